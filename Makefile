@@ -1,0 +1,44 @@
+# The README's commands. Every target installs what is missing first.
+.PHONY: all deps linux windows test test-linux test-windows run bench format clean
+
+JOBS ?= $(shell nproc)
+WINEPREFIX_DIR := $(CURDIR)/build/windows/wineprefix
+
+all: linux
+
+deps:
+	@scripts/install-deps
+
+linux: deps
+	@cmake --preset linux >/dev/null
+	@cmake --build --preset linux-debug -j $(JOBS)
+
+linux-release: deps
+	@cmake --preset linux >/dev/null
+	@cmake --build --preset linux-release -j $(JOBS)
+
+windows: deps
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows -j $(JOBS)
+
+test: linux windows
+	@$(MAKE) --no-print-directory test-linux test-windows
+
+test-linux:
+	@ctest --preset linux -j $(JOBS)
+
+test-windows:
+	@WINEPREFIX=$(WINEPREFIX_DIR) ctest --preset windows -j $(JOBS); rc=$$?; \
+	  WINEPREFIX=$(WINEPREFIX_DIR) wineserver -k >/dev/null 2>&1; exit $$rc
+
+run: linux-release
+	@scripts/run-demo
+
+bench: linux-release
+	@build/linux/bench/Release/lpt-bench
+
+format:
+	@find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build

@@ -1,0 +1,34 @@
+#pragma once
+// Binding to the port-driver library ntport.dll, which opens a port range to
+// the process on Windows versions that forbid user-mode port instructions.
+// On Linux the "driver" is the kernel's ioperm grant; the same state applies.
+#include <cstdint>
+
+namespace lpt {
+
+#if defined(_WIN32)
+#define LPT_STDCALL __stdcall
+#else
+#define LPT_STDCALL
+#endif
+
+using PortRangeEntry = void(LPT_STDCALL*)(uint32_t firstPort, uint32_t lastPort);
+
+// The loaded library; null before loading, after a failed load and after unloading.
+extern void* PortDriverHandle;
+// Entry addresses looked up by LoadPortDriver; null when the library lacks them.
+extern PortRangeEntry EnablePortsEntry;
+extern PortRangeEntry DisablePortsEntry;
+// Where the library was found, for the start-up report ("" when not loaded).
+extern const char* PortDriverSource;
+
+// Two attempts: the system's folders by bare name (never the current folder
+// or PATH), then ExeDir + "ntport.dll". True when this call loaded it; with a
+// handle already held it loads nothing and returns false.
+bool LoadPortDriver();
+void UnloadPortDriver();
+
+void NTPortStartUp();
+void NTPortShutDown();
+
+}  // namespace lpt

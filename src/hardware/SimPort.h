@@ -1,0 +1,40 @@
+#pragma once
+// The simulated socket as a port backend, chosen with --port sim:...
+#include <memory>
+
+#include "hardware/PortBackend.h"
+#include "hardware/TimeSource.h"
+#include "sim/SimConfig.h"
+#include "sim/Socket.h"
+
+namespace lpt {
+
+class SimPort : public PortBackend {
+ public:
+  // Builds the chip and loads its image; throws UsageError.
+  explicit SimPort(const sim::SimConfig& config);
+  ~SimPort() override;
+  uint8_t Read(uint16_t port) override;
+  void Write(uint16_t port, uint8_t value) override;
+  std::string Describe() const override;
+
+  sim::Socket& socket() { return socket_; }
+  sim::Clock& clock() { return clock_; }
+  const sim::SimConfig& config() const { return config_; }
+  // The time source that waits use while this socket is active.
+  TimeSource& time();
+  // Writes the image back when one was given; throws FileError.
+  void StoreImage();
+
+ private:
+  sim::SimConfig config_;
+  sim::Clock clock_;
+  sim::Socket socket_;
+  std::unique_ptr<TimeSource> time_;
+  uint64_t accesses_ = 0;
+};
+
+// The active simulated socket, or nullptr when the port is not simulated.
+SimPort* ActiveSimPort();
+
+}  // namespace lpt

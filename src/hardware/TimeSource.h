@@ -1,0 +1,28 @@
+#pragma once
+// Where the program's waits and its millisecond tick come from. The real
+// source spins and sleeps; the simulated socket installs a virtual one, under
+// which a wait advances the socket's clock at once.
+#include <cstdint>
+
+namespace lpt {
+
+class TimeSource {
+ public:
+  virtual ~TimeSource() = default;
+  // Milliseconds since some start, wrapping at 2^32 (GetTickCount).
+  virtual uint32_t TickCount() = 0;
+  virtual void Sleep(uint32_t milliseconds) = 0;
+  // A virtual source advances its clock by n microseconds and returns true;
+  // the real one returns false, and the caller spins.
+  virtual bool AdvanceMicroseconds(int32_t n) = 0;
+};
+
+TimeSource& RealTime();
+// nullptr restores the real source.
+void SetTimeSource(TimeSource* source);
+TimeSource& CurrentTime();
+
+// The millisecond pause of the line layer and the chip commands.
+void Sleep(uint32_t milliseconds);
+
+}  // namespace lpt

@@ -1,0 +1,45 @@
+#pragma once
+// The program's modules, started in a fixed order and shut down in exactly
+// the reverse order. A start-up that fails (port access) stops the chain:
+// the modules already started are shut down and the program exits with 2.
+#include <string>
+#include <vector>
+
+namespace lpt {
+
+struct Module {
+  const char* name;
+  bool (*startUp)();  // false stops the chain
+  void (*shutDown)();
+};
+
+// StrUnit, FileUnit, NTPort, nthard, BitUnit, DelUnit, hard, lib93; the
+// window appends its own module, main.
+std::vector<Module> StandardModules();
+
+class ModuleChain {
+ public:
+  explicit ModuleChain(std::vector<Module> modules);
+  ~ModuleChain();  // shuts down whatever is still started
+  // Starts each module in order; on a failure shuts the started ones down in
+  // reverse and returns false.
+  bool StartUp();
+  // Shuts the started modules down in reverse order; runs once.
+  void ShutDown();
+  // "start StrUnit", ..., "stop StrUnit": what happened, in order.
+  const std::vector<std::string>& log() const { return log_; }
+
+ private:
+  std::vector<Module> modules_;
+  size_t started_ = 0;
+  std::vector<std::string> log_;
+};
+
+// Exit codes shared by every front end.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitVerifyMismatch = 1;
+inline constexpr int kExitNoPortAccess = 2;
+inline constexpr int kExitUsage = 3;
+inline constexpr int kExitFileError = 4;
+
+}  // namespace lpt

@@ -1,0 +1,37 @@
+#pragma once
+// What a chip in the socket sees and drives: the levels of its pins.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lpt::sim {
+
+// Input pin levels at the chip, true = high. aux is WP on a 25xx and ORG on
+// a 93xx; vcc is true only while all eight data lines are high.
+struct Pins {
+  bool cs = false;
+  bool sck = false;
+  bool si = false;
+  bool aux = false;
+  bool vcc = false;
+};
+
+enum class Drive : uint8_t { Low, High, HighZ };
+
+class Chip {
+ public:
+  virtual ~Chip() = default;
+  virtual std::string Name() const = 0;
+  // Called with the new levels whenever any input pin changes.
+  virtual void Update(const Pins& pins, uint64_t nowNs) = 0;
+  // The data-out pin now (the level may depend on time: a write cycle ends).
+  virtual Drive Output(uint64_t nowNs) = 0;
+  // The memory array, as the image file holds it. For 93xx parts word i of
+  // the x16 organisation is bytes 2i (low) and 2i+1 (high); byte a of the
+  // x8 organisation is byte a.
+  virtual std::vector<uint8_t>& Memory() = 0;
+  // Bytes left undefined by a power loss during a write cycle.
+  virtual std::vector<uint32_t> UndefinedBytes() const { return {}; }
+};
+
+}  // namespace lpt::sim

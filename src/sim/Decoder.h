@@ -1,0 +1,56 @@
+#pragma once
+// Turns the register trace into line changes and bus frames, so tests can
+// check what reached the chip without looking at the code that drove it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sim/Trace.h"
+
+namespace lpt::sim {
+
+enum class Line { CS, SCK, SI, AUX, VCC };
+
+struct LineChange {
+  uint64_t ns;
+  Line line;
+  bool level;  // pin level after the change
+};
+
+// Pin-level changes of the written lines, in order. A register write that
+// changes nothing appears as no change; every control write is still in
+// ControlWrites.
+std::vector<LineChange> LineChanges(const Trace& trace);
+std::vector<TraceEvent> ControlWrites(const Trace& trace);
+
+// SPI mode 0, select active low: one frame from CS falling to CS rising.
+struct SpiFrame {
+  uint64_t startNs = 0, endNs = 0;
+  std::vector<uint8_t> mosi;  // whole bytes of SI taken at SCK rising edges
+  std::vector<uint8_t> miso;  // whole bytes of SO, the last sample before each rising edge
+  int bits = 0;               // rising edges in the frame (a cut byte leaves bits % 8 != 0)
+};
+std::vector<SpiFrame> DecodeSpi(const Trace& trace);
+
+// Microwire, select active high: one frame from CS rising to CS falling.
+struct MicrowireFrame {
+  uint64_t startNs = 0, endNs = 0;
+  int risingEdges = 0;      // every SCK rising edge while selected
+  bool started = false;     // a start bit (SI high at a rising edge) was seen
+  std::vector<bool> in;     // SI at each rising edge after the start bit
+  std::vector<bool> out;    // SO as read after each rising edge after the start bit
+  std::vector<bool> reads;  // every SO sample taken while selected, in order
+};
+std::vector<MicrowireFrame> DecodeMicrowire(const Trace& trace);
+
+// The instruction a frame carries for a given geometry.
+struct MicrowireInstruction {
+  std::string name;  // READ WRITE ERASE EWEN EWDS ERAL WRAL, or "?" when too short
+  uint32_t address = 0;
+  uint32_t data = 0;  // WRITE / WRAL
+  bool hasData = false;
+};
+MicrowireInstruction DescribeMicrowire(const MicrowireFrame& frame, int addressBits,
+                                       int wordBits);
+
+}  // namespace lpt::sim

@@ -1,0 +1,21 @@
+#pragma once
+// Every register access of the simulated socket, with its time.
+#include <cstdint>
+#include <vector>
+
+namespace lpt::sim {
+
+struct TraceEvent {
+  uint64_t ns;     // clock time of the access
+  uint8_t offset;  // 0 data, 1 status, 2 control
+  uint8_t value;   // the byte written, or the byte read
+  bool write;
+};
+
+struct Trace {
+  std::vector<TraceEvent> events;
+  bool enabled = true;
+  void Clear() { events.clear(); }
+};
+
+}  // namespace lpt::sim
