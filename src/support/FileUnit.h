@@ -18,14 +18,16 @@ extern std::string SystemDir;   // System folder with separator; empty on Linux
 
 // Appends one separator to a non-empty path that does not end in one.
 void AddSlash(std::string& path);
+void AddSlash(std::string& path, char separator);
 
 // Splits a program path at its last separator into folder (keeping the
 // separator) and name; with no separator both are the whole path.
-void SplitProgramPath(const std::string& path, char separator, std::string& dir,
-                      std::string& name);
+void SplitProgramPath(const std::string& path, char separator, std::string& dir, std::string& name);
 
-// Turns a NUL-terminated system-call buffer into a folder with separator.
+// Turns a NUL-terminated system-call buffer into a folder with separator;
+// a buffer left all zeros gives an empty folder.
 std::string FolderFromBuffer(const char* buffer);
+std::string FolderFromBuffer(const char* buffer, char separator);
 
 void FileUnitStartUp();
 void FileUnitShutDown();

@@ -13,11 +13,13 @@ enum class FileErrorKind {
   TooManyOpenFiles,  // "Too many open files"
   ReadBeyondEnd,     // "Read beyond end of file": fewer bytes than a read asks for
   DiskFull,          // "Disk full": a write that could not be completed
+  IoError,           // "I/O error": any other failure the system reports
 };
 
 // The text a person sees for each kind, without the file name.
 const char* FileErrorText(FileErrorKind kind);
 
+// The message is the kind's text and the file's name: "File not found: x.bin".
 class FileError : public std::runtime_error {
  public:
   FileError(FileErrorKind kind, std::string fileName);

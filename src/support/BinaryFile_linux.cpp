@@ -1,0 +1,234 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "support/BinaryFile.h"
+#include "support/RunErrors.h"
+
+namespace lpt {
+
+namespace {
+
+// A file whose mode grants nobody write access is read-only, as the
+// read-only attribute is on Windows, where it stops administrators too.
+constexpr mode_t kAnyWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+constexpr mode_t kNewFileMode = 0666;
+constexpr int kTempNameAttempts = 100;
+
+std::string FolderOf(const std::string& path) {
+  const size_t last = path.rfind('/');
+  if (last == std::string::npos) return ".";
+  if (last == 0) return "/";
+  return path.substr(0, last);
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The kind of a failed open or rename, in the terms of the window's file
+// errors.
+FileErrorKind KindOfOpenError(int error, const std::string& path) {
+  switch (error) {
+    case ENOENT:
+      // Missing file or missing folder: only the folder can tell.
+      return IsFolder(FolderOf(path)) ? FileErrorKind::NotFound : FileErrorKind::PathNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return FileErrorKind::PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+    case EBUSY:
+      return FileErrorKind::AccessDenied;
+    case EMFILE:
+    case ENFILE:
+      return FileErrorKind::TooManyOpenFiles;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return FileErrorKind::DiskFull;
+    default:
+      return FileErrorKind::IoError;
+  }
+}
+
+FileErrorKind KindOfReadError(int error) {
+  return error == EISDIR ? FileErrorKind::AccessDenied : FileErrorKind::IoError;
+}
+
+FileErrorKind KindOfWriteError(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return FileErrorKind::DiskFull;
+    default:
+      return FileErrorKind::IoError;
+  }
+}
+
+// Closes the descriptor on every way out of a read.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closes now and reports the result, which matters after writing.
+  int Close() {
+    const int result = close(fd_);
+    fd_ = -1;
+    return result;
+  }
+
+ private:
+  int fd_;
+};
+
+int OpenForReading(const std::string& path, OpenMode mode) {
+  if (path.empty()) throw FileError(FileErrorKind::PathNotFound, path);
+  const int flags = (mode == OpenMode::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+  int fd;
+  do {
+    fd = open(path.c_str(), flags);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw FileError(KindOfOpenError(errno, path), path);
+  return fd;
+}
+
+void RejectFolderOrReadOnly(const Descriptor& file, const std::string& path, OpenMode mode) {
+  struct stat info {};
+  if (fstat(file.get(), &info) != 0) throw FileError(FileErrorKind::IoError, path);
+  if (S_ISDIR(info.st_mode)) throw FileError(FileErrorKind::AccessDenied, path);
+  if (mode == OpenMode::ReadWrite && (info.st_mode & kAnyWriteBits) == 0) {
+    throw FileError(FileErrorKind::AccessDenied, path);
+  }
+}
+
+// Reads up to count bytes; fewer only at the end of the file.
+size_t ReadUpTo(const Descriptor& file, const std::string& path, uint8_t* data, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t got = read(file.get(), data + done, count - done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw FileError(KindOfReadError(errno), path);
+    }
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
+}
+
+std::string TempNameFor(const std::string& path, int attempt) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(now.tv_nsec) + "-" +
+         std::to_string(attempt);
+}
+
+// Creates a new temporary file beside path; returns its descriptor and name.
+int CreateTempBeside(const std::string& path, std::string& tempName) {
+  for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
+    tempName = TempNameFor(path, attempt);
+    const int fd = open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+    if (fd >= 0) return fd;
+    if (errno == EEXIST || errno == EINTR) continue;
+    throw FileError(KindOfOpenError(errno, path), path);
+  }
+  throw FileError(FileErrorKind::IoError, path);
+}
+
+void WriteAll(const Descriptor& file, const std::string& path, const uint8_t* data, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t put = write(file.get(), data + done, size - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      throw FileError(KindOfWriteError(errno), path);
+    }
+    // A write that takes nothing has run out of room.
+    if (put == 0) throw FileError(FileErrorKind::DiskFull, path);
+    done += static_cast<size_t>(put);
+  }
+}
+
+}  // namespace
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path, size_t count, OpenMode mode) {
+  Descriptor file(OpenForReading(path, mode));
+  RejectFolderOrReadOnly(file, path, mode);
+  std::vector<uint8_t> bytes(count);
+  if (ReadUpTo(file, path, bytes.data(), count) < count) {
+    throw FileError(FileErrorKind::ReadBeyondEnd, path);
+  }
+  return bytes;
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+  Descriptor file(OpenForReading(path, OpenMode::ReadOnly));
+  RejectFolderOrReadOnly(file, path, OpenMode::ReadOnly);
+  std::vector<uint8_t> bytes;
+  constexpr size_t kChunkBytes = 64 * 1024;
+  for (;;) {
+    const size_t before = bytes.size();
+    bytes.resize(before + kChunkBytes);
+    const size_t got = ReadUpTo(file, path, bytes.data() + before, kChunkBytes);
+    bytes.resize(before + got);
+    if (got < kChunkBytes) return bytes;
+  }
+}
+
+void WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size) {
+  if (path.empty()) throw FileError(FileErrorKind::PathNotFound, path);
+  // An existing target keeps its mode; a read-only one is refused, as it is
+  // on Windows.
+  mode_t keepMode = 0;
+  bool keep = false;
+  struct stat target {};
+  if (stat(path.c_str(), &target) == 0) {
+    if (S_ISDIR(target.st_mode) || (target.st_mode & kAnyWriteBits) == 0) {
+      throw FileError(FileErrorKind::AccessDenied, path);
+    }
+    keepMode = target.st_mode & 07777;
+    keep = true;
+  }
+
+  std::string tempName;
+  Descriptor file(CreateTempBeside(path, tempName));
+  try {
+    if (keep && fchmod(file.get(), keepMode) != 0) {
+      throw FileError(KindOfOpenError(errno, path), path);
+    }
+    WriteAll(file, path, data, size);
+    if (fsync(file.get()) != 0) throw FileError(KindOfWriteError(errno), path);
+    if (file.Close() != 0) throw FileError(KindOfWriteError(errno), path);
+    if (rename(tempName.c_str(), path.c_str()) != 0) {
+      throw FileError(KindOfOpenError(errno, path), path);
+    }
+  } catch (...) {
+    unlink(tempName.c_str());
+    throw;
+  }
+  // Make the new name durable too; the data is already in place, so a
+  // folder that cannot be synced is not a failed write.
+  const int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    fsync(folder);
+    close(folder);
+  }
+}
+
+}  // namespace lpt

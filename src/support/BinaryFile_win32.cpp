@@ -1,0 +1,174 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+#include "support/BinaryFile.h"
+#include "support/RunErrors.h"
+
+namespace lpt {
+
+namespace {
+
+constexpr int kTempNameAttempts = 100;
+// ReadFile and WriteFile move at most a DWORD at a time.
+constexpr size_t kMaxChunkBytes = 1u << 30;
+
+FileErrorKind KindOfError(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+      return FileErrorKind::NotFound;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_DIRECTORY:
+    case ERROR_BAD_NETPATH:
+      return FileErrorKind::PathNotFound;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return FileErrorKind::AccessDenied;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return FileErrorKind::TooManyOpenFiles;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return FileErrorKind::DiskFull;
+    default:
+      return FileErrorKind::IoError;
+  }
+}
+
+[[noreturn]] void ThrowLastError(const std::string& path) {
+  throw FileError(KindOfError(GetLastError()), path);
+}
+
+// Closes the handle on every way out.
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  HANDLE get() const { return handle_; }
+  BOOL Close() {
+    const BOOL result = CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+    return result;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// The read-only attribute stops a write even where the system would let it
+// through (Wine running as root): ask for it before writing.
+void RejectReadOnly(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    throw FileError(FileErrorKind::AccessDenied, path);
+  }
+}
+
+HANDLE OpenForReading(const std::string& path, OpenMode mode) {
+  if (path.empty()) throw FileError(FileErrorKind::PathNotFound, path);
+  if (mode == OpenMode::ReadWrite) RejectReadOnly(path);
+  const DWORD access = GENERIC_READ | (mode == OpenMode::ReadWrite ? GENERIC_WRITE : 0);
+  // A folder cannot be opened without backup semantics: it is access denied,
+  // and so is a read-only file opened for writing.
+  const HANDLE handle = CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) ThrowLastError(path);
+  return handle;
+}
+
+size_t ReadUpTo(const Handle& file, const std::string& path, uint8_t* data, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    const DWORD want = static_cast<DWORD>(std::min(count - done, kMaxChunkBytes));
+    DWORD got = 0;
+    if (!ReadFile(file.get(), data + done, want, &got, nullptr)) ThrowLastError(path);
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+std::string TempNameFor(const std::string& path, int attempt) {
+  return path + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" +
+         std::to_string(GetTickCount()) + "-" + std::to_string(attempt);
+}
+
+HANDLE CreateTempBeside(const std::string& path, std::string& tempName) {
+  for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
+    tempName = TempNameFor(path, attempt);
+    const HANDLE handle = CreateFileA(tempName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) return handle;
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+    throw FileError(KindOfError(error), path);
+  }
+  throw FileError(FileErrorKind::IoError, path);
+}
+
+void WriteAll(const Handle& file, const std::string& path, const uint8_t* data, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const DWORD want = static_cast<DWORD>(std::min(size - done, kMaxChunkBytes));
+    DWORD put = 0;
+    if (!WriteFile(file.get(), data + done, want, &put, nullptr)) ThrowLastError(path);
+    // A write that takes nothing has run out of room.
+    if (put == 0) throw FileError(FileErrorKind::DiskFull, path);
+    done += put;
+  }
+}
+
+}  // namespace
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path, size_t count, OpenMode mode) {
+  Handle file(OpenForReading(path, mode));
+  std::vector<uint8_t> bytes(count);
+  if (ReadUpTo(file, path, bytes.data(), count) < count) {
+    throw FileError(FileErrorKind::ReadBeyondEnd, path);
+  }
+  return bytes;
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+  Handle file(OpenForReading(path, OpenMode::ReadOnly));
+  std::vector<uint8_t> bytes;
+  constexpr size_t kChunkBytes = 64 * 1024;
+  for (;;) {
+    const size_t before = bytes.size();
+    bytes.resize(before + kChunkBytes);
+    const size_t got = ReadUpTo(file, path, bytes.data() + before, kChunkBytes);
+    bytes.resize(before + got);
+    if (got < kChunkBytes) return bytes;
+  }
+}
+
+void WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size) {
+  if (path.empty()) throw FileError(FileErrorKind::PathNotFound, path);
+  RejectReadOnly(path);
+  std::string tempName;
+  Handle file(CreateTempBeside(path, tempName));
+  try {
+    WriteAll(file, path, data, size);
+    if (!FlushFileBuffers(file.get())) ThrowLastError(path);
+    if (!file.Close()) ThrowLastError(path);
+    if (!MoveFileExA(tempName.c_str(), path.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      ThrowLastError(path);
+    }
+  } catch (...) {
+    DeleteFileA(tempName.c_str());
+    throw;
+  }
+}
+
+}  // namespace lpt
