@@ -3,6 +3,7 @@
 // the process on Windows versions that forbid user-mode port instructions.
 // On Linux the "driver" is the kernel's ioperm grant; the same state applies.
 #include <cstdint>
+#include <string>
 
 namespace lpt {
 
@@ -19,12 +20,22 @@ extern void* PortDriverHandle;
 // Entry addresses looked up by LoadPortDriver; null when the library lacks them.
 extern PortRangeEntry EnablePortsEntry;
 extern PortRangeEntry DisablePortsEntry;
-// Where the library was found, for the start-up report ("" when not loaded).
-extern const char* PortDriverSource;
+// Where the library was found, for the start-up report ("" when not loaded):
+// the library's full path on Windows, "ioperm" on Linux.
+extern std::string PortDriverSource;
+// Why the last LoadPortDriver found nothing usable, one attempt per line.
+extern std::string PortDriverFailure;
+
+// The range the driver opens: the card's three registers. 0x378..0x37A
+// unless the port base was moved (set by ConfigurePorts).
+extern uint32_t PortRangeFirst;
+extern uint32_t PortRangeLast;
 
 // Two attempts: the system's folders by bare name (never the current folder
 // or PATH), then ExeDir + "ntport.dll". True when this call loaded it; with a
-// handle already held it loads nothing and returns false.
+// handle already held it loads nothing and returns false. A library lacking
+// EnablePorts or DisablePorts is freed again and counts as not loaded.
+// On Linux: asks the kernel for the range (ioperm), true when granted.
 bool LoadPortDriver();
 void UnloadPortDriver();
 

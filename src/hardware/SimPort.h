@@ -11,7 +11,9 @@ namespace lpt {
 
 class SimPort : public PortBackend {
  public:
-  // Builds the chip and loads its image; throws UsageError.
+  // Builds the chip and loads its image; throws UsageError. Ports
+  // 0x378..0x37A are the socket's registers; others read 0xFF and ignore
+  // writes. With fail-after=N every access after the first N throws PortFault.
   explicit SimPort(const sim::SimConfig& config);
   ~SimPort() override;
   uint8_t Read(uint16_t port) override;
@@ -21,12 +23,15 @@ class SimPort : public PortBackend {
   sim::Socket& socket() { return socket_; }
   sim::Clock& clock() { return clock_; }
   const sim::SimConfig& config() const { return config_; }
-  // The time source that waits use while this socket is active.
+  // The time source that waits use while this socket is active: the
+  // socket's clock under virtual time, the real source otherwise.
   TimeSource& time();
   // Writes the image back when one was given; throws FileError.
   void StoreImage();
 
  private:
+  void CountAccess();
+
   sim::SimConfig config_;
   sim::Clock clock_;
   sim::Socket socket_;

@@ -10,11 +10,14 @@
 
 namespace lpt {
 
-// The backend every port access goes to; set once by ConfigurePorts.
+// The backend every port access goes to; set once by ConfigurePorts. Until
+// then every access throws PortFault.
 extern PortBackend* ActivePort;
 
 // One byte from the port given by the low 16 bits of port.
-inline uint8_t PortRead(uint32_t port) { return ActivePort->Read(static_cast<uint16_t>(port)); }
+inline uint8_t PortRead(uint32_t port) {
+  return ActivePort->Read(static_cast<uint16_t>(port));
+}
 inline void PortWrite(uint32_t port, uint8_t value) {
   ActivePort->Write(static_cast<uint16_t>(port), value);
 }
@@ -26,23 +29,35 @@ extern bool PortsEnabled;
 
 // One direct read of port 0x71 inside a fault handler: true when it faulted.
 // Under the simulated socket: false, or true with the option probe=fault.
+// For ppdev: false, no instruction is tried.
 bool PortIoFaults();
 
 // Chooses the backend before start-up, checking every option (a sim chip,
-// its image file): throws UsageError before any port access.
+// its image file, ppdev on Windows): throws UsageError before any port
+// access. Under the simulated socket it also installs the socket's time
+// source. Replaces an earlier configuration.
 void ConfigurePorts(const PortSpec& spec);
 const PortSpec& ConfiguredPorts();
 
-// Lines for the start-up report: probe result, driver state, backend.
+// Lines for the start-up report: backend, probe result, driver state,
+// where the driver came from, and the attempts that failed.
 std::string PortAccessReport();
 
+// Probe, then where it faults the driver: ntport.dll on Windows; on Linux
+// ioperm, and where that is refused the ppdev device (auto, and the sim's
+// driver chain). Configures auto when nothing was configured.
 // False when port access cannot be had: the error has been shown (the box
 // "Error load NTPort!" on Windows, the attempts and the remedy on stderr on
 // Linux) and the program must end with exit code 2.
 bool nthardStartUp();
+// Gives the range back where start-up opened it (DisablePorts, then the
+// library is freed), releases a ppdev device, and stores the simulated
+// chip's image (a failure is reported on stderr). The backend stays
+// configured, so a test can still look at the socket.
 void nthardShutDown();
 
-// Drops the configured backend (tests that configure several in one process).
+// Gives back whatever is held and drops the configured backend and its time
+// source (tests that configure several in one process).
 void ResetPorts();
 
 }  // namespace lpt

@@ -1,0 +1,80 @@
+#include "hardware/SimPort.h"
+
+#include "hardware/nthard.h"
+
+namespace lpt {
+
+namespace {
+
+constexpr uint64_t kNsPerMicrosecond = 1000;
+constexpr uint64_t kNsPerMillisecond = 1000 * 1000;
+
+// Waits under virtual time: nothing spins or sleeps, the socket's clock moves.
+class VirtualTime final : public TimeSource {
+ public:
+  explicit VirtualTime(sim::Clock& clock) : clock_(clock) {}
+  uint32_t TickCount() override {
+    return static_cast<uint32_t>(clock_.NowNs() / kNsPerMillisecond);
+  }
+  void Sleep(uint32_t milliseconds) override { clock_.AdvanceNs(milliseconds * kNsPerMillisecond); }
+  bool AdvanceMicroseconds(int32_t n) override {
+    if (n > 0) clock_.AdvanceNs(static_cast<uint64_t>(n) * kNsPerMicrosecond);
+    return true;
+  }
+
+ private:
+  sim::Clock& clock_;
+};
+
+}  // namespace
+
+SimPort::SimPort(const sim::SimConfig& config)
+    : config_(config), clock_(config.time), socket_(clock_) {
+  socket_.Insert(sim::MakeChip(config_));
+  socket_.SetAccessCostNs(config_.accessNs);
+  if (clock_.mode() == sim::Clock::Mode::Virtual) time_ = std::make_unique<VirtualTime>(clock_);
+}
+
+SimPort::~SimPort() = default;
+
+void SimPort::CountAccess() {
+  if (config_.failAfter && accesses_ >= *config_.failAfter) {
+    throw PortFault("simulated port stopped answering after " + std::to_string(accesses_) +
+                    " accesses (fail-after)");
+  }
+  ++accesses_;
+}
+
+uint8_t SimPort::Read(uint16_t port) {
+  CountAccess();
+  uint16_t offset = static_cast<uint16_t>(port - kLptBase);
+  return offset < 3 ? socket_.ReadRegister(offset) : 0xFF;
+}
+
+void SimPort::Write(uint16_t port, uint8_t value) {
+  CountAccess();
+  uint16_t offset = static_cast<uint16_t>(port - kLptBase);
+  if (offset < 3) socket_.WriteRegister(offset, value);
+}
+
+std::string SimPort::Describe() const {
+  std::string text = "sim " + config_.chip;
+  text += clock_.mode() == sim::Clock::Mode::Virtual ? " (virtual time)" : " (real time)";
+  if (!config_.image.empty()) text += ", image " + config_.image;
+  return text;
+}
+
+TimeSource& SimPort::time() {
+  return time_ ? *time_ : RealTime();
+}
+
+void SimPort::StoreImage() {
+  if (config_.image.empty() || socket_.chip() == nullptr) return;
+  sim::StoreImage(*socket_.chip(), config_.image);
+}
+
+SimPort* ActiveSimPort() {
+  return dynamic_cast<SimPort*>(ActivePort);
+}
+
+}  // namespace lpt

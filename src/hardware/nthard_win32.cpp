@@ -1,0 +1,44 @@
+#include <windows.h>
+
+#include <cstdio>
+
+#include "hardware/DirectPort.h"
+#include "hardware/NTPort.h"
+#include "hardware/PortSetup.h"
+#include "hardware/nthard.h"
+
+namespace lpt {
+
+namespace {
+
+constexpr UINT kErrorBoxFlags = MB_TASKMODAL | MB_ICONERROR | MB_OK;
+static_assert(kErrorBoxFlags == 0x2010);
+
+}  // namespace
+
+std::unique_ptr<PortBackend> MakeHardwarePort(const PortSpec& spec) {
+  if (spec.kind == PortSpec::Kind::Ppdev) {
+    throw UsageError("--port ppdev: the ppdev device exists on Linux only; use auto or direct");
+  }
+  return std::make_unique<DirectPort>(spec.base);
+}
+
+bool StartPpdevOnly() {
+  return false;
+}  // never configured on Windows
+
+bool DriverRefused() {
+  portSetup.driverState = "failed";
+  // The attempts go to stderr for a console; the operator sees the box.
+  std::fprintf(stderr, "Error load NTPort!\n%s", portSetup.failures.c_str());
+  MessageBoxA(nullptr, "Error load NTPort!", "Error", kErrorBoxFlags);
+  return false;
+}
+
+std::string DriverGranted() {
+  return "loaded from " + PortDriverSource + ", ports " + PortRangeText() + " enabled";
+}
+
+void ReleasePlatformPorts() {}
+
+}  // namespace lpt

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "hardware/PortSpec.h"
+
+namespace lpt {
+namespace {
+
+using Kind = PortSpec::Kind;
+
+struct GoodSpec {
+  const char* text;
+  Kind kind;
+  const char* device;
+  const char* sim;
+};
+
+TEST(ParsePortSpec, AcceptsEachKind) {
+  const GoodSpec cases[] = {
+      {"auto", Kind::Auto, "/dev/parport0", ""},
+      {"direct", Kind::Direct, "/dev/parport0", ""},
+      {"ppdev", Kind::Ppdev, "/dev/parport0", ""},
+      {"ppdev:/dev/parport1", Kind::Ppdev, "/dev/parport1", ""},
+      {"sim", Kind::Sim, "/dev/parport0", ""},
+      {"sim:93c66,org=16", Kind::Sim, "/dev/parport0", "93c66,org=16"},
+      {"sim:25040,probe=fault,time=virtual", Kind::Sim, "/dev/parport0",
+       "25040,probe=fault,time=virtual"},
+      // device= belongs to the driver chain and is taken out of the socket's text.
+      {"sim:25040,device=/tmp/pp,time=virtual", Kind::Sim, "/tmp/pp", "25040,time=virtual"},
+      {"sim:device=/tmp/pp,25040", Kind::Sim, "/tmp/pp", "25040"},
+  };
+  for (const GoodSpec& c : cases) {
+    SCOPED_TRACE(c.text);
+    PortSpec spec = ParsePortSpec(c.text);
+    EXPECT_EQ(spec.kind, c.kind);
+    EXPECT_EQ(spec.device, c.device);
+    EXPECT_EQ(spec.sim, c.sim);
+    EXPECT_EQ(spec.base, 0x378);
+  }
+}
+
+// Each bad text must be refused with a message that quotes what was wrong.
+TEST(ParsePortSpec, RefusesBadTextNamingIt) {
+  const struct {
+    const char* text;
+    const char* named;
+  } cases[] = {
+      {"", "\"\""},
+      {"lpt1", "\"lpt1\""},
+      {"AUTO", "\"AUTO\""},
+      {"direct:0x378", "--base"},
+      {"auto:x", "\"auto:x\""},
+      {"ppdev:", "ppdev:"},
+      {"sim:nochip", "nochip"},
+      {"sim:25040,time=sometimes", "time"},
+      {"sim:25040,device=", "device="},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      ParsePortSpec(c.text);
+      ADD_FAILURE() << "accepted";
+    } catch (const UsageError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.named), std::string::npos) << error.what();
+    }
+  }
+}
+
+TEST(ParsePortBase, ReadsHexAndDecimal) {
+  const struct {
+    const char* text;
+    uint16_t base;
+  } cases[] = {
+      {"0x378", 0x378}, {"0X278", 0x278}, {"0xd010", 0xD010}, {"0xE800", 0xE800},
+      {"888", 0x378},   {"1", 1},         {"0xFFFD", 0xFFFD}, {"0888", 888},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ParsePortBase(c.text), c.base);
+  }
+}
+
+TEST(ParsePortBase, RefusesZeroOverflowAndJunk) {
+  // 0xFFFE and above leave no room for the control register at base+2.
+  for (const char* text : {"", "0", "0x0", "0x", "0xFFFE", "0xFFFF", "65534", "0x10378",
+                           "99999999999", "-888", "+888", "0x37g", "888 ", " 888", "0b11"}) {
+    SCOPED_TRACE(text);
+    try {
+      ParsePortBase(text);
+      ADD_FAILURE() << "accepted";
+    } catch (const UsageError& error) {
+      EXPECT_NE(std::string(error.what()).find(std::string("\"") + text + "\""), std::string::npos)
+          << error.what();
+    }
+  }
+}
+
+TEST(PortSpecFrom, OptionWinsOverEnvironment) {
+  const std::string option = "sim:93c46";
+  EXPECT_EQ(PortSpecFrom(&option, "ppdev").kind, Kind::Sim);
+  // The option wins even when the environment value is bad.
+  EXPECT_EQ(PortSpecFrom(&option, "nonsense").kind, Kind::Sim);
+  EXPECT_EQ(PortSpecFrom(nullptr, "ppdev:/dev/parport2").device, "/dev/parport2");
+  EXPECT_EQ(PortSpecFrom(nullptr, nullptr).kind, Kind::Auto);
+  EXPECT_EQ(PortSpecFrom(nullptr, "").kind, Kind::Auto);
+}
+
+TEST(PortSpecFrom, BadEnvironmentValueNamesTheVariable) {
+  try {
+    PortSpecFrom(nullptr, "nonsense");
+    FAIL() << "accepted";
+  } catch (const UsageError& error) {
+    EXPECT_NE(std::string(error.what()).find("LPT_EEPROM_PORT"), std::string::npos);
+    EXPECT_NE(std::string(error.what()).find("nonsense"), std::string::npos);
+  }
+  const std::string empty;
+  EXPECT_THROW(PortSpecFrom(&empty, "sim"), UsageError);
+}
+
+}  // namespace
+}  // namespace lpt

@@ -1,0 +1,171 @@
+// lpt-startup as a whole Windows process, copied into prepared folder
+// layouts with or without the ntport.dll double: exit code, output, and the
+// double's own log of being loaded, called and freed.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "WindowsFolders.h"
+
+namespace {
+
+using lpt::test::ReadText;
+using lpt::test::TempTree;
+using lpt::test::WindowsPath;
+
+// Traffic goes to the simulated socket; the probe reports a fault, so the
+// driver path runs for real.
+const std::string kDriverPath = "--port sim:25040,probe=fault,time=virtual";
+
+struct Outcome {
+  DWORD exitCode = 0xFFFFFFFF;
+  std::string out, err, log;
+};
+
+class StartupProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program_ = tree_.Folder("program");
+    other_ = tree_.Folder("elsewhere");
+    ASSERT_TRUE(TempTree::Copy(WindowsPath(LPT_STARTUP_EXE), program_ + "lpt-startup.exe"));
+  }
+
+  void PutDouble(const char* which, const std::string& folder) {
+    ASSERT_TRUE(TempTree::Copy(WindowsPath(which), folder + "ntport.dll"));
+  }
+
+  // Runs the copied program in folder cwd; extraPath goes in front of PATH.
+  Outcome Start(const std::string& args, const std::string& cwd,
+                const std::string& extraPath = "") {
+    Outcome outcome;
+    const std::string log = tree_.Path("calls.log");
+    DeleteFileA(log.c_str());
+    SetEnvironmentVariableA("NTPORT_DOUBLE_LOG", log.c_str());
+    SetEnvironmentVariableA("LPT_EEPROM_PORT", nullptr);
+    char savedPath[32768] = {};
+    GetEnvironmentVariableA("PATH", savedPath, sizeof savedPath);
+    if (!extraPath.empty()) {
+      SetEnvironmentVariableA("PATH", (extraPath + ";" + savedPath).c_str());
+    }
+
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const std::string outPath = tree_.Path("stdout.txt"), errPath = tree_.Path("stderr.txt");
+    HANDLE out = CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                             CREATE_ALWAYS, 0, nullptr);
+    HANDLE err = CreateFileA(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                             CREATE_ALWAYS, 0, nullptr);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    const std::string exe = program_ + "lpt-startup.exe";
+    std::string commandLine = "\"" + exe + "\" " + args;
+    const BOOL started = CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, cwd.c_str(), &startup, &process);
+    SetEnvironmentVariableA("PATH", savedPath);
+    if (started) {
+      WaitForSingleObject(process.hProcess, INFINITE);
+      GetExitCodeProcess(process.hProcess, &outcome.exitCode);
+      CloseHandle(process.hThread);
+      CloseHandle(process.hProcess);
+    } else {
+      ADD_FAILURE() << "cannot start " << exe << ": error " << GetLastError();
+    }
+    CloseHandle(out);
+    CloseHandle(err);
+    outcome.out = ReadText(outPath);
+    outcome.err = ReadText(errPath);
+    outcome.log = ReadText(log);
+    return outcome;
+  }
+
+  TempTree tree_{"startup"};
+  std::string program_, other_;
+};
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST_F(StartupProcess, LibraryBesideTheProgramIsLoadedEnabledAndGivenBack) {
+  PutDouble(LPT_NTPORT_DOUBLE, program_);
+  Outcome run = Start(kDriverPath, other_);
+  EXPECT_EQ(run.exitCode, 0u) << run.out << run.err;
+  // Once each, and the library is freed by the program, not by its exit.
+  EXPECT_EQ(run.log, "attach\nEnablePorts 0x378 0x37A\nDisablePorts 0x378 0x37A\ndetach (freed)\n");
+  EXPECT_TRUE(Has(run.out, "probe: port 0x71 read faulted")) << run.out;
+  EXPECT_TRUE(Has(run.out, "driver: loaded from " + program_ + "ntport.dll")) << run.out;
+  EXPECT_TRUE(Has(run.out, "ExeDir: " + program_ + "\n")) << run.out;
+  // The range is given back after the modules above nthard have stopped.
+  EXPECT_TRUE(Has(run.out, "stop DelUnit\nstop BitUnit\nstop nthard\nstop NTPort\n")) << run.out;
+  EXPECT_TRUE(Has(run.out, "sim accesses: 1\n")) << run.out;
+}
+
+TEST_F(StartupProcess, MovedBaseMovesTheEnabledRange) {
+  PutDouble(LPT_NTPORT_DOUBLE, program_);
+  Outcome run = Start(kDriverPath + " --base 0xD010", other_);
+  EXPECT_EQ(run.exitCode, 0u) << run.out << run.err;
+  EXPECT_EQ(run.log,
+            "attach\nEnablePorts 0xD010 0xD012\nDisablePorts 0xD010 0xD012\ndetach (freed)\n");
+}
+
+TEST_F(StartupProcess, LibraryNowhereUsableEndsWithCode2AndNoPortWrite) {
+  const std::string current = tree_.Folder("current");
+  const std::string onPath = tree_.Folder("on-path");
+  const struct {
+    const char* layout;
+    const char* folder;  // where the double lies, if anywhere
+    std::string cwd, extraPath;
+  } cases[] = {
+      {"in neither place", nullptr, other_, ""},
+      {"only in the current folder", "current", current, ""},
+      {"only in a folder on PATH", "on-path", other_, onPath},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    if (c.folder != nullptr) PutDouble(LPT_NTPORT_DOUBLE, tree_.Folder(c.folder));
+    Outcome run = Start(kDriverPath, c.cwd, c.extraPath);
+    EXPECT_EQ(run.exitCode, 2u) << run.out << run.err;
+    EXPECT_EQ(run.log, "");  // never loaded
+    EXPECT_TRUE(Has(run.err, "Error load NTPort!")) << run.err;
+    EXPECT_TRUE(Has(run.out, "start nthard\nstop nthard\nstop NTPort\nstop FileUnit\n")) << run.out;
+    EXPECT_FALSE(Has(run.out, "start DelUnit")) << run.out;
+    EXPECT_TRUE(Has(run.out, "sim accesses: 0\n")) << run.out;
+  }
+}
+
+TEST_F(StartupProcess, ProbeWithoutFaultNeverLoadsTheLibrary) {
+  PutDouble(LPT_NTPORT_DOUBLE, program_);
+  Outcome run = Start("--port sim:25040,time=virtual", other_);
+  EXPECT_EQ(run.exitCode, 0u) << run.out << run.err;
+  EXPECT_EQ(run.log, "");
+  EXPECT_TRUE(Has(run.out, "driver: not needed")) << run.out;
+  EXPECT_TRUE(Has(run.out, "sim accesses: 1\n")) << run.out;
+}
+
+TEST_F(StartupProcess, LibraryLackingAnEntryIsFreedAndEndsWithCode2) {
+  PutDouble(LPT_NTPORT_DOUBLE_NODISABLE, program_);
+  Outcome run = Start(kDriverPath, other_);
+  EXPECT_EQ(run.exitCode, 2u) << run.out << run.err;
+  EXPECT_EQ(run.log, "attach\ndetach (freed)\n");  // nothing called
+  EXPECT_TRUE(Has(run.err, "lacks DisablePorts")) << run.err;
+  EXPECT_TRUE(Has(run.out, "sim accesses: 0\n")) << run.out;
+}
+
+TEST_F(StartupProcess, BadOptionEndsWithCode3BeforeStartUp) {
+  PutDouble(LPT_NTPORT_DOUBLE, program_);
+  for (const char* args : {"--port sim:nochip,probe=fault", "--port ppdev"}) {
+    SCOPED_TRACE(args);
+    Outcome run = Start(args, other_);
+    EXPECT_EQ(run.exitCode, 3u) << run.out << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.log, "");
+  }
+}
+
+}  // namespace
