@@ -14,9 +14,14 @@ struct Pins {
   bool si = false;
   bool aux = false;
   bool vcc = false;
+  friend bool operator==(const Pins&, const Pins&) = default;
 };
 
 enum class Drive : uint8_t { Low, High, HighZ };
+
+// What a byte left undefined by a power loss mid-cycle holds in the model:
+// neither erased (0xFF) nor cleared (0x00), so a read-back tells it apart.
+inline constexpr uint8_t kUndefinedByteMarker = 0xA5;
 
 class Chip {
  public:

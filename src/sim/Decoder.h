@@ -17,13 +17,18 @@ struct LineChange {
   bool level;  // pin level after the change
 };
 
+// Pin levels come from the register values through the port's inversions,
+// starting from the registers the trace records as its start.
+
 // Pin-level changes of the written lines, in order. A register write that
 // changes nothing appears as no change; every control write is still in
-// ControlWrites.
+// ControlWrites. Lines changed by one write are listed VCC, CS, SCK, SI, AUX.
 std::vector<LineChange> LineChanges(const Trace& trace);
 std::vector<TraceEvent> ControlWrites(const Trace& trace);
 
-// SPI mode 0, select active low: one frame from CS falling to CS rising.
+// SPI mode 0, select active low: one frame from CS falling to CS rising (a
+// frame still open at the end of the trace ends at its last event). A MISO bit
+// with no status read since CS fell counts as the pulled-up 1.
 struct SpiFrame {
   uint64_t startNs = 0, endNs = 0;
   std::vector<uint8_t> mosi;  // whole bytes of SI taken at SCK rising edges
@@ -32,13 +37,15 @@ struct SpiFrame {
 };
 std::vector<SpiFrame> DecodeSpi(const Trace& trace);
 
-// Microwire, select active high: one frame from CS rising to CS falling.
+// Microwire, select active high: one frame from CS rising to CS falling (or
+// to the end of the trace).
 struct MicrowireFrame {
   uint64_t startNs = 0, endNs = 0;
   int risingEdges = 0;      // every SCK rising edge while selected
   bool started = false;     // a start bit (SI high at a rising edge) was seen
   std::vector<bool> in;     // SI at each rising edge after the start bit
-  std::vector<bool> out;    // SO as read after each rising edge after the start bit
+  std::vector<bool> out;    // SO at the first read after each rising edge after the start bit
+                            // (edges with no read before the next edge add nothing)
   std::vector<bool> reads;  // every SO sample taken while selected, in order
 };
 std::vector<MicrowireFrame> DecodeMicrowire(const Trace& trace);
@@ -50,7 +57,6 @@ struct MicrowireInstruction {
   uint32_t data = 0;  // WRITE / WRAL
   bool hasData = false;
 };
-MicrowireInstruction DescribeMicrowire(const MicrowireFrame& frame, int addressBits,
-                                       int wordBits);
+MicrowireInstruction DescribeMicrowire(const MicrowireFrame& frame, int addressBits, int wordBits);
 
 }  // namespace lpt::sim

@@ -8,13 +8,19 @@
 //       org=8|16        93xx ORG pin tied low/high (default: wired to AUX)
 //       time=virtual|real   clock (default real; tests use virtual)
 //       access-ns=N     virtual time each register access costs (default 0)
-//       twc-ms=N        write-cycle time (default: the catalogue's maximum)
+//       twc-ms=N        write-cycle time: 25xx WRITE/WRSR, 93xx WRITE/ERASE
+//                       (default: the catalogue's maximum)
+//       eral-ms=N, wral-ms=N   93xx ERAL / WRAL cycle times (default: catalogue)
 //       page=N          25xx page size (default: catalogue)
 //       bp=0..3         25xx block-protect bits at power-up (non-volatile)
 //       fault=writes-ignored|never-ready|bad-bit
 //       bad-addr=N, bad-bit=0..7   the byte and bit that read inverted (bad-bit)
 //       fail-after=N    the port stops answering after N register accesses
 //       probe=fault     the port probe reports a fault (driver path runs)
+// Numbers are decimal or 0x hex. Keys and words are case-insensitive, FILE
+// is taken as given. A key may appear once (fault= once per fault). Keys
+// that do not fit the chip (org= on a 25xx, page= on a 93xx, image= on an
+// empty socket) are refused.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -32,6 +38,7 @@ struct SimConfig {
   Clock::Mode time = Clock::Mode::Real;
   uint64_t accessNs = 0;
   std::optional<uint32_t> twcMs;
+  std::optional<uint32_t> eralMs, wralMs;
   std::optional<uint32_t> pageBytes;
   uint8_t blockProtect = 0;
   bool writesIgnored = false;

@@ -5,6 +5,9 @@
 //   control bit 1 nAutoFd  -> SCK (inverted)     status bit 7 Busy <- SO (inverted)
 //   control bit 2 nInit    -> SI  (not inverted) other status bits read 1 (pull-ups)
 //   control bit 3 nSelectIn-> CS  (inverted)
+// Control bits 4..7 reach no socket line (standard mode). Offsets other than
+// 0..2 are not decoded: writes do nothing and reads give 0xFF. Every access
+// is recorded in the trace at the clock's time, then the access cost passes.
 #include <cstdint>
 #include <memory>
 
@@ -30,10 +33,12 @@ class Socket {
   void SetAccessCostNs(uint64_t ns) { accessCostNs_ = ns; }
 
  private:
+  void Record(uint8_t offset, uint8_t value, bool write, uint64_t nowNs);
+
   Clock& clock_;
   std::unique_ptr<Chip> chip_;
-  Pins pins_;
   uint8_t data_ = 0, control_ = 0;
+  Pins pins_;
   uint64_t accessCostNs_ = 0;
   Trace trace_;
 };

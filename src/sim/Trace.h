@@ -14,6 +14,9 @@ struct TraceEvent {
 
 struct Trace {
   std::vector<TraceEvent> events;
+  // The data and control registers just before the first event: the socket
+  // takes them when it records into an empty trace (also after Clear).
+  uint8_t startData = 0, startControl = 0;
   bool enabled = true;
   void Clear() { events.clear(); }
 };

@@ -1,0 +1,229 @@
+#include "hardware/hard.h"
+
+#include <array>
+#include <string>
+
+#include "hardware/DelUnit.h"
+#include "hardware/TimeSource.h"
+#include "hardware/nthard.h"
+#include "support/BitUnit.h"
+#include "support/RunErrors.h"
+
+namespace lpt {
+
+int32_t ControlImage = 0;
+
+namespace {
+
+// Control register bits, one per chip input. The port inverts bits 0, 1 and
+// 3 between register and pin, so for those a set bit means a low pin.
+constexpr int32_t kAuxBit = 0x01;      // nStrobe, pin 1, inverted: WP (25xx) or ORG (93xx)
+constexpr int32_t kClockBit = 0x02;    // nAutoFd, pin 14, inverted: serial clock
+constexpr int32_t kDataOutBit = 0x04;  // nInit, pin 16, not inverted: data into the chip
+constexpr int32_t kSelectBit = 0x08;   // nSelectIn, pin 17, inverted: chip select
+// Status bit 7 (Busy, pin 11) is inverted: it reads 0 while the chip drives high.
+constexpr uint8_t kDataInBit = 0x80;
+
+// Inverted bits set and data-in clear: every chip input at the pins is low.
+constexpr int32_t kAllInputsLowImage = kAuxBit | kClockBit | kSelectBit;
+// All eight data lines together feed the socket's supply.
+constexpr uint8_t kSupplyOn = 0xFF;
+constexpr uint8_t kSupplyOff = 0x00;
+
+// Every register write is framed by this wait on either side.
+constexpr int32_t kLineSettleUs = 10;
+// Pause around each supply change, for the chip's power-on reset and decay.
+constexpr uint32_t kPowerSettleMs = 200;
+// Stands in for the chip's internal write cycle (datasheet tWC is 5 ms at most).
+constexpr uint32_t kWriteCycleMs = 10;
+
+// 25-series instruction bytes.
+constexpr uint8_t kSpiWriteEnable = 0x06;
+constexpr uint8_t kSpiWriteDisable = 0x04;
+constexpr uint8_t kSpiReadStatus = 0x05;
+constexpr uint8_t kSpiWriteStatus = 0x01;
+constexpr uint8_t kSpiRead = 0x03;
+constexpr uint8_t kSpiWrite = 0x02;
+// Address bit 8 travels as bit 3 of READ and WRITE (the 25040's ninth bit).
+constexpr int32_t kSpiAddressBit8 = 0x100;
+constexpr uint8_t kSpiInstructionA8 = 0x08;
+constexpr int32_t kSpiAddressByteMask = 0xFF;
+// The verified write reads back into a buffer of this many bytes.
+constexpr int32_t kSpiVerifyBufferBytes = 512;
+constexpr uint8_t kTopBitIndex = 7;
+
+// Sets or clears one control bit, whatever the line's current level, and
+// writes the whole image between the two settling waits.
+void WriteControlBit(int32_t mask, bool set) {
+  DelayMicroseconds(kLineSettleUs);
+  if (set) {
+    ControlImage |= mask;
+  } else {
+    ControlImage &= ~mask;
+  }
+  PortWrite(ControlPort, static_cast<uint8_t>(ControlImage));
+  DelayMicroseconds(kLineSettleUs);
+}
+
+void WriteRestImage() {
+  ControlImage = kAllInputsLowImage;
+  PortWrite(ControlPort, static_cast<uint8_t>(ControlImage));
+}
+
+uint8_t SpiInstructionFor(uint8_t base, int32_t address) {
+  return (address & kSpiAddressBit8) != 0 ? static_cast<uint8_t>(base | kSpiInstructionA8) : base;
+}
+
+uint8_t SpiAddressByte(int32_t address) {
+  return static_cast<uint8_t>(address & kSpiAddressByteMask);
+}
+
+void SpiBeginFrame() {
+  DelayMicroseconds(kLineSettleUs);
+  SetSelect(false);
+  DelayMicroseconds(kLineSettleUs);
+}
+
+void SpiEndFrame() {
+  SetSelect(true);
+  DelayMicroseconds(kLineSettleUs);
+}
+
+// Only bits 0..8 of an address reach the chip, so wrapping past the top of
+// the integer range is harmless here.
+int32_t OffsetAddress(int32_t address, int32_t offset) {
+  return static_cast<int32_t>(static_cast<uint32_t>(address) + static_cast<uint32_t>(offset));
+}
+
+}  // namespace
+
+void SetDataOut(bool level) {
+  WriteControlBit(kDataOutBit, level);
+}
+void SetClock(bool level) {
+  WriteControlBit(kClockBit, !level);
+}
+void SetAuxLine(bool level) {
+  WriteControlBit(kAuxBit, !level);
+}
+void SetSelect(bool level) {
+  WriteControlBit(kSelectBit, !level);
+}
+
+bool ReadDataIn() {
+  return (PortRead(StatusPort) & kDataInBit) == 0;
+}
+
+void PowerOn() {
+  WriteRestImage();
+  Sleep(kPowerSettleMs);
+  PortWrite(DataPort, kSupplyOn);
+  Sleep(kPowerSettleMs);
+  SetSelect(true);
+  Sleep(kPowerSettleMs);
+}
+
+void PowerOff() {
+  WriteRestImage();
+  Sleep(kPowerSettleMs);
+  PortWrite(DataPort, kSupplyOff);
+}
+
+void SpiSendByte(uint8_t value) {
+  for (int i = kTopBitIndex; i >= 0; --i) {
+    SetDataOut(ByteBit(static_cast<uint8_t>(i), value));
+    DelayMicroseconds(kLineSettleUs);
+    SetClock(true);
+    DelayMicroseconds(kLineSettleUs);
+    SetClock(false);
+    DelayMicroseconds(kLineSettleUs);
+  }
+}
+
+uint8_t SpiReceiveByte() {
+  uint8_t result = 0;
+  for (int i = kTopBitIndex; i >= 0; --i) {
+    // The chip already shows this bit: it changes its output after the
+    // falling edge, so the sample comes before the pulse.
+    const bool level = ReadDataIn();
+    SetClock(true);
+    DelayMicroseconds(kLineSettleUs);
+    SetClock(false);
+    DelayMicroseconds(kLineSettleUs);
+    SetByteBit(static_cast<uint8_t>(i), result, level);
+  }
+  return result;
+}
+
+uint8_t SpiReadStatus() {
+  SpiBeginFrame();
+  SpiSendByte(kSpiReadStatus);
+  const uint8_t status = SpiReceiveByte();
+  SpiEndFrame();
+  return status;
+}
+
+void SpiRead(uint8_t* buffer, int32_t address, int32_t count) {
+  SpiBeginFrame();
+  SpiSendByte(SpiInstructionFor(kSpiRead, address));
+  SpiSendByte(SpiAddressByte(address));
+  for (int32_t i = 0; i < count; ++i) buffer[i] = SpiReceiveByte();
+  SpiEndFrame();
+}
+
+void SpiWriteEnable() {
+  SpiBeginFrame();
+  SpiSendByte(kSpiWriteEnable);
+  SpiEndFrame();
+}
+
+void SpiWriteDisable() {
+  SpiBeginFrame();
+  SpiSendByte(kSpiWriteDisable);
+  SpiEndFrame();
+  Sleep(kWriteCycleMs);
+}
+
+void SpiWriteStatus(uint8_t value) {
+  SpiWriteEnable();
+  SpiBeginFrame();
+  SpiSendByte(kSpiWriteStatus);
+  SpiSendByte(value);
+  SpiEndFrame();
+  Sleep(kWriteCycleMs);
+}
+
+void SpiWriteByte(uint8_t value, int32_t address) {
+  SpiBeginFrame();
+  SpiSendByte(SpiInstructionFor(kSpiWrite, address));
+  SpiSendByte(SpiAddressByte(address));
+  SpiSendByte(value);
+  SpiEndFrame();
+  Sleep(kWriteCycleMs);
+}
+
+void SpiWriteBlock(const uint8_t* data, int32_t address, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    SpiWriteEnable();
+    SpiWriteByte(data[i], OffsetAddress(address, i));
+  }
+}
+
+bool SpiWriteVerify(const uint8_t* data, int32_t address, int32_t count) {
+  if (count > kSpiVerifyBufferBytes) {
+    throw RangeError("verified write of " + std::to_string(count) +
+                     " bytes exceeds the read-back buffer of " +
+                     std::to_string(kSpiVerifyBufferBytes) + " bytes");
+  }
+  std::array<uint8_t, kSpiVerifyBufferBytes> readBack{};
+  SpiWriteBlock(data, address, count);
+  SpiRead(readBack.data(), address, count);
+  bool same = true;
+  for (int32_t i = 0; i < count && same; ++i) same = readBack[i] == data[i];
+  return same;
+}
+
+void hardStartUp() {}
+void hardShutDown() {}
+
+}  // namespace lpt

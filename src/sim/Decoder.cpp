@@ -1,0 +1,195 @@
+#include "sim/Decoder.h"
+
+#include <optional>
+
+#include "sim/Wiring.h"
+
+namespace lpt::sim {
+
+namespace {
+
+// Walks the trace keeping the register values, and so the pin levels.
+class PinWalk {
+ public:
+  explicit PinWalk(const Trace& trace)
+      : data_(trace.startData), control_(trace.startControl), pins_(PinsFrom(data_, control_)) {}
+  // Applies a write; returns the levels before it.
+  Pins Apply(const TraceEvent& event) {
+    const Pins before = pins_;
+    if (event.offset == kDataOffset) data_ = event.value;
+    if (event.offset == kControlOffset) control_ = event.value;
+    pins_ = PinsFrom(data_, control_);
+    return before;
+  }
+  const Pins& pins() const { return pins_; }
+
+ private:
+  uint8_t data_, control_;
+  Pins pins_;
+};
+
+// The instructions that opcode 00 selects by the two top address bits.
+constexpr const char* kExtendedNames[] = {"EWDS", "WRAL", "ERAL", "EWEN"};
+
+bool IsStatusRead(const TraceEvent& event) {
+  return !event.write && event.offset == kStatusOffset;
+}
+
+}  // namespace
+
+std::vector<LineChange> LineChanges(const Trace& trace) {
+  std::vector<LineChange> changes;
+  PinWalk walk(trace);
+  for (const TraceEvent& event : trace.events) {
+    if (!event.write) continue;
+    const Pins before = walk.Apply(event);
+    const Pins& after = walk.pins();
+    auto add = [&](Line line, bool was, bool now) {
+      if (was != now) changes.push_back({event.ns, line, now});
+    };
+    add(Line::VCC, before.vcc, after.vcc);
+    add(Line::CS, before.cs, after.cs);
+    add(Line::SCK, before.sck, after.sck);
+    add(Line::SI, before.si, after.si);
+    add(Line::AUX, before.aux, after.aux);
+  }
+  return changes;
+}
+
+std::vector<TraceEvent> ControlWrites(const Trace& trace) {
+  std::vector<TraceEvent> writes;
+  for (const TraceEvent& event : trace.events) {
+    if (event.write && event.offset == kControlOffset) writes.push_back(event);
+  }
+  return writes;
+}
+
+std::vector<SpiFrame> DecodeSpi(const Trace& trace) {
+  std::vector<SpiFrame> frames;
+  std::optional<SpiFrame> frame;
+  uint8_t mosi = 0, miso = 0;
+  bool so = true;  // nothing read yet: the pulled-up level
+  PinWalk walk(trace);
+  for (const TraceEvent& event : trace.events) {
+    if (IsStatusRead(event)) {
+      so = SoLevelFrom(event.value);
+      continue;
+    }
+    if (!event.write) continue;
+    const Pins before = walk.Apply(event);
+    const Pins& after = walk.pins();
+    if (before.cs && !after.cs) {
+      frame = SpiFrame{};
+      frame->startNs = event.ns;
+      mosi = miso = 0;
+      so = true;
+      continue;
+    }
+    if (!frame) continue;
+    if (!before.cs && after.cs) {
+      frame->endNs = event.ns;
+      frames.push_back(*frame);
+      frame.reset();
+      continue;
+    }
+    if (!before.sck && after.sck) {
+      mosi = static_cast<uint8_t>((mosi << 1) | (after.si ? 1 : 0));
+      miso = static_cast<uint8_t>((miso << 1) | (so ? 1 : 0));
+      if (++frame->bits % 8 == 0) {
+        frame->mosi.push_back(mosi);
+        frame->miso.push_back(miso);
+      }
+    }
+  }
+  if (frame) {
+    // Still selected when the trace ends.
+    frame->endNs = trace.events.empty() ? frame->startNs : trace.events.back().ns;
+    frames.push_back(*frame);
+  }
+  return frames;
+}
+
+std::vector<MicrowireFrame> DecodeMicrowire(const Trace& trace) {
+  std::vector<MicrowireFrame> frames;
+  std::optional<MicrowireFrame> frame;
+  bool readSinceEdge = true;  // the out sample after the latest rising edge is taken
+  PinWalk walk(trace);
+  for (const TraceEvent& event : trace.events) {
+    if (IsStatusRead(event)) {
+      if (!frame) continue;
+      const bool so = SoLevelFrom(event.value);
+      frame->reads.push_back(so);
+      if (!readSinceEdge) frame->out.push_back(so);
+      readSinceEdge = true;
+      continue;
+    }
+    if (!event.write) continue;
+    const Pins before = walk.Apply(event);
+    const Pins& after = walk.pins();
+    if (!before.cs && after.cs) {
+      frame = MicrowireFrame{};
+      frame->startNs = event.ns;
+      readSinceEdge = true;
+      continue;
+    }
+    if (!frame) continue;
+    if (before.cs && !after.cs) {
+      frame->endNs = event.ns;
+      frames.push_back(*frame);
+      frame.reset();
+      continue;
+    }
+    if (!before.sck && after.sck) {
+      ++frame->risingEdges;
+      if (frame->started) {
+        frame->in.push_back(after.si);
+        readSinceEdge = false;
+      } else if (after.si) {
+        frame->started = true;
+      }
+    }
+  }
+  if (frame) {
+    frame->endNs = trace.events.empty() ? frame->startNs : trace.events.back().ns;
+    frames.push_back(*frame);
+  }
+  return frames;
+}
+
+MicrowireInstruction DescribeMicrowire(const MicrowireFrame& frame, int addressBits, int wordBits) {
+  const std::vector<bool>& bits = frame.in;
+  auto field = [&](size_t from, int count) {
+    uint32_t value = 0;
+    for (int i = 0; i < count; ++i) value = (value << 1) | (bits[from + i] ? 1 : 0);
+    return value;
+  };
+  const size_t commandBits = 2 + static_cast<size_t>(addressBits);
+  if (!frame.started || addressBits < 2 || bits.size() < commandBits) return {"?"};
+  const uint32_t opcode = field(0, 2);
+  const uint32_t address = field(2, addressBits);
+  const char* name = nullptr;
+  bool takesData = false;
+  switch (opcode) {
+    case 0b10:
+      name = "READ";
+      break;
+    case 0b01:
+      name = "WRITE";
+      takesData = true;
+      break;
+    case 0b11:
+      name = "ERASE";
+      break;
+    default: {
+      const uint32_t which = address >> (addressBits - 2);
+      name = kExtendedNames[which];
+      takesData = which == 0b01;
+      break;
+    }
+  }
+  if (!takesData) return {name, address};
+  if (bits.size() < commandBits + static_cast<size_t>(wordBits)) return {"?", address};
+  return {name, address, field(commandBits, wordBits), true};
+}
+
+}  // namespace lpt::sim

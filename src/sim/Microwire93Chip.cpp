@@ -1,0 +1,232 @@
+#include "sim/Microwire93Chip.h"
+
+namespace lpt::sim {
+
+namespace {
+
+// The two bits after the start bit.
+constexpr uint32_t kOpRead = 0b10;      // READ: words from the address on
+constexpr uint32_t kOpWrite = 0b01;     // WRITE: one word, erased first by the chip
+constexpr uint32_t kOpErase = 0b11;     // ERASE: one word to all ones
+constexpr uint32_t kOpExtended = 0b00;  // the two top address bits select one of:
+constexpr uint32_t kExtEwen = 0b11;     // EWEN: enable erase and write
+constexpr uint32_t kExtEwds = 0b00;     // EWDS: disable erase and write
+constexpr uint32_t kExtEral = 0b10;     // ERAL: erase every word
+constexpr uint32_t kExtWral = 0b01;     // WRAL: write the data word to every word
+
+constexpr int kOpcodeBits = 2;
+constexpr int kExtendedBits = 2;
+
+}  // namespace
+
+Microwire93Params DefaultMicrowire93Params(const ChipInfo& info) {
+  return {info,
+          std::nullopt,
+          info.kTwcMaxMs * kNsPerMs,
+          info.kTeralMaxMs * kNsPerMs,
+          info.kTwralMaxMs * kNsPerMs,
+          {}};
+}
+
+Microwire93Chip::Microwire93Chip(const Microwire93Params& params)
+    : params_(params), memory_(params.info.sizeBytes, 0xFF) {}
+
+bool Microwire93Chip::busy(uint64_t nowNs) {
+  cycle_.Settle(nowNs);
+  return cycle_.running();
+}
+
+Drive Microwire93Chip::Output(uint64_t nowNs) {
+  const bool running = busy(nowNs);
+  if (!last_.vcc || phase_ == Phase::Deselected) return Drive::HighZ;
+  if (statusOnDo_) return running ? Drive::Low : Drive::High;
+  return out_;
+}
+
+void Microwire93Chip::Update(const Pins& pins, uint64_t nowNs) {
+  cycle_.Settle(nowNs);
+  const Pins before = last_;
+  last_ = pins;
+  if (pins.vcc != before.vcc) {
+    if (pins.vcc) {
+      PowerUp();
+    } else {
+      PowerDown();
+    }
+    return;
+  }
+  if (!pins.vcc) return;
+  if (before.cs && !pins.cs) {
+    // The falling select ends the instruction and starts its programming.
+    if (pending_ != Program::None) StartCycle(nowNs);
+    pending_ = Program::None;
+    phase_ = Phase::Deselected;
+    statusOnDo_ = false;
+    out_ = Drive::HighZ;
+    return;
+  }
+  if (!before.cs && pins.cs) {
+    phase_ = Phase::WaitStart;
+    statusOnDo_ = showsStatus_;
+    return;  // a clock edge in the same instant as select rising is not taken
+  }
+  if (pins.cs && !before.sck && pins.sck) RisingEdge(pins.si);
+}
+
+void Microwire93Chip::PowerUp() {
+  enabled_ = false;
+  showsStatus_ = false;
+  statusOnDo_ = false;
+  pending_ = Program::None;
+  out_ = Drive::HighZ;
+  phase_ = last_.cs ? Phase::WaitStart : Phase::Deselected;
+}
+
+void Microwire93Chip::PowerDown() {
+  cycle_.Interrupt(memory_);
+  enabled_ = false;
+  showsStatus_ = false;
+  statusOnDo_ = false;
+  pending_ = Program::None;
+  out_ = Drive::HighZ;
+  phase_ = Phase::Deselected;
+}
+
+void Microwire93Chip::RisingEdge(bool di) {
+  switch (phase_) {
+    case Phase::WaitStart:
+      if (di) TakeStartBit();
+      break;
+    case Phase::Command:
+      command_ = (command_ << 1) | (di ? 1 : 0);
+      if (++commandBits_ == kOpcodeBits + geometry_.addressBits) Decode();
+      break;
+    case Phase::Data:
+      data_ = (data_ << 1) | (di ? 1 : 0);
+      if (++dataBits_ == geometry_.wordBits) {
+        pending_ = afterData_;
+        phase_ = Phase::Finished;
+      }
+      break;
+    case Phase::ReadOut:
+      if (outBit_ < 0) {
+        outWord_ = ReadWord(address_);
+        outBit_ = geometry_.wordBits - 1;
+      }
+      out_ = ((outWord_ >> outBit_) & 1) ? Drive::High : Drive::Low;
+      if (--outBit_ < 0) address_ = (address_ + 1) % geometry_.words;
+      break;
+    default:
+      break;
+  }
+}
+
+void Microwire93Chip::TakeStartBit() {
+  // A start bit ends the ready/busy display, busy or not.
+  showsStatus_ = false;
+  statusOnDo_ = false;
+  if (cycle_.running()) {
+    phase_ = Phase::Finished;  // no instruction is taken during a cycle
+    return;
+  }
+  const bool x16 = params_.org ? *params_.org == 16 : last_.aux;
+  geometry_ = GeometryFor(params_.info, x16 ? 16 : 8);
+  phase_ = Phase::Command;
+  commandBits_ = 0;
+  command_ = 0;
+  dataBits_ = 0;
+  data_ = 0;
+}
+
+void Microwire93Chip::Decode() {
+  const int addressBits = geometry_.addressBits;
+  const uint32_t opcode = command_ >> addressBits;
+  uint32_t address = command_ & ((1u << addressBits) - 1);
+  if (params_.info.topAddressBitIgnored) address &= ~(1u << (addressBits - 1));
+  address_ = address % geometry_.words;
+  phase_ = Phase::Finished;
+  switch (opcode) {
+    case kOpRead:
+      phase_ = Phase::ReadOut;
+      out_ = Drive::Low;  // the dummy 0 before the first word
+      outBit_ = -1;
+      break;
+    case kOpWrite:
+      afterData_ = Program::Write;
+      phase_ = Phase::Data;
+      break;
+    case kOpErase:
+      pending_ = Program::Erase;
+      break;
+    case kOpExtended:
+      switch ((command_ >> (addressBits - kExtendedBits)) & 0b11) {
+        case kExtEwen:
+          enabled_ = true;
+          break;
+        case kExtEwds:
+          enabled_ = false;
+          break;
+        case kExtEral:
+          pending_ = Program::EraseAll;
+          break;
+        case kExtWral:
+          afterData_ = Program::WriteAll;
+          phase_ = Phase::Data;
+          break;
+      }
+      break;
+  }
+}
+
+void Microwire93Chip::StartCycle(uint64_t nowNs) {
+  if (!enabled_) return;
+  const uint32_t ones = (1u << geometry_.wordBits) - 1;
+  std::vector<uint32_t> bytes;
+  uint64_t durationNs = params_.writeCycleNs;
+  const bool change = !params_.faults.writesIgnored;
+  switch (pending_) {
+    case Program::Write:
+    case Program::Erase:
+      bytes = BytesOfWord(address_);
+      if (change) StoreWord(address_, pending_ == Program::Write ? data_ : ones);
+      break;
+    case Program::EraseAll:
+    case Program::WriteAll:
+      durationNs = pending_ == Program::EraseAll ? params_.eraseAllNs : params_.writeAllNs;
+      for (uint32_t word = 0; word < geometry_.words; ++word) {
+        if (change) StoreWord(word, pending_ == Program::WriteAll ? data_ : ones);
+      }
+      bytes.resize(memory_.size());
+      for (uint32_t i = 0; i < bytes.size(); ++i) bytes[i] = i;
+      break;
+    case Program::None:
+      return;
+  }
+  if (!change) bytes.clear();
+  cycle_.Start(nowNs, params_.faults.neverReady ? kNeverNs : durationNs, std::move(bytes));
+  showsStatus_ = true;
+}
+
+std::vector<uint32_t> Microwire93Chip::BytesOfWord(uint32_t word) const {
+  if (geometry_.wordBits == 16) return {2 * word, 2 * word + 1};
+  return {word};
+}
+
+uint32_t Microwire93Chip::ReadWord(uint32_t word) const {
+  const ChipFaults& faults = params_.faults;
+  if (geometry_.wordBits == 16) {
+    return faults.Read(memory_, 2 * word) | (faults.Read(memory_, 2 * word + 1) << 8);
+  }
+  return faults.Read(memory_, word);
+}
+
+void Microwire93Chip::StoreWord(uint32_t word, uint32_t value) {
+  if (geometry_.wordBits == 16) {
+    memory_[2 * word] = static_cast<uint8_t>(value);
+    memory_[2 * word + 1] = static_cast<uint8_t>(value >> 8);
+  } else {
+    memory_[word] = static_cast<uint8_t>(value);
+  }
+}
+
+}  // namespace lpt::sim

@@ -1,0 +1,53 @@
+#include "sim/Socket.h"
+
+#include "sim/Wiring.h"
+
+namespace lpt::sim {
+
+Socket::Socket(Clock& clock) : clock_(clock), pins_(PinsFrom(data_, control_)) {}
+
+void Socket::Insert(std::unique_ptr<Chip> chip) {
+  chip_ = std::move(chip);
+  // The chip learns the levels it sits in; it only acts on later changes.
+  if (chip_) chip_->Update(pins_, clock_.NowNs());
+}
+
+void Socket::Record(uint8_t offset, uint8_t value, bool write, uint64_t nowNs) {
+  if (!trace_.enabled) return;
+  if (trace_.events.empty()) {
+    trace_.startData = data_;
+    trace_.startControl = control_;
+  }
+  trace_.events.push_back({nowNs, offset, value, write});
+}
+
+void Socket::WriteRegister(unsigned offset, uint8_t value) {
+  const uint64_t now = clock_.NowNs();
+  Record(static_cast<uint8_t>(offset), value, true, now);
+  // Writes to the status register (an input) and to any other offset change nothing.
+  if (offset == kDataOffset) data_ = value;
+  if (offset == kControlOffset) control_ = value;
+  const Pins next = PinsFrom(data_, control_);
+  if (!(next == pins_)) {
+    pins_ = next;
+    if (chip_) chip_->Update(pins_, now);
+  }
+  clock_.AdvanceNs(accessCostNs_);
+}
+
+uint8_t Socket::ReadRegister(unsigned offset) {
+  const uint64_t now = clock_.NowNs();
+  uint8_t value = 0xFF;
+  if (offset == kDataOffset) value = data_;
+  if (offset == kControlOffset) value = control_;
+  if (offset == kStatusOffset) {
+    // A floating output (deselected, no chip, no supply) is pulled up.
+    Drive drive = (chip_ && pins_.vcc) ? chip_->Output(now) : Drive::HighZ;
+    value = StatusFor(drive != Drive::Low);
+  }
+  Record(static_cast<uint8_t>(offset), value, false, now);
+  clock_.AdvanceNs(accessCostNs_);
+  return value;
+}
+
+}  // namespace lpt::sim

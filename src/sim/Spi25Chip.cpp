@@ -1,0 +1,222 @@
+#include "sim/Spi25Chip.h"
+
+namespace lpt::sim {
+
+namespace {
+
+// Instruction bytes as the chip decodes them.
+constexpr uint8_t kWren = 0x06;           // set the write-enable latch
+constexpr uint8_t kWrdi = 0x04;           // reset the write-enable latch
+constexpr uint8_t kRdsr = 0x05;           // read the status register
+constexpr uint8_t kWrsr = 0x01;           // write the status register (BP1:BP0 only)
+constexpr uint8_t kRead = 0x03;           // 0000 A011: read memory from the address on
+constexpr uint8_t kWrite = 0x02;          // 0000 A010: write up to a page from the address on
+constexpr uint8_t kInstructionA8 = 0x08;  // A: address bit 8 where the part has one
+
+// Status register bits.
+constexpr uint8_t kStatusWel = 0x02;
+constexpr int kStatusBpShift = 2;  // BP0 is bit 2, BP1 bit 3
+constexpr uint8_t kStatusBpMask = 0x03;
+constexpr uint8_t kStatusWhileBusy = 0xFF;  // busy (bit 0) set, and bits 1..7 read 1 too
+
+constexpr int kBitsPerByte = 8;
+
+}  // namespace
+
+Spi25Params DefaultSpi25Params(const ChipInfo& info) {
+  return {info, info.kTwcMaxMs * kNsPerMs, info.pageBytes, 0, {}};
+}
+
+Spi25Chip::Spi25Chip(const Spi25Params& params)
+    : params_(params),
+      memory_(params.info.sizeBytes, 0xFF),
+      blockProtect_(params.blockProtect & kStatusBpMask) {}
+
+void Spi25Chip::Settle(uint64_t nowNs) {
+  if (cycle_.Settle(nowNs)) wel_ = false;
+}
+
+uint8_t Spi25Chip::Status(uint64_t nowNs) {
+  Settle(nowNs);
+  if (cycle_.running()) return kStatusWhileBusy;
+  return static_cast<uint8_t>((wel_ ? kStatusWel : 0) | (blockProtect_ << kStatusBpShift));
+}
+
+Drive Spi25Chip::Output(uint64_t nowNs) {
+  Settle(nowNs);
+  return out_;
+}
+
+void Spi25Chip::Update(const Pins& pins, uint64_t nowNs) {
+  Settle(nowNs);
+  const Pins before = last_;
+  last_ = pins;
+  if (pins.vcc != before.vcc) {
+    if (pins.vcc) {
+      PowerUp();
+    } else {
+      PowerDown();
+    }
+    return;
+  }
+  if (!pins.vcc) return;
+  // A clock edge in the same instant as a select change is not taken.
+  if (before.cs && !pins.cs) return BeginFrame();
+  if (!before.cs && pins.cs) return EndFrame(nowNs);
+  if (!selected_) return;
+  if (!before.sck && pins.sck) RisingEdge(pins.si);
+  if (before.sck && !pins.sck) FallingEdge(nowNs);
+}
+
+void Spi25Chip::PowerUp() {
+  // A frame needs CS to fall while the chip is powered.
+  selected_ = false;
+  wel_ = false;
+  out_ = Drive::HighZ;
+}
+
+void Spi25Chip::PowerDown() {
+  cycle_.Interrupt(memory_);
+  wel_ = false;
+  selected_ = false;
+  out_ = Drive::HighZ;
+}
+
+void Spi25Chip::BeginFrame() {
+  selected_ = true;
+  phase_ = Phase::Instruction;
+  bits_ = 0;
+  shift_ = 0;
+  instruction_ = 0;
+  address_ = 0;
+  pageCount_ = 0;
+  pageLatch_.clear();
+  statusTaken_ = false;
+  outBits_ = kBitsPerByte;
+  out_ = Drive::HighZ;
+}
+
+void Spi25Chip::EndFrame(uint64_t nowNs) {
+  out_ = Drive::HighZ;
+  // CS that fell while the chip was off opened no frame.
+  if (!selected_) return;
+  selected_ = false;
+  // A byte cut short by CS rising cancels the whole instruction.
+  const bool wholeBytes = bits_ % kBitsPerByte == 0;
+  if (bits_ < kBitsPerByte || !wholeBytes) return;
+  if (instruction_ == kWren && bits_ == kBitsPerByte) wel_ = true;
+  if (phase_ == Phase::WriteData && pageCount_ > 0) StartWrite(nowNs);
+  if (phase_ == Phase::StatusData && statusTaken_) StartStatusWrite(nowNs);
+}
+
+void Spi25Chip::RisingEdge(bool si) {
+  ++bits_;
+  if (phase_ == Phase::ReadOut || phase_ == Phase::StatusOut || phase_ == Phase::Finished) return;
+  shift_ = static_cast<uint8_t>((shift_ << 1) | (si ? 1 : 0));
+  if (bits_ % kBitsPerByte == 0) ByteIn(shift_);
+}
+
+void Spi25Chip::FallingEdge(uint64_t nowNs) {
+  if (phase_ != Phase::ReadOut && phase_ != Phase::StatusOut) return;
+  if (outBits_ == kBitsPerByte) {
+    if (phase_ == Phase::ReadOut) {
+      outByte_ = params_.faults.Read(memory_, address_);
+      address_ = (address_ + 1) % params_.info.sizeBytes;
+    } else {
+      outByte_ = Status(nowNs);
+    }
+    outBits_ = 0;
+  }
+  const bool bit = (outByte_ >> (kBitsPerByte - 1 - outBits_)) & 1;
+  out_ = bit ? Drive::High : Drive::Low;
+  ++outBits_;
+}
+
+void Spi25Chip::ByteIn(uint8_t byte) {
+  switch (phase_) {
+    case Phase::Instruction:
+      Decode(byte);
+      break;
+    case Phase::Address:
+      address_ = (address_ | byte) % params_.info.sizeBytes;
+      phase_ = (instruction_ & ~kInstructionA8) == kRead ? Phase::ReadOut : Phase::WriteData;
+      break;
+    case Phase::WriteData: {
+      const uint32_t page = params_.pageBytes;
+      const uint32_t base = address_ & ~(page - 1);
+      pageLatch_[base | ((address_ + pageCount_) & (page - 1))] = byte;
+      ++pageCount_;
+      break;
+    }
+    case Phase::StatusData:
+      if (!statusTaken_) statusValue_ = byte;
+      statusTaken_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void Spi25Chip::Decode(uint8_t instruction) {
+  phase_ = Phase::Finished;
+  if (cycle_.running() && instruction != kRdsr) return;  // only RDSR answers during a cycle
+  instruction_ = instruction;
+  const uint8_t withoutA8 = instruction & ~kInstructionA8;
+  if (instruction == kWrdi) {
+    wel_ = false;
+  } else if (instruction == kRdsr) {
+    phase_ = Phase::StatusOut;
+  } else if (instruction == kWrsr) {
+    phase_ = Phase::StatusData;
+  } else if (withoutA8 == kRead || withoutA8 == kWrite) {
+    const bool a8 = (instruction & kInstructionA8) && params_.info.addressBit8InInstruction;
+    address_ = a8 ? 0x100 : 0;
+    phase_ = Phase::Address;
+  }
+  // WREN takes effect when CS rises; other bytes are no instruction.
+}
+
+bool Spi25Chip::WriteAllowed() const {
+  return wel_ && last_.aux;
+}
+
+bool Spi25Chip::Protected(uint32_t address) const {
+  const uint32_t size = params_.info.sizeBytes;
+  switch (blockProtect_) {
+    case 1:
+      return address >= size - size / 4;  // upper quarter
+    case 2:
+      return address >= size / 2;  // upper half
+    case 3:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Spi25Chip::StartWrite(uint64_t nowNs) {
+  if (!WriteAllowed()) return;
+  std::vector<uint32_t> bytes;
+  for (const auto& [address, value] : pageLatch_) {
+    if (!Protected(address)) bytes.push_back(address);
+  }
+  // A WRITE wholly into protected bytes starts no cycle.
+  if (bytes.empty()) return;
+  if (params_.faults.writesIgnored) {
+    bytes.clear();
+  } else {
+    for (uint32_t address : bytes) memory_[address] = pageLatch_[address];
+  }
+  cycle_.Start(nowNs, params_.faults.neverReady ? kNeverNs : params_.writeCycleNs,
+               std::move(bytes));
+}
+
+void Spi25Chip::StartStatusWrite(uint64_t nowNs) {
+  if (!WriteAllowed()) return;
+  if (!params_.faults.writesIgnored) {
+    blockProtect_ = (statusValue_ >> kStatusBpShift) & kStatusBpMask;
+  }
+  cycle_.Start(nowNs, params_.faults.neverReady ? kNeverNs : params_.writeCycleNs, {});
+}
+
+}  // namespace lpt::sim

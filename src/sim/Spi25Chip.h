@@ -1,0 +1,91 @@
+#pragma once
+// A 25-series SPI EEPROM (25010, 25020, 25040) as its datasheet describes it:
+// mode 0, MSB first, status register with busy, write-enable latch and block
+// protection, page writes, a self-timed write cycle and the WP pin on AUX.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "chips/Catalogue.h"
+#include "sim/Chip.h"
+#include "sim/ChipFaults.h"
+#include "sim/WriteCycle.h"
+
+namespace lpt::sim {
+
+struct Spi25Params {
+  ChipInfo info;
+  uint64_t writeCycleNs;     // tWC of WRITE and WRSR
+  uint32_t pageBytes;        // a power of two; WRITE wraps within the page
+  uint8_t blockProtect = 0;  // BP1:BP0 (non-volatile) when the chip is made
+  ChipFaults faults;
+};
+
+// The catalogue's values: tWC maximum, page size, no protection, no faults.
+Spi25Params DefaultSpi25Params(const ChipInfo& info);
+
+class Spi25Chip : public Chip {
+ public:
+  explicit Spi25Chip(const Spi25Params& params);
+
+  std::string Name() const override { return std::string(params_.info.name); }
+  void Update(const Pins& pins, uint64_t nowNs) override;
+  Drive Output(uint64_t nowNs) override;
+  std::vector<uint8_t>& Memory() override { return memory_; }
+  std::vector<uint32_t> UndefinedBytes() const override { return cycle_.undefined(); }
+
+  // The status register as RDSR would return it now.
+  uint8_t Status(uint64_t nowNs);
+  uint8_t blockProtect() const { return blockProtect_; }
+
+ private:
+  // Where the frame in progress stands.
+  enum class Phase {
+    Instruction,  // shifting in the instruction byte
+    Address,      // READ / WRITE: shifting in the address byte
+    WriteData,    // WRITE: data bytes for the page latch
+    StatusData,   // WRSR: the new status value
+    ReadOut,      // READ: memory bytes out on SO
+    StatusOut,    // RDSR: the status register out on SO
+    Finished,     // nothing more to take; clocks are ignored until CS rises
+  };
+
+  void Settle(uint64_t nowNs);
+  void PowerUp();
+  void PowerDown();
+  void BeginFrame();
+  void EndFrame(uint64_t nowNs);
+  void RisingEdge(bool si);
+  void FallingEdge(uint64_t nowNs);
+  void ByteIn(uint8_t byte);
+  void Decode(uint8_t instruction);
+  void StartWrite(uint64_t nowNs);
+  void StartStatusWrite(uint64_t nowNs);
+  bool Protected(uint32_t address) const;
+  bool WriteAllowed() const;
+
+  Spi25Params params_;
+  std::vector<uint8_t> memory_;
+  uint8_t blockProtect_;
+  WriteCycle cycle_;
+  bool wel_ = false;
+  Pins last_;
+
+  // The frame in progress (CS low).
+  bool selected_ = false;
+  Phase phase_ = Phase::Instruction;
+  int bits_ = 0;  // rising edges since CS fell
+  uint8_t shift_ = 0;
+  uint8_t instruction_ = 0;  // the instruction byte, once accepted
+  uint32_t address_ = 0;
+  uint32_t pageCount_ = 0;  // data bytes taken by this WRITE
+  std::map<uint32_t, uint8_t> pageLatch_;
+  bool statusTaken_ = false;
+  uint8_t statusValue_ = 0;
+  uint8_t outByte_ = 0;
+  int outBits_ = 0;  // bits of outByte_ already on SO; 8 = load the next byte
+  Drive out_ = Drive::HighZ;
+};
+
+}  // namespace lpt::sim

@@ -1,0 +1,165 @@
+// The simulated socket's option text, chip building and image files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "PinDriver.h"
+#include "sim/SimConfig.h"
+#include "support/RunErrors.h"
+
+namespace lpt::sim {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(SimConfigTest, DefaultsAndEveryOption) {
+  const SimConfig plain = ParseSimConfig("");
+  EXPECT_EQ(plain.chip, "25040");
+  EXPECT_EQ(plain.time, Clock::Mode::Real);
+  EXPECT_EQ(ParseSimConfig(",time=virtual").chip, "25040");
+
+  const SimConfig spi = ParseSimConfig(
+      "25010,Time=Virtual,access-ns=0x3E8,twc-ms=6,page=8,bp=2,fault=writes-ignored,"
+      "fault=never-ready,fault=bad-bit,bad-addr=0x7F,bad-bit=7,fail-after=100,probe=fault,"
+      "image=dir/a=b.bin");
+  EXPECT_EQ(spi.chip, "25010");
+  EXPECT_EQ(spi.time, Clock::Mode::Virtual);
+  EXPECT_EQ(spi.accessNs, 1000u);
+  EXPECT_EQ(spi.twcMs, 6u);
+  EXPECT_EQ(spi.pageBytes, 8u);
+  EXPECT_EQ(spi.blockProtect, 2);
+  EXPECT_TRUE(spi.writesIgnored);
+  EXPECT_TRUE(spi.neverReady);
+  EXPECT_EQ(spi.badAddress, 0x7Fu);
+  EXPECT_EQ(spi.badBit, 7);
+  EXPECT_EQ(spi.failAfter, 100u);
+  EXPECT_TRUE(spi.probeFault);
+  EXPECT_EQ(spi.image, "dir/a=b.bin");
+
+  const SimConfig mw = ParseSimConfig("93C86,org=8,eral-ms=10,wral-ms=20");
+  EXPECT_EQ(mw.chip, "93c86");
+  EXPECT_EQ(mw.org, 8);
+  EXPECT_EQ(mw.eralMs, 10u);
+  EXPECT_EQ(mw.wralMs, 20u);
+  EXPECT_EQ(ParseSimConfig("stuck-low").chip, "stuck-low");
+}
+
+TEST(SimConfigTest, BadTextIsRefusedNamingWhatWasWrongAndWhatIsAccepted) {
+  struct Case {
+    const char* text;
+    std::vector<const char*> says;
+  };
+  const Case cases[] = {
+      {"25080", {"\"25080\"", "25010", "93c86", "stuck-high"}},
+      {"25040,colour=red", {"\"colour\"", "image", "fail-after"}},
+      {"25040,virtual", {"\"virtual\"", "KEY=VALUE"}},
+      {"25040,", {"\"\"", "KEY=VALUE"}},
+      {"93c46,org=12", {"org=12", "8 or 16"}},
+      {"25040,time=fast", {"time=fast", "virtual or real"}},
+      {"25040,access-ns=-1", {"access-ns=-1", "decimal or 0x hex"}},
+      {"25040,twc-ms=0x", {"twc-ms=0x", "number"}},
+      {"25040,twc-ms=99999999999999999999999", {"twc-ms=", "60000"}},
+      {"25040,bp=4", {"bp=4", "0 to 3"}},
+      {"25040,page=12", {"page=12", "power of two"}},
+      {"25010,page=256", {"page=256", "1 to 128"}},
+      {"25040,fault=slow", {"fault=slow", "writes-ignored", "never-ready", "bad-bit"}},
+      {"25040,fault=bad-bit", {"bad-addr"}},
+      {"25040,bad-addr=3", {"fault=bad-bit"}},
+      {"25040,fault=bad-bit,bad-addr=512", {"bad-addr=512", "0 to 511"}},
+      {"25040,fault=bad-bit,bad-addr=1,bad-bit=8", {"bad-bit=8", "0 to 7"}},
+      {"25040,org=8", {"org=", "93xx", "25040"}},
+      {"93c66,page=16", {"page=", "25xx", "93C66"}},
+      {"empty,image=x.bin", {"image=", "empty"}},
+      {"25040,bp=1,bp=2", {"bp", "twice"}},
+      {"25040,probe=yes", {"probe=yes", "fault"}},
+      {"25040,image=", {"image=", "file name"}},
+  };
+  for (const Case& c : cases) {
+    try {
+      ParseSimConfig(c.text);
+      ADD_FAILURE() << c.text << " was accepted";
+    } catch (const UsageError& error) {
+      const std::string message = error.what();
+      for (const char* part : c.says) {
+        EXPECT_NE(message.find(part), std::string::npos) << c.text << " -> " << message;
+      }
+    }
+  }
+}
+
+class ImageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("lpt-sim-image-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+           "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string File(const char* name, size_t size, uint8_t first = 0) {
+    const fs::path path = dir / name;
+    std::ofstream out(path, std::ios::binary);
+    for (size_t i = 0; i < size; ++i) out.put(static_cast<char>(first + i));
+    return path.string();
+  }
+  static std::string Message(const std::string& options) {
+    try {
+      MakeChip(ParseSimConfig(options));
+    } catch (const UsageError& error) {
+      return error.what();
+    }
+    return "accepted";
+  }
+  fs::path dir;
+};
+
+TEST_F(ImageTest, ImageOfTheWrongSizeOrMissingIsRefusedSayingBothSizes) {
+  const std::string small = File("small.bin", 256);
+  const std::string message = Message("25040,image=" + small);
+  EXPECT_NE(message.find("256"), std::string::npos) << message;
+  EXPECT_NE(message.find("512"), std::string::npos) << message;
+  EXPECT_NE(message.find(small), std::string::npos) << message;
+
+  const std::string missing = (dir / "missing.bin").string();
+  const std::string gone = Message("93c46,image=" + missing);
+  EXPECT_NE(gone.find(missing), std::string::npos) << gone;
+}
+
+TEST_F(ImageTest, ImageLoadsWholeMemoryAndIsStoredBack) {
+  // A 93xx image holds the whole memory whatever the organisation.
+  const std::string image = File("93c56.bin", 256, 0x10);
+  std::unique_ptr<Chip> chip = MakeChip(ParseSimConfig("93c56,org=8,image=" + image));
+  ASSERT_EQ(chip->Memory().size(), 256u);
+  EXPECT_EQ(chip->Memory()[0], 0x10);
+  EXPECT_EQ(chip->Memory()[255], static_cast<uint8_t>(0x10 + 255));
+
+  chip->Memory()[3] = 0xEE;
+  StoreImage(*chip, image);
+  std::unique_ptr<Chip> again = MakeChip(ParseSimConfig("93c56,image=" + image));
+  EXPECT_EQ(again->Memory(), chip->Memory());
+  // Only the image itself is left: the temporary file was renamed over it.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST(SimConfigChipTest, CycleTimeAndPageOptionsReachTheModel) {
+  Clock clock(Clock::Mode::Virtual);
+  Socket socket(clock);
+  test::PinDriver pins(socket);
+  socket.Insert(MakeChip(ParseSimConfig("25040,twc-ms=1,page=8")));
+  pins.PowerUp(true);
+  pins.Cs(true);
+  pins.Spi({0x06});
+  pins.Spi({0x02, 0x0F, 0x01, 0x02});
+  pins.Wait(900'000);
+  EXPECT_EQ(pins.Spi({0x05}, 1)[0], 0xFF);
+  pins.Wait(100'000);
+  EXPECT_EQ(pins.Spi({0x05}, 1)[0], 0x00);
+  EXPECT_EQ(socket.chip()->Memory()[0x0F], 0x01);
+  EXPECT_EQ(socket.chip()->Memory()[0x08], 0x02);
+}
+
+}  // namespace
+}  // namespace lpt::sim
