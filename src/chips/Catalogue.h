@@ -1,9 +1,11 @@
 #pragma once
 // The parts this program knows, one constexpr table used by the command-line
-// tool, the simulated chips and the tests. Facts from the parts' datasheets.
+// tool, the simulated chips and the tests. Facts from the parts' datasheets;
+// where makers differ, the slower cycle time is taken.
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace lpt {
@@ -25,20 +27,22 @@ struct ChipInfo {
   bool topAddressBitIgnored;  // 93C56 and 93C76: the highest address bit is don't-care
 
   // Datasheet maxima of the self-timed cycles, in milliseconds.
-  uint32_t kTwcMaxMs;   // WRITE / ERASE (25xx: WRITE, WRSR)
-  uint32_t kTeralMaxMs; // 93xx ERAL
-  uint32_t kTwralMaxMs; // 93xx WRAL
+  uint32_t kTwcMaxMs;    // WRITE / ERASE (25xx: WRITE, WRSR)
+  uint32_t kTeralMaxMs;  // 93xx ERAL
+  uint32_t kTwralMaxMs;  // 93xx WRAL
 };
 
+// 25xx: tWC 5 ms on the standard-temperature parts. 93xx: WRITE/ERASE 2 to
+// 6 ms by maker, ERAL up to 15 ms, WRAL up to 30 ms.
 inline constexpr std::array<ChipInfo, 8> kCatalogue{{
     {"25010", ChipFamily::Spi25, 128, 16, false, 0, 0, false, 5, 0, 0},
     {"25020", ChipFamily::Spi25, 256, 16, false, 0, 0, false, 5, 0, 0},
     {"25040", ChipFamily::Spi25, 512, 16, true, 0, 0, false, 5, 0, 0},
-    {"93C46", ChipFamily::Microwire93, 128, 0, false, 6, 7, false, 5, 15, 30},
-    {"93C56", ChipFamily::Microwire93, 256, 0, false, 8, 9, true, 5, 15, 30},
-    {"93C66", ChipFamily::Microwire93, 512, 0, false, 8, 9, false, 5, 15, 30},
-    {"93C76", ChipFamily::Microwire93, 1024, 0, false, 10, 11, true, 5, 15, 30},
-    {"93C86", ChipFamily::Microwire93, 2048, 0, false, 10, 11, false, 5, 15, 30},
+    {"93C46", ChipFamily::Microwire93, 128, 0, false, 6, 7, false, 6, 15, 30},
+    {"93C56", ChipFamily::Microwire93, 256, 0, false, 8, 9, true, 6, 15, 30},
+    {"93C66", ChipFamily::Microwire93, 512, 0, false, 8, 9, false, 6, 15, 30},
+    {"93C76", ChipFamily::Microwire93, 1024, 0, false, 10, 11, true, 6, 15, 30},
+    {"93C86", ChipFamily::Microwire93, 2048, 0, false, 10, 11, false, 6, 15, 30},
 }};
 
 // Case-insensitive look-up ("93c66" finds 93C66).
@@ -56,6 +60,16 @@ constexpr std::optional<ChipInfo> FindChip(std::string_view name) {
   return std::nullopt;
 }
 
+// "25010, 25020, ..., 93C86": for messages that list what is known.
+inline std::string KnownChipNames() {
+  std::string names;
+  for (const ChipInfo& chip : kCatalogue) {
+    if (!names.empty()) names += ", ";
+    names += chip.name;
+  }
+  return names;
+}
+
 // Microwire geometry for one organisation.
 struct MicrowireGeometry {
   int addressBits;
@@ -67,5 +81,28 @@ constexpr MicrowireGeometry GeometryFor(const ChipInfo& chip, int wordBits) {
   return {wordBits == 16 ? chip.addressBitsX16 : chip.addressBitsX8, wordBits,
           chip.sizeBytes / static_cast<uint32_t>(wordBits / 8)};
 }
+
+// Every 93xx row must address exactly its memory in both organisations (with
+// one spare bit where the top bit is ignored), and every 25xx row must fit
+// the nine address bits the instruction set carries: a typo in the table
+// fails the build instead of a chip.
+constexpr bool CatalogueIsConsistent() {
+  for (const ChipInfo& chip : kCatalogue) {
+    if (chip.family == ChipFamily::Spi25) {
+      const uint32_t addressable = chip.addressBit8InInstruction ? 512u : 256u;
+      if (chip.sizeBytes > addressable || chip.pageBytes == 0) return false;
+      if ((chip.pageBytes & (chip.pageBytes - 1)) != 0) return false;
+      continue;
+    }
+    const int spare = chip.topAddressBitIgnored ? 1 : 0;
+    for (int wordBits : {16, 8}) {
+      const MicrowireGeometry geometry = GeometryFor(chip, wordBits);
+      if ((1u << (geometry.addressBits - spare)) != geometry.words) return false;
+    }
+    if (chip.addressBitsX8 != chip.addressBitsX16 + 1) return false;
+  }
+  return true;
+}
+static_assert(CatalogueIsConsistent(), "a catalogue row disagrees with its own geometry");
 
 }  // namespace lpt

@@ -1,0 +1,189 @@
+#include "cli/ChipAccess.h"
+
+#include <algorithm>
+
+#include "cli/Interrupt.h"
+#include "hardware/TimeSource.h"
+#include "hardware/hard.h"
+#include "protocols/lib93.h"
+
+namespace lpt::cli {
+
+namespace {
+
+// Chunks are small enough for the bar to move and for Ctrl-C to act within
+// a fraction of a second: 32 bytes read take about 20 ms, 16 bytes written
+// about 200 ms, one 93xx word written about 8 ms.
+constexpr uint32_t kSpiReadChunkBytes = 32;
+constexpr uint32_t kSpiWriteChunkBytes = 16;
+constexpr uint32_t kMwReadChunkWords = 32;
+constexpr uint8_t kNoBlockProtection = 0x00;
+constexpr uint8_t kErasedByte = 0xFF;
+
+// The geometry of the organisation, select low (the 93xx selects on high,
+// and the power-up leaves select high), ORG high for 16-bit words.
+void PrepareMicrowire(const ChipPlan& plan) {
+  const MicrowireGeometry geometry = GeometryFor(plan.chip, plan.wordBits);
+  MwAddressBits = geometry.addressBits;
+  MwWordBits = geometry.wordBits;
+  MwWordCount = static_cast<int32_t>(geometry.words);
+  SetSelect(false);
+  SetAuxLine(plan.wordBits == 16);
+}
+
+uint32_t WordAt(const std::vector<uint8_t>& bytes, size_t at, uint32_t bytesPerWord) {
+  return bytesPerWord == 2 ? bytes[at] | (uint32_t{bytes[at + 1]} << 8) : bytes[at];
+}
+
+std::vector<uint8_t> ReadSpi(const ChipPlan& plan, Progress& progress) {
+  std::vector<uint8_t> bytes(plan.length);
+  for (uint32_t done = 0; done < plan.length;) {
+    StopIfInterrupted();
+    const uint32_t count = std::min(kSpiReadChunkBytes, plan.length - done);
+    SpiRead(bytes.data() + done, static_cast<int32_t>(plan.offset + done),
+            static_cast<int32_t>(count));
+    done += count;
+    progress.Advance(count);
+  }
+  return bytes;
+}
+
+std::vector<uint8_t> ReadMicrowire(const ChipPlan& plan, Progress& progress) {
+  PrepareMicrowire(plan);
+  const uint32_t step = plan.bytesPerWord();
+  const uint32_t words = plan.length / step;
+  std::vector<uint8_t> bytes(plan.length);
+  for (uint32_t done = 0; done < words;) {
+    StopIfInterrupted();
+    const uint32_t count = std::min(kMwReadChunkWords, words - done);
+    MwRead(plan.offset / step + done, static_cast<int32_t>(count), bytes.data() + done * step);
+    done += count;
+    progress.Advance(count * step);
+  }
+  return bytes;
+}
+
+// An interrupted write skips the tail: the power-down that follows puts
+// every line low, which write-protects a 25xx and ends a 93xx's EWEN.
+void WriteSpi(const ChipPlan& plan, const std::vector<uint8_t>& bytes, Progress& progress) {
+  SetAuxLine(true);  // WP high: the chip accepts writes
+  // Block protection (non-volatile BP1:BP0) would make the chip drop the
+  // writes silently, so it is cleared first.
+  SpiWriteStatus(kNoBlockProtection);
+  for (uint32_t done = 0; done < plan.length;) {
+    StopIfInterrupted();
+    const uint32_t count = std::min(kSpiWriteChunkBytes, plan.length - done);
+    SpiWriteBlock(bytes.data() + done, static_cast<int32_t>(plan.offset + done),
+                  static_cast<int32_t>(count));
+    done += count;
+    progress.Advance(count);
+  }
+  SpiWriteDisable();
+  SetAuxLine(false);
+}
+
+void WriteMicrowire(const ChipPlan& plan, const std::vector<uint8_t>& bytes, Progress& progress) {
+  PrepareMicrowire(plan);
+  const uint32_t step = plan.bytesPerWord();
+  MwEraseWriteEnable();
+  for (uint32_t at = 0; at < plan.length; at += step) {
+    StopIfInterrupted();
+    MwWrite((plan.offset + at) / step, static_cast<int32_t>(WordAt(bytes, at, step)));
+    // The chip shows ready/busy on DO only until it takes a new start bit,
+    // and MwWrite's poll clocks with DI high, so the chip takes one at the
+    // poll's first pulse and the poll may end while the write still runs.
+    // Waiting out the datasheet's write-cycle maximum keeps the next
+    // instruction from reaching a busy chip.
+    Sleep(plan.chip.kTwcMaxMs);
+    progress.Advance(step);
+  }
+  MwEraseWriteDisable();
+}
+
+}  // namespace
+
+std::vector<uint8_t> ReadChip(const ChipPlan& plan, Progress& progress) {
+  return plan.microwire() ? ReadMicrowire(plan, progress) : ReadSpi(plan, progress);
+}
+
+void WriteChip(const ChipPlan& plan, const std::vector<uint8_t>& bytes, Progress& progress) {
+  if (plan.microwire()) {
+    WriteMicrowire(plan, bytes, progress);
+  } else {
+    WriteSpi(plan, bytes, progress);
+  }
+}
+
+std::vector<uint8_t> FilledImage(const ChipPlan& plan, uint32_t value) {
+  std::vector<uint8_t> bytes(plan.length);
+  for (size_t at = 0; at < bytes.size(); at += plan.bytesPerWord()) {
+    bytes[at] = static_cast<uint8_t>(value);
+    if (plan.bytesPerWord() == 2) bytes[at + 1] = static_cast<uint8_t>(value >> 8);
+  }
+  return bytes;
+}
+
+void EraseChip(const ChipPlan& plan, Progress& progress) {
+  if (!plan.microwire()) {
+    WriteSpi(plan, FilledImage(plan, kErasedByte), progress);
+    return;
+  }
+  PrepareMicrowire(plan);
+  MwEraseWriteEnable();
+  MwEraseAll();  // its ready poll clocks with DI low, so it sees the chip's real state
+  MwEraseWriteDisable();
+  progress.Advance(plan.length);
+}
+
+void FillChip(const ChipPlan& plan, uint32_t value, Progress& progress) {
+  if (!plan.microwire()) {
+    WriteSpi(plan, FilledImage(plan, value), progress);
+    return;
+  }
+  PrepareMicrowire(plan);
+  MwEraseWriteEnable();
+  // Erasing first, as the window does, gives the same result whether or not
+  // a part's WRAL erases by itself.
+  MwEraseAll();
+  MwWriteAll(value);
+  MwEraseWriteDisable();
+  progress.Advance(plan.length);
+}
+
+uint8_t ReadStatusRegister() {
+  return SpiReadStatus();
+}
+
+Mismatch Compare(const ChipPlan& plan, const std::vector<uint8_t>& expected,
+                 const std::vector<uint8_t>& actual) {
+  Mismatch mismatch;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const uint8_t got = i < actual.size() ? actual[i] : 0;
+    if (got == expected[i]) continue;
+    if (mismatch.count++ == 0) {
+      mismatch.firstAddress = plan.offset + static_cast<uint32_t>(i);
+      mismatch.expected = expected[i];
+      mismatch.actual = got;
+    }
+  }
+  return mismatch;
+}
+
+Mismatch VerifyChip(const ChipPlan& plan, const std::vector<uint8_t>& expected,
+                    Progress& progress) {
+  return Compare(plan, expected, ReadChip(plan, progress));
+}
+
+std::string MismatchText(const ChipPlan& plan, const Mismatch& mismatch) {
+  std::string text = "verify failed: " + std::to_string(mismatch.count) + " of " +
+                     std::to_string(plan.length) + " bytes differ; first at " +
+                     HexText(mismatch.firstAddress, 3);
+  if (plan.wordBits == 16) {
+    text += " (word " + HexText(mismatch.firstAddress / 2, 3) +
+            (mismatch.firstAddress % 2 == 0 ? ", low byte)" : ", high byte)");
+  }
+  text += ": expected " + HexText(mismatch.expected, 2) + ", read " + HexText(mismatch.actual, 2);
+  return text;
+}
+
+}  // namespace lpt::cli

@@ -1,0 +1,41 @@
+#pragma once
+// Whole-range chip operations on the powered socket, built on the line layer
+// and the two instruction sets (hard for 25xx, lib93 for 93xx). The loops
+// advance the progress bar and stop between chunks once Ctrl-C was pressed.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cli/ChipOptions.h"
+#include "cli/Progress.h"
+
+namespace lpt::cli {
+
+// The plan's range, in chip order (16-bit words low byte first).
+std::vector<uint8_t> ReadChip(const ChipPlan& plan, Progress& progress);
+// bytes: the plan's range in chip order.
+void WriteChip(const ChipPlan& plan, const std::vector<uint8_t>& bytes, Progress& progress);
+// 93xx: ERAL. 25xx: every byte written with 0xFF.
+void EraseChip(const ChipPlan& plan, Progress& progress);
+// 93xx: ERAL, then WRAL of value. 25xx: every byte written with value.
+void FillChip(const ChipPlan& plan, uint32_t value, Progress& progress);
+// 25xx only.
+uint8_t ReadStatusRegister();
+
+// The image a fill leaves in chip order.
+std::vector<uint8_t> FilledImage(const ChipPlan& plan, uint32_t value);
+
+struct Mismatch {
+  uint32_t count = 0;  // differing bytes
+  uint32_t firstAddress = 0;
+  uint8_t expected = 0;
+  uint8_t actual = 0;
+};
+Mismatch Compare(const ChipPlan& plan, const std::vector<uint8_t>& expected,
+                 const std::vector<uint8_t>& actual);
+// Reads the range back and compares it with expected.
+Mismatch VerifyChip(const ChipPlan& plan, const std::vector<uint8_t>& expected, Progress& progress);
+// "verify failed: 3 of 512 bytes differ; first at 0x010: expected 0x5A, read 0xFF"
+std::string MismatchText(const ChipPlan& plan, const Mismatch& mismatch);
+
+}  // namespace lpt::cli

@@ -1,0 +1,145 @@
+#include "cli/ChipSession.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+
+#include "cli/Terminal.h"
+#include "hardware/DelUnit.h"
+#include "hardware/PortSpec.h"
+#include "hardware/SimPort.h"
+#include "hardware/hard.h"
+#include "hardware/nthard.h"
+#include "sim/Vcd.h"
+#include "support/RunErrors.h"
+
+namespace lpt::cli {
+
+namespace {
+
+constexpr const char* kPortVariable = "LPT_EEPROM_PORT";
+
+// "sim" alone, or sim options without a chip, simulate the chip the command
+// names; a chip given after "sim:" stays (a wrong part can be tried on
+// purpose).
+void DefaultSimChip(PortSpec& port, const ChipPlan& plan) {
+  const std::string name(plan.chip.name);
+  const size_t comma = port.sim.find(',');
+  const std::string first = port.sim.substr(0, comma);
+  if (first.empty()) {
+    port.sim = name + (comma == std::string::npos ? "" : port.sim.substr(comma));
+  } else if (first.find('=') != std::string::npos) {
+    port.sim = name + "," + port.sim;
+  }
+}
+
+PortSpec ChosenPort(const ChipOptions& options, const ChipPlan& plan) {
+  PortSpec port = PortSpecFrom(options.port ? &*options.port : nullptr, std::getenv(kPortVariable));
+  if (options.base) port.base = ParsePortBase(*options.base);
+  if (port.kind == PortSpec::Kind::Sim) {
+    DefaultSimChip(port, plan);
+  } else if (!options.trace.empty()) {
+    throw UsageError("--trace " + options.trace +
+                     ": only the simulated socket keeps a trace (--port sim:...)");
+  }
+  return port;
+}
+
+bool NeedsConfirmation(const ChipOptions& options, const PortSpec& port,
+                       const std::string& change) {
+  return !change.empty() && port.kind != PortSpec::Kind::Sim && !options.yes;
+}
+
+// Known before any port access: with nobody to ask, the answer is no.
+void RefuseWithoutTerminal(const std::string& change) {
+  if (!StdinIsTerminal()) {
+    throw UsageError("refusing to " + change + " on " + ActivePort->Describe() +
+                     " without confirmation: there is no terminal to ask (add --yes)");
+  }
+}
+
+void Ask(const std::string& change) {
+  if (!AskYesNo("About to " + change + " on " + ActivePort->Describe() + ". Continue?")) {
+    throw UsageError("cancelled; the chip was not touched");
+  }
+}
+
+}  // namespace
+
+void CheckOutputFolder(const std::string& path) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  std::error_code error;
+  if (path.empty() || std::filesystem::is_directory(path, error)) {
+    throw UsageError("output file \"" + path + "\": expected a file name");
+  }
+  if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
+    throw UsageError("output file " + path + ": the folder " + folder.string() + " does not exist");
+  }
+}
+
+ChipSession::ChipSession(const ChipOptions& options, const ChipPlan& plan,
+                         const std::string& change)
+    : options_(options), chain_(StandardModules()) {
+  const PortSpec port = ChosenPort(options, plan);
+  ConfigurePorts(port);
+  if (SimPort* sim = ActiveSimPort()) {
+    // Only a requested trace is kept: a long job would otherwise hold
+    // millions of events for nothing.
+    sim->socket().trace().enabled = !options.trace.empty();
+  }
+  const bool ask = NeedsConfirmation(options, port, change);
+  if (ask) RefuseWithoutTerminal(change);
+  // Start-up only probes and opens the port; no socket line changes before
+  // the person has said yes, and nobody is asked where there is no access.
+  if (!chain_.StartUp()) throw NoPortAccess();
+  if (ask) Ask(change);
+  if (options.verbose) {
+    std::fprintf(stderr, "%sLoopsPerMicrosecond: %lld\n", PortAccessReport().c_str(),
+                 static_cast<long long>(LoopsPerMicrosecond));
+  }
+  powered_ = true;
+  try {
+    PowerOn();
+  } catch (...) {
+    // No destructor runs for a half-made session: power down here.
+    try {
+      Close();
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+void ChipSession::Close() {
+  if (!open_) return;
+  open_ = false;
+  std::exception_ptr failure;
+  if (powered_) {
+    try {
+      PowerOff();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  chain_.ShutDown();
+  if (!options_.trace.empty()) {
+    try {
+      if (SimPort* sim = ActiveSimPort()) sim::WriteVcdFile(sim->socket().trace(), options_.trace);
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+ChipSession::~ChipSession() {
+  try {
+    Close();
+  } catch (const std::exception& error) {
+    // The command's own failure is already on its way; this one is extra.
+    std::fprintf(stderr, "lpt-eeprom: while powering down: %s\n", error.what());
+  }
+}
+
+}  // namespace lpt::cli

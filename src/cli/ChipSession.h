@@ -1,0 +1,46 @@
+#pragma once
+// One chip command's hold on the socket: the port chosen and checked, the
+// program's modules started, the socket powered; and, however the command
+// ends, the socket powered down and the modules shut down again.
+#include <stdexcept>
+#include <string>
+
+#include "cli/ChipOptions.h"
+#include "program/Modules.h"
+
+namespace lpt::cli {
+
+// The start-up chain could not get port access; it has said why.
+class NoPortAccess : public std::runtime_error {
+ public:
+  NoPortAccess() : std::runtime_error("no access to the parallel port") {}
+};
+
+class ChipSession {
+ public:
+  // Chooses the port from --port, LPT_EEPROM_PORT and --base (a bad value
+  // throws UsageError before any port access); on a real port asks before a
+  // command that changes the chip (change says what it does, empty for
+  // reads); starts the modules (NoPortAccess) and powers the socket.
+  ChipSession(const ChipOptions& options, const ChipPlan& plan, const std::string& change);
+  ~ChipSession();
+  ChipSession(const ChipSession&) = delete;
+  ChipSession& operator=(const ChipSession&) = delete;
+
+  // Powers down (lines low, then supply off), shuts the modules down (the
+  // simulated chip's image is stored then) and writes the trace. Throws the
+  // first failure, after doing every step it can.
+  void Close();
+
+ private:
+  const ChipOptions& options_;
+  ModuleChain chain_;
+  bool powered_ = false;
+  bool open_ = true;
+};
+
+// Fails with UsageError when a command's output file could not be created
+// in its folder, so that a long read is not wasted on a typo.
+void CheckOutputFolder(const std::string& path);
+
+}  // namespace lpt::cli

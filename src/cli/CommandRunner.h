@@ -1,0 +1,31 @@
+#pragma once
+// Runs one subcommand and turns its failure into one line on stderr and the
+// documented exit code:
+//   0 success, 1 verify mismatch, 2 no port access (also a port that stops
+//   answering), 3 bad usage or input, 4 file error, 130 Ctrl-C.
+#include <functional>
+#include <string>
+
+#include "cli/ChipOptions.h"
+
+namespace CLI {
+class App;
+}
+
+namespace lpt::cli {
+
+// The exit code of run, with every failure reported.
+int RunReported(const std::function<int()>& run);
+
+// Sets command's callback to run it; a non-zero exit code leaves the parse
+// as a CLI::RuntimeError carrying that code (see main).
+void RunOnParse(CLI::App& command, std::function<int()> run);
+
+// "lpt-eeprom: message" on stderr.
+void ReportError(const std::string& message);
+// A summary line on stdout, unless -q.
+void Say(const ChipOptions& options, const std::string& line);
+// The bar is for a person watching: on a terminal, and not with -q.
+bool ShowProgress(const ChipOptions& options);
+
+}  // namespace lpt::cli

@@ -1,0 +1,61 @@
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cli/CommandRunner.h"
+#include "cli/Commands.h"
+#include "hardware/DelUnit.h"
+#include "hardware/PortSpec.h"
+#include "hardware/nthard.h"
+#include "program/Modules.h"
+#include "support/FileUnit.h"
+
+namespace lpt::cli {
+
+namespace {
+
+struct InfoOptions {
+  std::optional<std::string> port;
+  std::optional<std::string> base;
+};
+
+// Start-up as every chip command runs it, without powering the socket.
+int run_info(const InfoOptions& options) {
+  PortSpec port =
+      PortSpecFrom(options.port ? &*options.port : nullptr, std::getenv("LPT_EEPROM_PORT"));
+  if (options.base) port.base = ParsePortBase(*options.base);
+  ConfigurePorts(port);
+  ModuleChain chain(StandardModules());
+  if (!chain.StartUp()) {
+    // The chain has shut down again and the delay was never calibrated.
+    std::printf("%sstart-up stopped at port access\n", PortAccessReport().c_str());
+    return kExitNoPortAccess;
+  }
+  std::printf("%s", PortAccessReport().c_str());
+  std::printf("LoopsPerMicrosecond: %lld\n", static_cast<long long>(LoopsPerMicrosecond));
+  std::printf("ExeDir: %s\n", ExeDir.c_str());
+  chain.ShutDown();
+  return kExitOk;
+}
+
+}  // namespace
+
+void setup_info(CLI::App& app) {
+  auto options = std::make_shared<InfoOptions>();
+  CLI::App* command = app.add_subcommand(
+      "info", "Start up as a chip command would and report: port, probe, driver, delay");
+  command->add_option("--port", options->port,
+                      "auto | direct | ppdev[:DEVICE] | sim[:CHIP,KEY=VALUE...]");
+  command->add_option("--base", options->base, "Base address of the parallel port (0x378)");
+  command->footer(
+      "Examples:\n"
+      "  lpt-eeprom info\n"
+      "  lpt-eeprom info --port ppdev:/dev/parport1\n"
+      "Exit code 2 when port access cannot be had; the report says what was tried.");
+  RunOnParse(*command, [options] { return run_info(*options); });
+}
+
+}  // namespace lpt::cli

@@ -1,0 +1,27 @@
+#pragma once
+// Intel HEX images: data (00), end of file (01), extended segment (02) and
+// extended linear (04) address records; start-address records (03, 05) are
+// accepted and ignored.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lpt::cli {
+
+struct HexImage {
+  std::vector<uint8_t> bytes;  // bytes no record sets hold 0xFF, the erased state
+  uint32_t bytesSet = 0;
+};
+
+// The bytes a HEX text sets inside [first, first + size), in that order.
+// Throws UsageError naming fileName and the line for a malformed record, a
+// bad checksum, a record reaching outside the range (limitText says what the
+// range is), a byte set twice, or a missing end-of-file record.
+HexImage ParseIntelHex(const std::string& text, const std::string& fileName, uint32_t first,
+                       uint32_t size, const std::string& limitText);
+
+// Records of 16 bytes from address first, extended linear address records
+// where the upper 16 bits change, the end-of-file record; CR LF line ends.
+std::string FormatIntelHex(const std::vector<uint8_t>& bytes, uint32_t first);
+
+}  // namespace lpt::cli

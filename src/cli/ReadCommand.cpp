@@ -1,0 +1,58 @@
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <memory>
+
+#include "cli/ChipAccess.h"
+#include "cli/ChipSession.h"
+#include "cli/CommandRunner.h"
+#include "cli/Commands.h"
+#include "cli/ImageFile.h"
+#include "program/Modules.h"
+
+namespace lpt::cli {
+
+namespace {
+
+struct ReadOptions {
+  ChipOptions chip;
+  ImageOptions image;
+  std::string output;
+};
+
+int run_read(const ReadOptions& options) {
+  ChipPlan plan = PlanChip(options.chip);
+  PlanRange(plan, options.image);
+  CheckOutputFolder(options.output);
+
+  ChipSession session(options.chip, plan, "");
+  const auto start = std::chrono::steady_clock::now();
+  Progress progress("read", plan.length, ShowProgress(options.chip));
+  std::vector<uint8_t> bytes = ReadChip(plan, progress);
+  progress.Finish();
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  session.Close();
+
+  // Only a complete read reaches the file, and the file appears whole.
+  SaveImage(options.output, options.image, plan, std::move(bytes));
+  Say(options.chip, "read " + std::to_string(plan.length) + " bytes from " + ChipLabel(plan) +
+                        " into " + options.output + " (" + SecondsText(took.count()) + ")");
+  return kExitOk;
+}
+
+}  // namespace
+
+void setup_read(CLI::App& app) {
+  auto options = std::make_shared<ReadOptions>();
+  CLI::App* command = app.add_subcommand("read", "Read the chip (or a range of it) into a file");
+  AddChipOptions(*command, options->chip);
+  AddImageOptions(*command, options->image, false);
+  command->add_option("-o,--output", options->output, "The image file to write")->required();
+  command->footer(
+      "Examples:\n"
+      "  lpt-eeprom read -c 25040 -o chip.bin\n"
+      "  lpt-eeprom read -c 93C66 --org 8 --offset 0x100 --length 64 -o part.hex\n"
+      "The file appears only when the whole read succeeded.");
+  RunOnParse(*command, [options] { return run_read(*options); });
+}
+
+}  // namespace lpt::cli

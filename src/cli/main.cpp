@@ -1,0 +1,47 @@
+// lpt-eeprom: the command-line tool. Each subcommand lives in its own file;
+// this only wires them up and turns the parse result into the exit code.
+#include <CLI/CLI.hpp>
+
+#include "cli/Commands.h"
+#include "cli/Interrupt.h"
+#include "program/Modules.h"
+
+int main(int argc, char** argv) {
+  using namespace lpt::cli;
+  CLI::App app(
+      "lpt-eeprom: read and write 25-series (SPI) and 93-series (Microwire) EEPROMs "
+      "in a socket on the parallel port.",
+      "lpt-eeprom");
+  app.require_subcommand(1);
+  app.footer(
+      "Examples:\n"
+      "  lpt-eeprom read -c 25040 -o chip.bin\n"
+      "  lpt-eeprom write -c 93C66 -i chip.bin --port sim\n"
+      "Port: --port, else $LPT_EEPROM_PORT, else auto.\n"
+      "Exit codes: 0 success, 1 verify mismatch, 2 no port access (or the port stopped\n"
+      "answering), 3 bad usage or input, 4 file error, 130 interrupted (Ctrl-C).\n"
+      "Run 'lpt-eeprom COMMAND --help' for the options and an example of each command.");
+
+  setup_read(app);
+  setup_write(app);
+  setup_verify(app);
+  setup_erase(app);
+  setup_fill(app);
+  setup_status(app);
+  setup_chips(app);
+  setup_info(app);
+  setup_table(app);
+  setup_show(app);
+  setup_merge(app);
+
+  InstallInterruptHandler();
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::RuntimeError& done) {
+    return done.get_exit_code();  // a command ran and has reported
+  } catch (const CLI::ParseError& error) {
+    const int code = app.exit(error);
+    return code == 0 ? lpt::kExitOk : lpt::kExitUsage;
+  }
+  return lpt::kExitOk;
+}

@@ -1,0 +1,129 @@
+// Chips and ports that misbehave: the tool finishes, says what went wrong,
+// exits with the documented code and never leaves a half-written file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "CliFixture.h"
+#include "sim/Vcd.h"
+
+namespace lpt::test {
+
+TEST_F(CliTest, VerifyReportsTheFirstDifferenceAndTheCount) {
+  const std::vector<uint8_t> memory = Pattern(512);
+  MakeChip(memory);
+  std::vector<uint8_t> file = memory;
+  file[0x123] ^= 0xFF;
+  file[0x1F0] ^= 0x01;
+  MakeFile("in.bin", file);
+  const ToolRun run = Run({"verify", "-c", "25040", "-i", "in.bin", "--port", Sim("25040")});
+  EXPECT_EQ(run.exitCode, 1) << Said(run);
+  EXPECT_NE(run.err.find("2 of 512"), std::string::npos) << Said(run);
+  EXPECT_NE(run.err.find("0x123"), std::string::npos) << Said(run);
+  char values[64];
+  std::snprintf(values, sizeof values, "expected 0x%02X, read 0x%02X", file[0x123], memory[0x123]);
+  EXPECT_NE(run.err.find(values), std::string::npos) << Said(run);
+}
+
+TEST_F(CliTest, WritesThatDoNotTakeFailVerify) {
+  struct Case {
+    const char* chip;
+    const char* port;
+    size_t size;
+  };
+  // Both families: the instructions decode, the cycles run, nothing changes.
+  const std::vector<Case> cases = {
+      {"25040", ",fault=writes-ignored", 512},
+      {"93C66", ",fault=writes-ignored", 512},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chip);
+    MakeBlankChip(c.size);
+    MakeFile("in.bin", Pattern(c.size));
+    const ToolRun run = Run({"write", "-c", c.chip, "-i", "in.bin", "--port", Sim(c.chip, c.port)});
+    EXPECT_EQ(run.exitCode, 1) << Said(run);
+    EXPECT_NE(run.err.find("verify failed"), std::string::npos) << Said(run);
+    EXPECT_EQ(ChipMemory(), std::vector<uint8_t>(c.size, 0xFF));
+  }
+}
+
+TEST_F(CliTest, WriteClearsBlockProtectionFirst) {
+  MakeBlankChip(512);
+  MakeFile("in.bin", Pattern(512));
+  const ToolRun run =
+      Run({"write", "-c", "25040", "-i", "in.bin", "--port", Sim("25040", ",bp=3")});
+  ASSERT_EQ(run.exitCode, 0) << Said(run);
+  EXPECT_EQ(ChipMemory(), Pattern(512));
+}
+
+TEST_F(CliTest, StuckOutputReadsAsZerosAndFailsAWrite) {
+  const ToolRun read =
+      Run({"read", "-c", "25040", "-o", "out.bin", "--port", "sim:stuck-low,time=virtual"});
+  ASSERT_EQ(read.exitCode, 0) << Said(read);
+  EXPECT_EQ(FileBytes("out.bin"), std::vector<uint8_t>(512, 0x00));
+
+  MakeFile("in.bin", Pattern(512));
+  const ToolRun write =
+      Run({"write", "-c", "25040", "-i", "in.bin", "--port", "sim:stuck-low,time=virtual"});
+  EXPECT_EQ(write.exitCode, 1) << Said(write);
+  const ToolRun status = Run({"status", "-c", "25040", "--port", "sim:stuck-low,time=virtual"});
+  EXPECT_EQ(status.exitCode, 0);
+  EXPECT_NE(status.out.find("0x00"), std::string::npos) << Said(status);
+}
+
+TEST_F(CliTest, NeverReadyMicrowireChipEndsInAVerifyFailure) {
+  // (An erase cannot tell: a busy chip's floating output reads as erased.)
+  for (const char* command : {"write", "fill"}) {
+    SCOPED_TRACE(command);
+    MakeChip(Pattern(128));
+    MakeFile("in.bin", std::vector<uint8_t>(128, 0x00));
+    std::vector<std::string> arguments = {command, "-c", "93C46", "--port",
+                                          Sim("93c46", ",fault=never-ready")};
+    if (std::string(command) == "write") arguments.insert(arguments.end(), {"-i", "in.bin"});
+    if (std::string(command) == "fill") arguments.insert(arguments.end(), {"--value", "0"});
+    const ToolRun run = Run(arguments);
+    EXPECT_EQ(run.exitCode, 1) << Said(run);
+    EXPECT_NE(run.err.find("verify failed"), std::string::npos) << Said(run);
+  }
+}
+
+TEST_F(CliTest, PortFailingMidReadLeavesNoFile) {
+  MakeChip(Pattern(512));
+  // Power-up takes a handful of accesses, a byte read 24, the whole read
+  // about 13000.
+  for (const char* failAfter : {"2000", "8000"}) {
+    SCOPED_TRACE(failAfter);
+    const ToolRun run = Run({"read", "-c", "25040", "-o", "out.bin", "--port",
+                             Sim("25040", std::string(",fail-after=") + failAfter)});
+    EXPECT_NE(run.exitCode, 0) << Said(run);
+    EXPECT_NE(run.err.find("fail-after"), std::string::npos) << Said(run);
+    EXPECT_EQ(Names(), std::vector<std::string>{kChipImage}) << "a partial or temporary file";
+    EXPECT_EQ(ChipMemory(), Pattern(512));
+  }
+}
+
+TEST_F(CliTest, TraceShowsTheSocketPoweredDownInOrder) {
+  MakeChip(Pattern(512));
+  ASSERT_EQ(
+      Run({"read", "-c", "25040", "-o", "out.bin", "--trace", "read.vcd", "--port", Sim("25040")})
+          .exitCode,
+      0);
+  std::ifstream in(PathOf("read.vcd"));
+  const sim::VcdData vcd = sim::ParseVcd(in);
+  const auto& vcc = vcd.changes.at("VCC");
+  ASSERT_GE(vcc.size(), 2u);
+  EXPECT_TRUE(vcc[vcc.size() - 2].second);
+  EXPECT_FALSE(vcc.back().second) << "the supply is off at the end";
+  const uint64_t off = vcc.back().first;
+  // Every input line was low before the supply went off, and stayed so.
+  for (const char* line : {"CS", "SCK", "SI", "AUX"}) {
+    SCOPED_TRACE(line);
+    const auto& changes = vcd.changes.at(line);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_FALSE(changes.back().second);
+    EXPECT_LT(changes.back().first, off);
+  }
+}
+
+}  // namespace lpt::test

@@ -1,0 +1,24 @@
+#pragma once
+// Runs the built lpt-eeprom as its own process, in a given folder, with
+// stdin empty and stdout and stderr captured.
+#include <map>
+#include <string>
+#include <vector>
+
+namespace lpt::test {
+
+struct ToolRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// environment: variables to set for the tool; LPT_EEPROM_PORT is always
+// cleared first, so the developer's own setting cannot leak into a test.
+ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& folder,
+                const std::map<std::string, std::string>& environment = {});
+
+// The tool as CMake built it (LPT_EEPROM_EXE), in this platform's form.
+std::string ToolPath();
+
+}  // namespace lpt::test
