@@ -113,7 +113,14 @@ std::string PortAccessReport() {
   if (!portSetup.probeRan) {
     report += "not run\n";
   } else {
-    report += NeedsPortDriver ? "port 0x71 read faulted\n" : "port 0x71 read completed\n";
+    const bool simulated = portSetup.spec.kind == PortSpec::Kind::Sim;
+    if (simulated) {
+      // The simulated socket needs no port rights; probe=fault stands in for a fault.
+      report +=
+          NeedsPortDriver ? "fault simulated (probe=fault)\n" : "not needed (simulated socket)\n";
+    } else {
+      report += NeedsPortDriver ? "port 0x71 read faulted\n" : "port 0x71 read completed\n";
+    }
   }
   report += "driver: " + portSetup.driverState + "\n";
   report += "driver source: " + (PortDriverSource.empty() ? "none" : PortDriverSource) + "\n";

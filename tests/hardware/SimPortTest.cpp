@@ -124,7 +124,7 @@ TEST_F(SimPortTest, StartUpWithoutProbeFaultTouchesNoPort) {
   EXPECT_TRUE(sim.socket().trace().events.empty());
   const std::string report = PortAccessReport();
   EXPECT_NE(report.find("port: sim 25040"), std::string::npos) << report;
-  EXPECT_NE(report.find("probe: port 0x71 read completed"), std::string::npos) << report;
+  EXPECT_NE(report.find("probe: not needed (simulated socket)"), std::string::npos) << report;
   EXPECT_NE(report.find("driver: not needed"), std::string::npos) << report;
   nthardShutDown();
   EXPECT_TRUE(sim.socket().trace().events.empty());

@@ -92,7 +92,7 @@ bool Has(const std::string& text, const std::string& part) {
 TEST_F(StartupProcess, SimulatedSocketStartsAndShutsDownInReverse) {
   Outcome run = Start({"--port", "sim:25040,time=virtual"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_TRUE(Has(run.out, "probe: port 0x71 read completed")) << run.out;
+  EXPECT_TRUE(Has(run.out, "probe: not needed (simulated socket)")) << run.out;
   EXPECT_TRUE(Has(run.out, "driver: not needed")) << run.out;
   EXPECT_TRUE(Has(run.out, "ExeDir: " + fs::path(LPT_STARTUP_EXE).parent_path().string() + "/"))
       << run.out;

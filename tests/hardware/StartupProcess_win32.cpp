@@ -98,7 +98,7 @@ TEST_F(StartupProcess, LibraryBesideTheProgramIsLoadedEnabledAndGivenBack) {
   EXPECT_EQ(run.exitCode, 0u) << run.out << run.err;
   // Once each, and the library is freed by the program, not by its exit.
   EXPECT_EQ(run.log, "attach\nEnablePorts 0x378 0x37A\nDisablePorts 0x378 0x37A\ndetach (freed)\n");
-  EXPECT_TRUE(Has(run.out, "probe: port 0x71 read faulted")) << run.out;
+  EXPECT_TRUE(Has(run.out, "probe: fault simulated (probe=fault)")) << run.out;
   EXPECT_TRUE(Has(run.out, "driver: loaded from " + program_ + "ntport.dll")) << run.out;
   EXPECT_TRUE(Has(run.out, "ExeDir: " + program_ + "\n")) << run.out;
   // The range is given back after the modules above nthard have stopped.
