@@ -1,0 +1,134 @@
+#include "ui/ProgramEntry.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "hardware/nthard.h"
+#include "support/RunErrors.h"
+#include "ui/TForm1.h"
+#include "ui/main.h"
+
+namespace lpt {
+
+namespace {
+
+constexpr const char* kProgramName = "lpt-eeprom-gui";
+
+bool Always(void (*step)()) {
+  step();
+  return true;
+}
+
+bool StartMain() {
+  return Always(mainStartUp);
+}
+
+// "--name VALUE" or "--name=VALUE" at args[i]; advances i past the value.
+std::optional<std::string> OptionValue(const std::vector<std::string>& args, size_t& i,
+                                       const std::string& name) {
+  const std::string& arg = args[i];
+  if (arg == name) {
+    if (i + 1 >= args.size()) throw UsageError(name + ": expected a value after it");
+    return args[++i];
+  }
+  if (arg.rfind(name + "=", 0) == 0) return arg.substr(name.size() + 1);
+  return std::nullopt;
+}
+
+void Store(std::optional<std::string>& slot, std::string value, const std::string& name) {
+  if (slot) throw UsageError(name + " given more than once");
+  slot = std::move(value);
+}
+
+void Append(std::vector<std::string>* log, const std::vector<std::string>& entries, size_t from) {
+  if (log == nullptr) return;
+  for (size_t i = from; i < entries.size(); ++i) log->push_back(entries[i]);
+}
+
+void Note(std::vector<std::string>* log, const char* entry) {
+  if (log != nullptr) log->push_back(entry);
+}
+
+int ReportUsageError(const std::string& message, WindowToolkit& toolkit) {
+  std::fprintf(stderr, "%s: %s\n", kProgramName, message.c_str());
+  toolkit.ShowMessage(message, true);
+  return kExitUsage;
+}
+
+}  // namespace
+
+std::string GuiUsageText() {
+  return std::string("Usage: ") + kProgramName +
+         " [--port SPEC] [--content PATH]\n"
+         "  --port SPEC     auto (the default), direct, ppdev[:DEVICE] or\n"
+         "                  sim[:CHIP[,KEY=VALUE...]]; also LPT_EEPROM_PORT\n"
+         "  --content PATH  the image that the SPI write copies into the chip;\n"
+         "                  also LPT_EEPROM_CONTENT (default " +
+         DefaultContentPath() + ")\n";
+}
+
+FrontEndOptions ParseFrontEndOptions(const std::vector<std::string>& args,
+                                     const char* portEnvironment, const char* contentEnvironment) {
+  FrontEndOptions options;
+  std::optional<std::string> port, content;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--help" || args[i] == "-h") {
+      options.help = true;
+    } else if (auto value = OptionValue(args, i, "--port")) {
+      Store(port, std::move(*value), "--port");
+    } else if (auto value = OptionValue(args, i, "--content")) {
+      Store(content, std::move(*value), "--content");
+    } else {
+      throw UsageError("unknown argument '" + args[i] +
+                       "' (expected --port SPEC, --content PATH or --help)");
+    }
+  }
+  options.port = PortSpecFrom(port ? &*port : nullptr, portEnvironment);
+  options.contentPath = ContentPathFrom(content ? &*content : nullptr, contentEnvironment);
+  return options;
+}
+
+Module MainModule() {
+  return {"main", StartMain, mainShutDown};
+}
+
+int ProgramMain(const std::vector<std::string>& args, const char* portEnvironment,
+                const char* contentEnvironment, WindowToolkit& toolkit,
+                std::vector<std::string>* log) {
+  FrontEndOptions options;
+  try {
+    options = ParseFrontEndOptions(args, portEnvironment, contentEnvironment);
+    if (options.help) {
+      const std::string usage = GuiUsageText();
+      std::fputs(usage.c_str(), stdout);
+      toolkit.ShowMessage(usage, false);
+      return kExitOk;
+    }
+    ConfigurePorts(options.port);
+    toolkit.StartUp();
+  } catch (const UsageError& error) {
+    return ReportUsageError(error.what(), toolkit);
+  }
+  ContentPath = options.contentPath;
+
+  std::vector<Module> modules = StandardModules();
+  modules.push_back(MainModule());
+  ModuleChain chain(std::move(modules));
+  if (!chain.StartUp()) {
+    Append(log, chain.log(), 0);
+    return kExitNoPortAccess;
+  }
+  Append(log, chain.log(), 0);
+  const size_t started = chain.log().size();
+  {
+    TForm1 form;
+    Note(log, kLogWindowCreated);
+    toolkit.RunWindow(form);
+    Note(log, kLogWindowDestroyed);
+  }
+  chain.ShutDown();
+  Append(log, chain.log(), started);
+  return kExitOk;
+}
+
+}  // namespace lpt

@@ -1,0 +1,105 @@
+#pragma once
+// The main window without a toolkit: every control's state and the command
+// handlers behind the buttons. A view draws the controls from this state,
+// forwards events to the handlers and shows what changed afterwards.
+// Handlers catch nothing: a FileError or RangeError leaves the command at
+// the failing step, and the view reports it (see RunHandler).
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace lpt {
+
+enum class ControlKind { PushButton, Label, Edit, Memo };
+
+// The controls in the order the window class declares them.
+enum class ControlId {
+  Button1,
+  Button2,
+  Label1,
+  Button3,
+  Button4,
+  Button5,
+  Edit1,
+  Button6,
+  Memo1,
+  Button7,
+  Button8,
+  Button9,
+};
+inline constexpr size_t kControlCount = 12;
+
+struct FontSpec {
+  const char* face;
+  int pointSize;
+  int pixelHeight;  // at 96 pixels per inch
+  bool cyrillic;    // the face's Cyrillic character set is asked for
+};
+
+// Every control takes the window's font unless it names its own.
+inline constexpr FontSpec kFormFont{"MS Sans Serif", 8, 11, false};
+inline constexpr FontSpec kMemoFont{"Courier New", 8, 11, true};
+
+// The window itself: caption, screen place and outer size, in pixels at 96
+// pixels per inch.
+inline constexpr const char* kFormCaption = "Form1";
+inline constexpr int kFormLeft = 72;
+inline constexpr int kFormTop = 149;
+inline constexpr int kFormWidth = 670;
+inline constexpr int kFormHeight = 267;
+
+inline constexpr int kNoTabStop = -1;
+
+struct Control {
+  ControlId id;
+  const char* name;  // "Button1", ...
+  ControlKind kind;
+  int left, top, width, height;  // client coordinates, pixels at 96 dpi
+  std::string text;              // UTF-8; the memo's lines end in CR LF
+  bool enabled;
+  bool visible;
+  int tabOrder;            // kNoTabStop for the label
+  bool ownFont;            // the memo's Courier New
+  bool autoSize;           // the label fits its width to its text
+  bool verticalScrollBar;  // the memo: vertical only, long lines wrap
+  uint32_t revision = 0;   // bumped by every change a view must show
+};
+
+class TForm1 {
+ public:
+  TForm1();
+
+  const Control& control(ControlId id) const { return controls_[static_cast<size_t>(id)]; }
+  const std::array<Control, kControlCount>& controls() const { return controls_; }
+
+  // The operator typed into the edit box or the memo. The view already
+  // shows the text, so the control's revision stays.
+  void TextEdited(ControlId id, std::string text);
+  // A click as the operator makes one: a control that is disabled, hidden or
+  // has no handler takes none. True when a handler ran.
+  bool Click(ControlId id);
+
+  void FormShow();
+  void FormHide();
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void Button4Click();
+  void Button5Click();
+  void Button6Click();
+  void Button7Click();
+  void Button8Click();
+  void Button9Click();
+
+ private:
+  Control& mutableControl(ControlId id) { return controls_[static_cast<size_t>(id)]; }
+  void SetText(ControlId id, std::string text);
+  void SetEnabled(ControlId id, bool enabled);
+  // Edit1's text as a hexadecimal number; 2^31 or more is a RangeError.
+  int32_t EditValue() const;
+
+  std::array<Control, kControlCount> controls_;
+};
+
+}  // namespace lpt

@@ -1,0 +1,283 @@
+// lpt-eeprom-gui.exe as a whole process on a simulated socket: its window
+// and controls as another program finds them, clicks sent to its buttons,
+// the dump it writes, and its exit code once closed.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kWaitForWindowMs = 30000;
+constexpr DWORD kPollMs = 50;
+constexpr DWORD kWaitForExitMs = 30000;
+constexpr DWORD kWaitForEffectMs = 10000;
+
+// A build path as CMake gives it (/work/...) seen from Windows: Wine maps
+// the Unix root to drive Z:.
+std::string WindowsPath(const std::string& path) {
+  if (path.empty() || path[0] != '/') return path;
+  std::string windows = "Z:" + path;
+  for (char& c : windows) {
+    if (c == '/') c = '\\';
+  }
+  return windows;
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string ReadText(const std::string& path) {
+  std::string text;
+  for (uint8_t c : ReadBytes(path)) {
+    if (c != '\r') text += static_cast<char>(c);
+  }
+  return text;
+}
+
+std::wstring TextOf(HWND window) {
+  wchar_t text[256] = {};
+  // WM_GETTEXT goes to the other process's window and comes back copied.
+  SendMessageW(window, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+void RemoveTree(const std::string& folder) {
+  WIN32_FIND_DATAA entry;
+  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &entry);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = entry.cFileName;
+      if (name == "." || name == "..") continue;
+      const std::string path = folder + "\\" + name;
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(path);
+      } else {
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(path.c_str());
+      }
+    } while (FindNextFileA(find, &entry));
+    FindClose(find);
+  }
+  RemoveDirectoryA(folder.c_str());
+}
+
+struct ChildControl {
+  const wchar_t* windowClass;
+  const wchar_t* text;
+};
+
+struct ChildSearch {
+  const ChildControl* control;
+  HWND found;
+};
+
+BOOL CALLBACK MatchChild(HWND child, LPARAM context) {
+  auto* search = reinterpret_cast<ChildSearch*>(context);
+  wchar_t windowClass[64] = {};
+  GetClassNameW(child, windowClass, static_cast<int>(std::size(windowClass)));
+  if (lstrcmpiW(windowClass, search->control->windowClass) != 0) return TRUE;
+  if (TextOf(child) != search->control->text) return TRUE;
+  search->found = child;
+  return FALSE;
+}
+
+class GuiProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char temp[MAX_PATH + 1] = {};
+    GetTempPathA(MAX_PATH, temp);
+    root_ = std::string(temp) + "lpt-gui-" + std::to_string(GetCurrentProcessId()) + "-" +
+            std::to_string(GetTickCount());
+    program_ = root_ + "\\program\\";
+    work_ = root_ + "\\work\\";
+    CreateDirectoryA(root_.c_str(), nullptr);
+    CreateDirectoryA(program_.c_str(), nullptr);
+    CreateDirectoryA(work_.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileA(WindowsPath(LPT_GUI_EXE).c_str(), Exe().c_str(), FALSE));
+
+    image_.resize(512);
+    for (size_t i = 0; i < image_.size(); ++i) image_[i] = static_cast<uint8_t>(i * 13 + 5);
+    std::ofstream out(work_ + "image.bin", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(image_.data()),
+              static_cast<std::streamsize>(image_.size()));
+  }
+
+  void TearDown() override {
+    if (process_.hProcess != nullptr) {
+      if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(process_.hProcess, 99);
+        WaitForSingleObject(process_.hProcess, kWaitForExitMs);
+      }
+      CloseHandle(process_.hThread);
+      CloseHandle(process_.hProcess);
+    }
+    RemoveTree(root_);
+  }
+
+  std::string Exe() const { return program_ + "lpt-eeprom-gui.exe"; }
+
+  // Starts the program in the work folder and waits for its window.
+  void Start(const std::string& port) {
+    SetEnvironmentVariableA("LPT_EEPROM_PORT", nullptr);
+    SetEnvironmentVariableA("LPT_EEPROM_CONTENT", nullptr);
+    // Built by appending: GCC 12 warns wrongly about "..." + std::string here.
+    std::string commandLine = "\"";
+    commandLine += Exe();
+    commandLine += "\" --port ";
+    commandLine += port;
+    commandLine += " --content \"";
+    commandLine += work_;
+    commandLine += "content.bin\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    ASSERT_TRUE(CreateProcessA(Exe().c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                               nullptr, work_.c_str(), &startup, &process_))
+        << "error " << GetLastError();
+    for (DWORD waited = 0; waited < kWaitForWindowMs; waited += kPollMs) {
+      HWND window = nullptr;
+      while ((window = FindWindowExW(nullptr, window, L"TForm1", L"Form1")) != nullptr) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == process_.dwProcessId && IsWindowVisible(window)) {
+          form_ = window;
+          return;
+        }
+      }
+      if (WaitForSingleObject(process_.hProcess, kPollMs) == WAIT_OBJECT_0) {
+        DWORD code = 0;
+        GetExitCodeProcess(process_.hProcess, &code);
+        FAIL() << "the program ended with exit code " << code << " before showing its window";
+      }
+    }
+    FAIL() << "no window \"Form1\" within " << kWaitForWindowMs << " ms";
+  }
+
+  // By class and text as WM_GETTEXT gives it: edit controls keep their text
+  // where FindWindowEx does not look.
+  HWND Child(const ChildControl& control) {
+    ChildSearch search{&control, nullptr};
+    EnumChildWindows(form_, MatchChild, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+
+  HWND Focus() const {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(process_.dwThreadId, &info);
+    return info.hwndFocus;
+  }
+
+  // Posted input is taken in the program's own time: poll for its effect.
+  template <typename Condition>
+  static bool WaitUntil(Condition condition) {
+    for (DWORD waited = 0; waited < kWaitForEffectMs; waited += kPollMs) {
+      if (condition()) return true;
+      Sleep(kPollMs);
+    }
+    return condition();
+  }
+
+  DWORD Close() {
+    PostMessageW(form_, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(process_.hProcess, kWaitForExitMs), WAIT_OBJECT_0);
+    DWORD code = 0xFFFFFFFF;
+    GetExitCodeProcess(process_.hProcess, &code);
+    return code;
+  }
+
+  std::string root_, program_, work_;
+  std::vector<uint8_t> image_;
+  PROCESS_INFORMATION process_{};
+  HWND form_ = nullptr;
+};
+
+const ChildControl kConfirm{L"Button", L"М/с установлена"};
+const ChildControl kRead{L"Button", L"Чтение в data2.bin"};
+const ChildControl kWrite{L"Button", L"Запись из data.bin"};
+const ChildControl kLabel{L"Static", L"Label1"};
+
+TEST_F(GuiProcessTest, ShowsTheSpiControlsReadsTheChipAndExitsWith0) {
+  ASSERT_NO_FATAL_FAILURE(Start("sim:25040,time=virtual,image=" + work_ + "image.bin"));
+
+  const ChildControl shown[] = {kConfirm, kRead, kWrite, kLabel, {L"Edit", L"Memo1"}};
+  const ChildControl hidden[] = {
+      {L"Button", L"Чтение 93 в data93r.bin"},
+      {L"Button", L"Запись 93 из data93w.bin"},
+      {L"Edit", L"55"},
+      {L"Button", L"Button6"},
+      {L"Button", L"Button7"},
+      {L"Button", L"Код квинта"},
+      {L"Button", L"КС"},
+  };
+  for (const ChildControl& control : shown) {
+    HWND child = Child(control);
+    ASSERT_NE(child, nullptr) << "missing control " << &control - shown;
+    EXPECT_TRUE(IsWindowVisible(child));
+  }
+  for (const ChildControl& control : hidden) {
+    HWND child = Child(control);
+    ASSERT_NE(child, nullptr) << "missing control " << &control - hidden;
+    EXPECT_FALSE(IsWindowVisible(child));
+  }
+
+  HWND read = Child(kRead);
+  HWND label = Child(kLabel);
+  EXPECT_FALSE(IsWindowEnabled(read));
+  SendMessageW(read, BM_CLICK, 0, 0);
+  EXPECT_EQ(GetFileAttributesA((work_ + "codeddata9.bin").c_str()), INVALID_FILE_ATTRIBUTES);
+
+  SendMessageW(Child(kConfirm), BM_CLICK, 0, 0);
+  EXPECT_TRUE(IsWindowEnabled(read));
+  EXPECT_TRUE(IsWindowEnabled(Child(kWrite)));
+  SendMessageW(read, BM_CLICK, 0, 0);
+  EXPECT_EQ(TextOf(label), L"00000000");
+
+  std::vector<uint8_t> expected(image_.begin(), image_.begin() + 256);
+  expected.resize(512, 0x00);
+  EXPECT_EQ(ReadBytes(work_ + "codeddata9.bin"), expected);
+
+  EXPECT_EQ(Close(), 0u);
+}
+
+TEST_F(GuiProcessTest, TabMovesBetweenTheButtonsAndEnterPressesTheFocusedOne) {
+  ASSERT_NO_FATAL_FAILURE(Start("sim:25040,time=virtual"));
+  HWND confirm = Child(kConfirm);
+  HWND read = Child(kRead);
+  HWND label = Child(kLabel);
+  ASSERT_TRUE(WaitUntil([&] { return Focus() == confirm; }));
+
+  PostMessageW(confirm, WM_KEYDOWN, VK_RETURN, 0);
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(read) != FALSE; }));
+  PostMessageW(confirm, WM_KEYDOWN, VK_TAB, 0);
+  ASSERT_TRUE(WaitUntil([&] { return Focus() == read; }));
+  PostMessageW(read, WM_KEYDOWN, VK_RETURN, 0);
+  ASSERT_TRUE(WaitUntil([&] { return TextOf(label) == L"00000000"; }));
+  EXPECT_EQ(ReadBytes(work_ + "codeddata9.bin").size(), 512u);
+  EXPECT_EQ(Close(), 0u);
+}
+
+#ifdef LPT_NTPORT_DOUBLE
+TEST_F(GuiProcessTest, TheDriverBesideTheProgramIsGivenBackAfterTheWindowCloses) {
+  ASSERT_TRUE(
+      CopyFileA(WindowsPath(LPT_NTPORT_DOUBLE).c_str(), (program_ + "ntport.dll").c_str(), FALSE));
+  const std::string log = root_ + "\\calls.log";
+  SetEnvironmentVariableA("NTPORT_DOUBLE_LOG", log.c_str());
+  ASSERT_NO_FATAL_FAILURE(Start("sim:25040,time=virtual,probe=fault"));
+  EXPECT_EQ(ReadText(log), "attach\nEnablePorts 0x378 0x37A\n");
+
+  SendMessageW(Child(kConfirm), BM_CLICK, 0, 0);
+  EXPECT_TRUE(IsWindowEnabled(Child(kRead)));
+  EXPECT_EQ(Close(), 0u);
+  EXPECT_EQ(ReadText(log),
+            "attach\nEnablePorts 0x378 0x37A\nDisablePorts 0x378 0x37A\ndetach (freed)\n");
+  SetEnvironmentVariableA("NTPORT_DOUBLE_LOG", nullptr);
+}
+#endif
+
+}  // namespace
