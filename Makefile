@@ -1,5 +1,5 @@
 # The README's commands. Every target installs what is missing first.
-.PHONY: all deps linux windows test test-linux test-windows run bench format clean
+.PHONY: all deps linux linux-release bench-build windows test test-linux test-windows run bench format clean
 
 JOBS ?= $(shell nproc)
 WINEPREFIX_DIR := $(CURDIR)/build/windows/wineprefix
@@ -13,9 +13,14 @@ linux: deps
 	@cmake --preset linux >/dev/null
 	@cmake --build --preset linux-debug -j $(JOBS)
 
+# Release builds of just what `run` and `bench` start.
 linux-release: deps
 	@cmake --preset linux >/dev/null
-	@cmake --build --preset linux-release -j $(JOBS)
+	@cmake --build --preset linux-release -j $(JOBS) --target lpt-eeprom-gui lpt-eeprom
+
+bench-build: deps
+	@cmake --preset linux >/dev/null
+	@cmake --build --preset linux-release -j $(JOBS) --target lpt-bench
 
 windows: deps
 	@cmake --preset windows >/dev/null
@@ -34,7 +39,7 @@ test-windows:
 run: linux-release
 	@scripts/run-demo
 
-bench: linux-release
+bench: bench-build
 	@build/linux/bench/Release/lpt-bench
 
 format:

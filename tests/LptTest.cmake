@@ -6,7 +6,9 @@ set(LPT_WINE_ENV "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all;WINED
 
 function(lpt_wine_test test)
   if(CMAKE_CROSSCOMPILING)
-    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${LPT_WINE_ENV}" FIXTURES_REQUIRED wineprefix)
+    # No display for these: an error box would otherwise wait for a click.
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${LPT_WINE_ENV}" FIXTURES_REQUIRED wineprefix
+                         ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
   endif()
 endfunction()
 

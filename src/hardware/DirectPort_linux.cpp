@@ -1,13 +1,8 @@
 #include <setjmp.h>
 #include <signal.h>
 
-#include <cstdio>
-
 #include "hardware/DirectPort.h"
-
-#if !defined(__i386__) && !defined(__x86_64__)
-#error "direct port access needs an x86 processor"
-#endif
+#include "hardware/PortInstructions.h"
 
 namespace lpt {
 
@@ -22,31 +17,7 @@ void OnProbeFault(int) {
   siglongjmp(probeReturn, 1);
 }
 
-inline uint8_t InByte(uint16_t port) {
-  uint8_t value;
-  asm volatile("inb %1, %0" : "=a"(value) : "Nd"(port));
-  return value;
-}
-
-inline void OutByte(uint16_t port, uint8_t value) {
-  asm volatile("outb %0, %1" : : "a"(value), "Nd"(port));
-}
-
 }  // namespace
-
-uint8_t DirectPort::Read(uint16_t port) {
-  return InByte(Map(port));
-}
-
-void DirectPort::Write(uint16_t port, uint8_t value) {
-  OutByte(Map(port), value);
-}
-
-std::string DirectPort::Describe() const {
-  char text[32];
-  std::snprintf(text, sizeof text, "direct 0x%X", base_);
-  return text;
-}
 
 bool DirectReadFaults() {
   // Without I/O permission the kernel turns the instruction's general

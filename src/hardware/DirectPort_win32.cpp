@@ -1,7 +1,5 @@
 #include <windows.h>
 
-#include <cstdio>
-
 #include "hardware/DirectPort.h"
 
 namespace lpt {
@@ -16,16 +14,6 @@ constexpr DWORD kProbeInstructionBytes = 2;
 // Set while the probe runs, so the handler leaves every other fault alone.
 volatile bool probing = false;
 volatile bool probeFaulted = false;
-
-inline uint8_t InByte(uint16_t port) {
-  uint8_t value;
-  asm volatile("inb %1, %0" : "=a"(value) : "Nd"(port));
-  return value;
-}
-
-inline void OutByte(uint16_t port, uint8_t value) {
-  asm volatile("outb %0, %1" : : "a"(value), "Nd"(port));
-}
 
 // A port instruction without the right raises an exception (privileged
 // instruction); the probe consumes it and skips the instruction.
@@ -48,20 +36,6 @@ __attribute__((noinline)) void ProbeRead() {
 }
 
 }  // namespace
-
-uint8_t DirectPort::Read(uint16_t port) {
-  return InByte(Map(port));
-}
-
-void DirectPort::Write(uint16_t port, uint8_t value) {
-  OutByte(Map(port), value);
-}
-
-std::string DirectPort::Describe() const {
-  char text[32];
-  std::snprintf(text, sizeof text, "direct 0x%X", base_);
-  return text;
-}
 
 bool DirectReadFaults() {
   probeFaulted = false;
