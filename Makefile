@@ -34,7 +34,8 @@ test-linux:
 
 test-windows:
 	@WINEPREFIX=$(WINEPREFIX_DIR) ctest --preset windows -j $(JOBS); rc=$$?; \
-	  WINEPREFIX=$(WINEPREFIX_DIR) wineserver -k >/dev/null 2>&1; exit $$rc
+	  for prefix in $(WINEPREFIX_DIR) $(WINEPREFIX_DIR)-gui; do \
+	    WINEPREFIX=$$prefix wineserver -k >/dev/null 2>&1; done; exit $$rc
 
 run: linux-release
 	@scripts/run-demo
