@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/BinaryFile.h"
+#include "support/InputFile.h"
 #include "support/RunErrors.h"
 
 namespace lpt {
@@ -76,7 +77,7 @@ FileErrorKind KindOfWriteError(int error) {
   }
 }
 
-// Closes the descriptor on every way out of a read.
+// Closes the descriptor on every way out.
 class Descriptor {
  public:
   explicit Descriptor(int fd) : fd_(fd) {}
@@ -92,45 +93,16 @@ class Descriptor {
     fd_ = -1;
     return result;
   }
+  // Hands the open descriptor over to its next owner.
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
 
  private:
   int fd_;
 };
-
-int OpenForReading(const std::string& path, OpenMode mode) {
-  if (path.empty()) throw FileError(FileErrorKind::PathNotFound, path);
-  const int flags = (mode == OpenMode::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
-  int fd;
-  do {
-    fd = open(path.c_str(), flags);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw FileError(KindOfOpenError(errno, path), path);
-  return fd;
-}
-
-void RejectFolderOrReadOnly(const Descriptor& file, const std::string& path, OpenMode mode) {
-  struct stat info {};
-  if (fstat(file.get(), &info) != 0) throw FileError(FileErrorKind::IoError, path);
-  if (S_ISDIR(info.st_mode)) throw FileError(FileErrorKind::AccessDenied, path);
-  if (mode == OpenMode::ReadWrite && (info.st_mode & kAnyWriteBits) == 0) {
-    throw FileError(FileErrorKind::AccessDenied, path);
-  }
-}
-
-// Reads up to count bytes; fewer only at the end of the file.
-size_t ReadUpTo(const Descriptor& file, const std::string& path, uint8_t* data, size_t count) {
-  size_t done = 0;
-  while (done < count) {
-    const ssize_t got = read(file.get(), data + done, count - done);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw FileError(KindOfReadError(errno), path);
-    }
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
-  }
-  return done;
-}
 
 std::string TempNameFor(const std::string& path, int attempt) {
   timespec now{};
@@ -167,28 +139,40 @@ void WriteAll(const Descriptor& file, const std::string& path, const uint8_t* da
 
 }  // namespace
 
-std::vector<uint8_t> ReadFileBytes(const std::string& path, size_t count, OpenMode mode) {
-  Descriptor file(OpenForReading(path, mode));
-  RejectFolderOrReadOnly(file, path, mode);
-  std::vector<uint8_t> bytes(count);
-  if (ReadUpTo(file, path, bytes.data(), count) < count) {
-    throw FileError(FileErrorKind::ReadBeyondEnd, path);
+InputFile::InputFile(const std::string& path, OpenMode mode) : path_(path), native_(-1) {
+  if (path.empty()) throw FileError(FileErrorKind::PathNotFound, path);
+  const int flags = (mode == OpenMode::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+  int fd;
+  do {
+    fd = open(path.c_str(), flags);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw FileError(KindOfOpenError(errno, path), path);
+  Descriptor file(fd);
+  struct stat info {};
+  if (fstat(fd, &info) != 0) throw FileError(FileErrorKind::IoError, path);
+  if (S_ISDIR(info.st_mode)) throw FileError(FileErrorKind::AccessDenied, path);
+  if (mode == OpenMode::ReadWrite && (info.st_mode & kAnyWriteBits) == 0) {
+    throw FileError(FileErrorKind::AccessDenied, path);
   }
-  return bytes;
+  native_ = file.Release();
 }
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-  Descriptor file(OpenForReading(path, OpenMode::ReadOnly));
-  RejectFolderOrReadOnly(file, path, OpenMode::ReadOnly);
-  std::vector<uint8_t> bytes;
-  constexpr size_t kChunkBytes = 64 * 1024;
-  for (;;) {
-    const size_t before = bytes.size();
-    bytes.resize(before + kChunkBytes);
-    const size_t got = ReadUpTo(file, path, bytes.data() + before, kChunkBytes);
-    bytes.resize(before + got);
-    if (got < kChunkBytes) return bytes;
+InputFile::~InputFile() {
+  close(static_cast<int>(native_));
+}
+
+size_t InputFile::ReadUpTo(uint8_t* data, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t got = read(static_cast<int>(native_), data + done, count - done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw FileError(KindOfReadError(errno), path_);
+    }
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
   }
+  return done;
 }
 
 void WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "support/BinaryFile.h"
+#include "support/InputFile.h"
 #include "support/RunErrors.h"
 
 namespace lpt {
@@ -74,30 +75,6 @@ void RejectReadOnly(const std::string& path) {
   }
 }
 
-HANDLE OpenForReading(const std::string& path, OpenMode mode) {
-  if (path.empty()) throw FileError(FileErrorKind::PathNotFound, path);
-  if (mode == OpenMode::ReadWrite) RejectReadOnly(path);
-  const DWORD access = GENERIC_READ | (mode == OpenMode::ReadWrite ? GENERIC_WRITE : 0);
-  // A folder cannot be opened without backup semantics: it is access denied,
-  // and so is a read-only file opened for writing.
-  const HANDLE handle = CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) ThrowLastError(path);
-  return handle;
-}
-
-size_t ReadUpTo(const Handle& file, const std::string& path, uint8_t* data, size_t count) {
-  size_t done = 0;
-  while (done < count) {
-    const DWORD want = static_cast<DWORD>(std::min(count - done, kMaxChunkBytes));
-    DWORD got = 0;
-    if (!ReadFile(file.get(), data + done, want, &got, nullptr)) ThrowLastError(path);
-    if (got == 0) break;
-    done += got;
-  }
-  return done;
-}
-
 std::string TempNameFor(const std::string& path, int attempt) {
   return path + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" +
          std::to_string(GetTickCount()) + "-" + std::to_string(attempt);
@@ -130,26 +107,34 @@ void WriteAll(const Handle& file, const std::string& path, const uint8_t* data, 
 
 }  // namespace
 
-std::vector<uint8_t> ReadFileBytes(const std::string& path, size_t count, OpenMode mode) {
-  Handle file(OpenForReading(path, mode));
-  std::vector<uint8_t> bytes(count);
-  if (ReadUpTo(file, path, bytes.data(), count) < count) {
-    throw FileError(FileErrorKind::ReadBeyondEnd, path);
-  }
-  return bytes;
+InputFile::InputFile(const std::string& path, OpenMode mode) : path_(path), native_(0) {
+  if (path.empty()) throw FileError(FileErrorKind::PathNotFound, path);
+  if (mode == OpenMode::ReadWrite) RejectReadOnly(path);
+  const DWORD access = GENERIC_READ | (mode == OpenMode::ReadWrite ? GENERIC_WRITE : 0);
+  // A folder cannot be opened without backup semantics: it is access denied,
+  // and so is a read-only file opened for writing.
+  const HANDLE handle = CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) ThrowLastError(path);
+  native_ = reinterpret_cast<intptr_t>(handle);
 }
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-  Handle file(OpenForReading(path, OpenMode::ReadOnly));
-  std::vector<uint8_t> bytes;
-  constexpr size_t kChunkBytes = 64 * 1024;
-  for (;;) {
-    const size_t before = bytes.size();
-    bytes.resize(before + kChunkBytes);
-    const size_t got = ReadUpTo(file, path, bytes.data() + before, kChunkBytes);
-    bytes.resize(before + got);
-    if (got < kChunkBytes) return bytes;
+InputFile::~InputFile() {
+  CloseHandle(reinterpret_cast<HANDLE>(native_));
+}
+
+size_t InputFile::ReadUpTo(uint8_t* data, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    const DWORD want = static_cast<DWORD>(std::min(count - done, kMaxChunkBytes));
+    DWORD got = 0;
+    if (!ReadFile(reinterpret_cast<HANDLE>(native_), data + done, want, &got, nullptr)) {
+      ThrowLastError(path_);
+    }
+    if (got == 0) break;
+    done += got;
   }
+  return done;
 }
 
 void WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size) {
