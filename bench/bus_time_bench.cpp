@@ -51,7 +51,7 @@ constexpr double kEraseWriteAllLowerMs = kEraseAllLineMs + kWriteAllLineMs + kEr
 class Bus {
  public:
   explicit Bus(const std::string& chip) {
-    ConfigurePorts(ParsePortSpec("sim:" + chip + ",time=virtual,access-ns=1000"));
+    ConfigurePorts(ParsePortChoice("sim:" + chip + ",time=virtual,access-ns=1000"));
     ActiveSimPort()->socket().trace().enabled = false;
     ControlImage = 0;
     PowerOn();

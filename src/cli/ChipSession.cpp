@@ -7,7 +7,7 @@
 
 #include "cli/Terminal.h"
 #include "hardware/DelUnit.h"
-#include "hardware/PortSpec.h"
+#include "hardware/PortChoice.h"
 #include "hardware/SimPort.h"
 #include "hardware/hard.h"
 #include "hardware/nthard.h"
@@ -23,7 +23,7 @@ constexpr const char* kPortVariable = "LPT_EEPROM_PORT";
 // "sim" alone, or sim options without a chip, simulate the chip the command
 // names; a chip given after "sim:" stays (a wrong part can be tried on
 // purpose).
-void DefaultSimChip(PortSpec& port, const ChipPlan& plan) {
+void DefaultSimChip(PortChoice& port, const ChipPlan& plan) {
   const std::string name(plan.chip.name);
   const size_t comma = port.sim.find(',');
   const std::string first = port.sim.substr(0, comma);
@@ -34,10 +34,11 @@ void DefaultSimChip(PortSpec& port, const ChipPlan& plan) {
   }
 }
 
-PortSpec ChosenPort(const ChipOptions& options, const ChipPlan& plan) {
-  PortSpec port = PortSpecFrom(options.port ? &*options.port : nullptr, std::getenv(kPortVariable));
+PortChoice ChosenPort(const ChipOptions& options, const ChipPlan& plan) {
+  PortChoice port =
+      PortChoiceFrom(options.port ? &*options.port : nullptr, std::getenv(kPortVariable));
   if (options.base) port.base = ParsePortBase(*options.base);
-  if (port.kind == PortSpec::Kind::Sim) {
+  if (port.kind == PortChoice::Kind::Sim) {
     DefaultSimChip(port, plan);
   } else if (!options.trace.empty()) {
     throw UsageError("--trace " + options.trace +
@@ -46,9 +47,9 @@ PortSpec ChosenPort(const ChipOptions& options, const ChipPlan& plan) {
   return port;
 }
 
-bool NeedsConfirmation(const ChipOptions& options, const PortSpec& port,
+bool NeedsConfirmation(const ChipOptions& options, const PortChoice& port,
                        const std::string& change) {
-  return !change.empty() && port.kind != PortSpec::Kind::Sim && !options.yes;
+  return !change.empty() && port.kind != PortChoice::Kind::Sim && !options.yes;
 }
 
 // Known before any port access: with nobody to ask, the answer is no.
@@ -81,7 +82,7 @@ void CheckOutputFolder(const std::string& path) {
 ChipSession::ChipSession(const ChipOptions& options, const ChipPlan& plan,
                          const std::string& change)
     : options_(options), chain_(StandardModules()) {
-  const PortSpec port = ChosenPort(options, plan);
+  const PortChoice port = ChosenPort(options, plan);
   ConfigurePorts(port);
   if (SimPort* sim = ActiveSimPort()) {
     // Only a requested trace is kept: a long job would otherwise hold

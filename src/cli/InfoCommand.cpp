@@ -8,7 +8,7 @@
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
 #include "hardware/DelUnit.h"
-#include "hardware/PortSpec.h"
+#include "hardware/PortChoice.h"
 #include "hardware/nthard.h"
 #include "program/Modules.h"
 #include "support/FileUnit.h"
@@ -24,8 +24,8 @@ struct InfoOptions {
 
 // Start-up as every chip command runs it, without powering the socket.
 int run_info(const InfoOptions& options) {
-  PortSpec port =
-      PortSpecFrom(options.port ? &*options.port : nullptr, std::getenv("LPT_EEPROM_PORT"));
+  PortChoice port =
+      PortChoiceFrom(options.port ? &*options.port : nullptr, std::getenv("LPT_EEPROM_PORT"));
   if (options.base) port.base = ParsePortBase(*options.base);
   ConfigurePorts(port);
   ModuleChain chain(StandardModules());

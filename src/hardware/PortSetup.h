@@ -5,12 +5,12 @@
 #include <string>
 
 #include "hardware/PortBackend.h"
-#include "hardware/PortSpec.h"
+#include "hardware/PortChoice.h"
 
 namespace lpt {
 
 struct PortSetup {
-  PortSpec spec;
+  PortChoice choice;
   bool configured = false;
   std::unique_ptr<PortBackend> backend;  // what ActivePort points at
   bool started = false;                  // nthardStartUp succeeded
@@ -28,7 +28,7 @@ std::string PortRangeText();
 // Platform halves.
 // The real port for auto, direct and ppdev; UsageError where the kind does
 // not exist on this system.
-std::unique_ptr<PortBackend> MakeHardwarePort(const PortSpec& spec);
+std::unique_ptr<PortBackend> MakeHardwarePort(const PortChoice& choice);
 // The ppdev kind's start-up: no probe, only the device. False: reported.
 bool StartPpdevOnly();
 // The probe faulted and LoadPortDriver found nothing: what remains to try,

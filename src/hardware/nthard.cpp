@@ -59,43 +59,43 @@ void UsePortBackend(std::unique_ptr<PortBackend> backend) {
 }
 
 bool PortIoFaults() {
-  switch (portSetup.spec.kind) {
-    case PortSpec::Kind::Sim: {
+  switch (portSetup.choice.kind) {
+    case PortChoice::Kind::Sim: {
       SimPort* sim = ActiveSimPort();
       return sim != nullptr && sim->config().probeFault;
     }
-    case PortSpec::Kind::Ppdev:
+    case PortChoice::Kind::Ppdev:
       return false;  // the device needs no port instruction
-    case PortSpec::Kind::Auto:
-    case PortSpec::Kind::Direct:
+    case PortChoice::Kind::Auto:
+    case PortChoice::Kind::Direct:
       break;
   }
   return DirectReadFaults();
 }
 
-void ConfigurePorts(const PortSpec& spec) {
+void ConfigurePorts(const PortChoice& choice) {
   ResetPorts();
-  if (spec.base == 0 || spec.base > 0xFFFF - 2) {
-    throw UsageError("port base " + Hex(spec.base) + ": expected 1 to 0xFFFD");
+  if (choice.base == 0 || choice.base > 0xFFFF - 2) {
+    throw UsageError("port base " + Hex(choice.base) + ": expected 1 to 0xFFFD");
   }
   std::unique_ptr<PortBackend> backend;
   SimPort* sim = nullptr;
-  if (spec.kind == PortSpec::Kind::Sim) {
+  if (choice.kind == PortChoice::Kind::Sim) {
     try {
-      auto simulated = std::make_unique<SimPort>(sim::ParseSimConfig(spec.sim));
+      auto simulated = std::make_unique<SimPort>(sim::ParseSimConfig(choice.sim));
       sim = simulated.get();
       backend = std::move(simulated);
     } catch (const UsageError& error) {
-      throw UsageError("--port sim:" + spec.sim + ": " + error.what());
+      throw UsageError("--port sim:" + choice.sim + ": " + error.what());
     }
   } else {
-    backend = MakeHardwarePort(spec);
+    backend = MakeHardwarePort(choice);
   }
 
-  portSetup.spec = spec;
+  portSetup.choice = choice;
   portSetup.configured = true;
-  PortRangeFirst = spec.base;
-  PortRangeLast = spec.base + 2u;
+  PortRangeFirst = choice.base;
+  PortRangeLast = choice.base + 2u;
   UsePortBackend(std::move(backend));
   if (sim != nullptr) {
     SetTimeSource(&sim->time());
@@ -103,8 +103,8 @@ void ConfigurePorts(const PortSpec& spec) {
   }
 }
 
-const PortSpec& ConfiguredPorts() {
-  return portSetup.spec;
+const PortChoice& ConfiguredPorts() {
+  return portSetup.choice;
 }
 
 std::string PortAccessReport() {
@@ -113,7 +113,7 @@ std::string PortAccessReport() {
   if (!portSetup.probeRan) {
     report += "not run\n";
   } else {
-    const bool simulated = portSetup.spec.kind == PortSpec::Kind::Sim;
+    const bool simulated = portSetup.choice.kind == PortChoice::Kind::Sim;
     if (simulated) {
       // The simulated socket needs no port rights; probe=fault stands in for a fault.
       report +=
@@ -140,7 +140,7 @@ std::string PortAccessReport() {
 namespace {
 
 bool StartPortAccess() {
-  if (portSetup.spec.kind == PortSpec::Kind::Ppdev) return StartPpdevOnly();
+  if (portSetup.choice.kind == PortChoice::Kind::Ppdev) return StartPpdevOnly();
 
   NeedsPortDriver = PortIoFaults();
   portSetup.probeRan = true;
@@ -162,7 +162,7 @@ bool StartPortAccess() {
 }  // namespace
 
 bool nthardStartUp() {
-  if (!portSetup.configured) ConfigurePorts(PortSpec{});
+  if (!portSetup.configured) ConfigurePorts(PortChoice{});
   portSetup.started = StartPortAccess();
   return portSetup.started;
 }

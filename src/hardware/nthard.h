@@ -6,7 +6,7 @@
 #include <string>
 
 #include "hardware/PortBackend.h"
-#include "hardware/PortSpec.h"
+#include "hardware/PortChoice.h"
 
 namespace lpt {
 
@@ -36,8 +36,8 @@ bool PortIoFaults();
 // its image file, ppdev on Windows): throws UsageError before any port
 // access. Under the simulated socket it also installs the socket's time
 // source. Replaces an earlier configuration.
-void ConfigurePorts(const PortSpec& spec);
-const PortSpec& ConfiguredPorts();
+void ConfigurePorts(const PortChoice& choice);
+const PortChoice& ConfiguredPorts();
 
 // Lines for the start-up report: backend, probe result, driver state,
 // where the driver came from, and the attempts that failed.

@@ -37,7 +37,7 @@ bool ReportNoAccess() {
 
 // The opened device, or nullptr with the failure recorded as an attempt.
 std::unique_ptr<PpdevPort> OpenDevice() {
-  auto device = std::make_unique<PpdevPort>(portSetup.spec.device);
+  auto device = std::make_unique<PpdevPort>(portSetup.choice.device);
   std::string why = device->Open();
   if (!why.empty()) {
     portSetup.failures += "ppdev " + device->device() + ": " + why + "\n";
@@ -49,9 +49,9 @@ std::unique_ptr<PpdevPort> OpenDevice() {
 
 }  // namespace
 
-std::unique_ptr<PortBackend> MakeHardwarePort(const PortSpec& spec) {
-  if (spec.kind == PortSpec::Kind::Ppdev) return std::make_unique<PpdevPort>(spec.device);
-  return std::make_unique<DirectPort>(spec.base);
+std::unique_ptr<PortBackend> MakeHardwarePort(const PortChoice& choice) {
+  if (choice.kind == PortChoice::Kind::Ppdev) return std::make_unique<PpdevPort>(choice.device);
+  return std::make_unique<DirectPort>(choice.base);
 }
 
 bool StartPpdevOnly() {
@@ -67,19 +67,19 @@ bool StartPpdevOnly() {
 
 bool DriverRefused() {
   portSetup.failures = "direct access: the probe read of port 0x71 faulted\n" + portSetup.failures;
-  switch (portSetup.spec.kind) {
-    case PortSpec::Kind::Direct:
+  switch (portSetup.choice.kind) {
+    case PortChoice::Kind::Direct:
       break;
-    case PortSpec::Kind::Auto:
+    case PortChoice::Kind::Auto:
       if (auto device = OpenDevice()) {
         UsePortBackend(std::move(device));
         return true;
       }
       break;
-    case PortSpec::Kind::Sim:
+    case PortChoice::Kind::Sim:
       if ((heldDevice = OpenDevice())) return true;
       break;
-    case PortSpec::Kind::Ppdev:
+    case PortChoice::Kind::Ppdev:
       break;
   }
   return ReportNoAccess();

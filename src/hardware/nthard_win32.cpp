@@ -16,11 +16,11 @@ static_assert(kErrorBoxFlags == 0x2010);
 
 }  // namespace
 
-std::unique_ptr<PortBackend> MakeHardwarePort(const PortSpec& spec) {
-  if (spec.kind == PortSpec::Kind::Ppdev) {
+std::unique_ptr<PortBackend> MakeHardwarePort(const PortChoice& choice) {
+  if (choice.kind == PortChoice::Kind::Ppdev) {
     throw UsageError("--port ppdev: the ppdev device exists on Linux only; use auto or direct");
   }
-  return std::make_unique<DirectPort>(spec.base);
+  return std::make_unique<DirectPort>(choice.base);
 }
 
 bool StartPpdevOnly() {

@@ -59,8 +59,8 @@ int ReportUsageError(const std::string& message, WindowToolkit& toolkit) {
 
 std::string GuiUsageText() {
   return std::string("Usage: ") + kProgramName +
-         " [--port SPEC] [--content PATH]\n"
-         "  --port SPEC     auto (the default), direct, ppdev[:DEVICE] or\n"
+         " [--port PORT] [--content PATH]\n"
+         "  --port PORT     auto (the default), direct, ppdev[:DEVICE] or\n"
          "                  sim[:CHIP[,KEY=VALUE...]]; also LPT_EEPROM_PORT\n"
          "  --content PATH  the image that the SPI write copies into the chip;\n"
          "                  also LPT_EEPROM_CONTENT (default " +
@@ -80,10 +80,10 @@ FrontEndOptions ParseFrontEndOptions(const std::vector<std::string>& args,
       Store(content, std::move(*value), "--content");
     } else {
       throw UsageError("unknown argument '" + args[i] +
-                       "' (expected --port SPEC, --content PATH or --help)");
+                       "' (expected --port PORT, --content PATH or --help)");
     }
   }
-  options.port = PortSpecFrom(port ? &*port : nullptr, portEnvironment);
+  options.port = PortChoiceFrom(port ? &*port : nullptr, portEnvironment);
   options.contentPath = ContentPathFrom(content ? &*content : nullptr, contentEnvironment);
   return options;
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "hardware/PortSpec.h"
+#include "hardware/PortChoice.h"
 #include "program/Modules.h"
 
 namespace lpt {
@@ -13,7 +13,7 @@ namespace lpt {
 class TForm1;
 
 struct FrontEndOptions {
-  PortSpec port;
+  PortChoice port;
   std::string contentPath;
   bool help = false;
 };

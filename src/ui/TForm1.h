@@ -30,7 +30,7 @@ enum class ControlId {
 };
 inline constexpr size_t kControlCount = 12;
 
-struct FontSpec {
+struct FontStyle {
   const char* face;
   int pointSize;
   int pixelHeight;  // at 96 pixels per inch
@@ -38,8 +38,8 @@ struct FontSpec {
 };
 
 // Every control takes the window's font unless it names its own.
-inline constexpr FontSpec kFormFont{"MS Sans Serif", 8, 11, false};
-inline constexpr FontSpec kMemoFont{"Courier New", 8, 11, true};
+inline constexpr FontStyle kFormFont{"MS Sans Serif", 8, 11, false};
+inline constexpr FontStyle kMemoFont{"Courier New", 8, 11, true};
 
 // The window itself: caption, screen place and outer size, in pixels at 96
 // pixels per inch.

@@ -58,7 +58,7 @@ TEST_F(PortProbeTest, DirectProbeMatchesWhatTheProcessMayDo) {
   sigemptyset(&marker.sa_mask);
   sigaction(SIGSEGV, &marker, &before);
 
-  ConfigurePorts(ParsePortSpec("direct"));
+  ConfigurePorts(ParsePortChoice("direct"));
   const bool faulted = PortIoFaults();
   const bool faultedAgain = PortIoFaults();
 
@@ -95,7 +95,7 @@ TEST_F(PortProbeTest, GrantedRangeIsHeldOnceAndGivenBack) {
 }
 
 TEST_F(PortProbeTest, DirectKindWithoutRightsFailsWithoutTryingPpdev) {
-  ConfigurePorts(ParsePortSpec("direct"));
+  ConfigurePorts(ParsePortChoice("direct"));
   const std::string refusal = IopermRefusal();
   if (!PortIoFaults() || refusal.empty()) GTEST_SKIP() << "this process has port rights";
   ::testing::internal::CaptureStderr();
@@ -113,9 +113,9 @@ TEST_F(PortProbeTest, DirectKindWithoutRightsFailsWithoutTryingPpdev) {
 }
 
 TEST_F(PortProbeTest, MovedBaseMovesTheGrantedRange) {
-  PortSpec spec = ParsePortSpec("direct");
-  spec.base = 0xD010;
-  ConfigurePorts(spec);
+  PortChoice choice = ParsePortChoice("direct");
+  choice.base = 0xD010;
+  ConfigurePorts(choice);
   EXPECT_EQ(PortRangeFirst, 0xD010u);
   EXPECT_EQ(PortRangeLast, 0xD012u);
   if (KernelGrantsPorts()) GTEST_SKIP() << "the kernel grants ioperm here";
@@ -130,7 +130,7 @@ TEST_F(PortProbeTest, PpdevThatIsNoParallelPortIsRefusedAtTheClaim) {
       (std::filesystem::temp_directory_path() / ("lpt-not-a-port-" + std::to_string(getpid())))
           .string();
   std::ofstream(path) << "x";
-  ConfigurePorts(ParsePortSpec("ppdev:" + path));
+  ConfigurePorts(ParsePortChoice("ppdev:" + path));
   ::testing::internal::CaptureStderr();
   const bool started = nthardStartUp();
   const std::string message = ::testing::internal::GetCapturedStderr();

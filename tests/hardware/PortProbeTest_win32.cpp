@@ -14,7 +14,7 @@ namespace {
 using test::TempTree;
 
 TEST(PortProbe, DirectReadFaultsUnderThisWindows) {
-  ConfigurePorts(ParsePortSpec("direct"));
+  ConfigurePorts(ParsePortChoice("direct"));
   // Wine runs user code without I/O privilege, as the NT family does.
   EXPECT_TRUE(PortIoFaults());
   EXPECT_TRUE(PortIoFaults());

@@ -19,7 +19,7 @@ class SimPortTest : public ::testing::Test {
   void TearDown() override { ResetPorts(); }
 
   SimPort& Configure(const std::string& text) {
-    ConfigurePorts(ParsePortSpec(text));
+    ConfigurePorts(ParsePortChoice(text));
     SimPort* sim = ActiveSimPort();
     EXPECT_NE(sim, nullptr);
     return *sim;
@@ -109,7 +109,7 @@ TEST_F(SimPortTest, TwoSocketsRunSideBySide) {
 TEST_F(SimPortTest, BadOptionsFailBeforeAnyPortAccess) {
   const std::string missing =
       (std::filesystem::temp_directory_path() / "lpt-no-such-image.bin").string();
-  EXPECT_THROW(ConfigurePorts(ParsePortSpec("sim:25040,image=" + missing)), UsageError);
+  EXPECT_THROW(ConfigurePorts(ParsePortChoice("sim:25040,image=" + missing)), UsageError);
   // Nothing was configured: an access is refused, never sent anywhere.
   EXPECT_EQ(ActiveSimPort(), nullptr);
   EXPECT_THROW(PortWrite(0x378, 0), PortFault);

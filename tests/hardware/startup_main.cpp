@@ -1,6 +1,6 @@
 // lpt-startup: runs the program's start-up chain and nothing else, so that a
 // test can watch a whole process get (or fail to get) port access.
-//   lpt-startup [--port SPEC] [--base N]     (LPT_EEPROM_PORT as the window)
+//   lpt-startup [--port PORT] [--base N]     (LPT_EEPROM_PORT as the window)
 // Prints the port access report, the delay calibration and ExeDir; writes
 // one byte to the data register only when start-up succeeded; then shuts
 // down and prints the module log. Under the simulated socket it ends with
@@ -19,7 +19,7 @@
 
 namespace {
 
-lpt::PortSpec ParseOptions(int argc, char** argv) {
+lpt::PortChoice ParseOptions(int argc, char** argv) {
   std::string port;
   bool havePort = false;
   std::string base;
@@ -36,13 +36,13 @@ lpt::PortSpec ParseOptions(int argc, char** argv) {
     } else if (arg == "--base" || arg.rfind("--base=", 0) == 0) {
       base = value("--base");
     } else {
-      throw lpt::UsageError("unknown argument \"" + arg + "\": expected --port SPEC or --base N");
+      throw lpt::UsageError("unknown argument \"" + arg + "\": expected --port PORT or --base N");
     }
   }
-  lpt::PortSpec spec =
-      lpt::PortSpecFrom(havePort ? &port : nullptr, std::getenv("LPT_EEPROM_PORT"));
-  if (!base.empty()) spec.base = lpt::ParsePortBase(base);
-  return spec;
+  lpt::PortChoice choice =
+      lpt::PortChoiceFrom(havePort ? &port : nullptr, std::getenv("LPT_EEPROM_PORT"));
+  if (!base.empty()) choice.base = lpt::ParsePortBase(base);
+  return choice;
 }
 
 void PrintSimAccesses() {

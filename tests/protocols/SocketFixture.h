@@ -28,7 +28,7 @@ class SocketTest : public ::testing::Test {
 
   // Opens "sim:OPTIONS,time=virtual" with the line image at its start value.
   void Open(const std::string& options) {
-    ConfigurePorts(ParsePortSpec("sim:" + options + ",time=virtual"));
+    ConfigurePorts(ParsePortChoice("sim:" + options + ",time=virtual"));
     ASSERT_NE(ActiveSimPort(), nullptr);
     ResetLineState();
   }

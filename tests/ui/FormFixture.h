@@ -130,7 +130,7 @@ class FormTest : public ::testing::Test {
   // Configures "sim:CHIP,time=virtual[,OPTIONS]" with the program's state as
   // at start-up, and the content file in the test's folder.
   void Open(const std::string& chipAndOptions) {
-    ConfigurePorts(ParsePortSpec("sim:" + chipAndOptions + ",time=virtual"));
+    ConfigurePorts(ParsePortChoice("sim:" + chipAndOptions + ",time=virtual"));
     ASSERT_NE(ActiveSimPort(), nullptr);
     ControlImage = 0;
     MwAddressBits = 6;

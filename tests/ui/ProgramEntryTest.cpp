@@ -44,19 +44,23 @@ TEST_F(ProgramEntryTest, OptionsWinOverTheEnvironment) {
     std::vector<std::string> args;
     const char* portEnvironment;
     const char* contentEnvironment;
-    PortSpec::Kind kind;
+    PortChoice::Kind kind;
     std::string content;  // "" = the default path
   };
   const Case cases[] = {
-      {{}, nullptr, nullptr, PortSpec::Kind::Auto, ""},
-      {{}, "sim:93c66", "env.bin", PortSpec::Kind::Sim, "env.bin"},
-      {{}, "", "", PortSpec::Kind::Auto, ""},
+      {{}, nullptr, nullptr, PortChoice::Kind::Auto, ""},
+      {{}, "sim:93c66", "env.bin", PortChoice::Kind::Sim, "env.bin"},
+      {{}, "", "", PortChoice::Kind::Auto, ""},
       {{"--port", "direct", "--content", "opt.bin"},
        "sim",
        "env.bin",
-       PortSpec::Kind::Direct,
+       PortChoice::Kind::Direct,
        "opt.bin"},
-      {{"--port=sim:25040", "--content=a b.bin"}, nullptr, nullptr, PortSpec::Kind::Sim, "a b.bin"},
+      {{"--port=sim:25040", "--content=a b.bin"},
+       nullptr,
+       nullptr,
+       PortChoice::Kind::Sim,
+       "a b.bin"},
   };
   for (const Case& c : cases) {
     const FrontEndOptions options =

@@ -17,11 +17,11 @@ constexpr int kFirstControlId = 100;
 constexpr int kPointsPerInch = 72;
 constexpr const wchar_t* kViewProperty = L"lpt.Win32FormView";
 
-HFONT MakeFont(const FontSpec& spec, BYTE charset) {
+HFONT MakeFont(const FontStyle& choice, BYTE charset) {
   // A negative height asks for the character height, as a point size does.
-  return CreateFontW(-spec.pixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, charset,
+  return CreateFontW(-choice.pixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, charset,
                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                     DEFAULT_PITCH | FF_DONTCARE, WideFromUtf8(spec.face).c_str());
+                     DEFAULT_PITCH | FF_DONTCARE, WideFromUtf8(choice.face).c_str());
 }
 
 const wchar_t* ClassFor(ControlKind kind) {

@@ -51,7 +51,7 @@ class QtFormViewTest : public QObject {
     QVERIFY(folder_->isValid());
     previousFolder_ = QDir::currentPath();
     QDir::setCurrent(folder_->path());
-    lpt::ConfigurePorts(lpt::ParsePortSpec("sim:25040,time=virtual"));
+    lpt::ConfigurePorts(lpt::ParsePortChoice("sim:25040,time=virtual"));
     lpt::ControlImage = 0;
     lpt::FileOpenMode = lpt::OpenMode::ReadWrite;
     lpt::ContentPath = folder_->filePath("content.bin").toStdString();

@@ -14,7 +14,7 @@ namespace lpt {
 
 inline constexpr const char* kDefaultPpdevDevice = "/dev/parport0";
 
-struct PortSpec {
+struct PortChoice {
   enum class Kind { Auto, Direct, Ppdev, Sim };
   Kind kind = Kind::Auto;
   std::string device = kDefaultPpdevDevice;  // ppdev, and the sim's driver chain
@@ -23,12 +23,12 @@ struct PortSpec {
 };
 
 // Throws UsageError naming the text and what was expected.
-PortSpec ParsePortSpec(const std::string& text);
+PortChoice ParsePortChoice(const std::string& text);
 // "0x378", "0xD010", "888": a port base; throws UsageError.
 uint16_t ParsePortBase(const std::string& text);
 
 // The option wins over the environment variable; neither (or an empty
 // environment value) gives auto.
-PortSpec PortSpecFrom(const std::string* option, const char* environment);
+PortChoice PortChoiceFrom(const std::string* option, const char* environment);
 
 }  // namespace lpt

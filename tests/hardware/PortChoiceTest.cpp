@@ -2,22 +2,22 @@
 
 #include <string>
 
-#include "hardware/PortSpec.h"
+#include "hardware/PortChoice.h"
 
 namespace lpt {
 namespace {
 
-using Kind = PortSpec::Kind;
+using Kind = PortChoice::Kind;
 
-struct GoodSpec {
+struct GoodChoice {
   const char* text;
   Kind kind;
   const char* device;
   const char* sim;
 };
 
-TEST(ParsePortSpec, AcceptsEachKind) {
-  const GoodSpec cases[] = {
+TEST(ParsePortChoice, AcceptsEachKind) {
+  const GoodChoice cases[] = {
       {"auto", Kind::Auto, "/dev/parport0", ""},
       {"direct", Kind::Direct, "/dev/parport0", ""},
       {"ppdev", Kind::Ppdev, "/dev/parport0", ""},
@@ -30,18 +30,18 @@ TEST(ParsePortSpec, AcceptsEachKind) {
       {"sim:25040,device=/tmp/pp,time=virtual", Kind::Sim, "/tmp/pp", "25040,time=virtual"},
       {"sim:device=/tmp/pp,25040", Kind::Sim, "/tmp/pp", "25040"},
   };
-  for (const GoodSpec& c : cases) {
+  for (const GoodChoice& c : cases) {
     SCOPED_TRACE(c.text);
-    PortSpec spec = ParsePortSpec(c.text);
-    EXPECT_EQ(spec.kind, c.kind);
-    EXPECT_EQ(spec.device, c.device);
-    EXPECT_EQ(spec.sim, c.sim);
-    EXPECT_EQ(spec.base, 0x378);
+    PortChoice choice = ParsePortChoice(c.text);
+    EXPECT_EQ(choice.kind, c.kind);
+    EXPECT_EQ(choice.device, c.device);
+    EXPECT_EQ(choice.sim, c.sim);
+    EXPECT_EQ(choice.base, 0x378);
   }
 }
 
 // Each bad text must be refused with a message that quotes what was wrong.
-TEST(ParsePortSpec, RefusesBadTextNamingIt) {
+TEST(ParsePortChoice, RefusesBadTextNamingIt) {
   const struct {
     const char* text;
     const char* named;
@@ -59,7 +59,7 @@ TEST(ParsePortSpec, RefusesBadTextNamingIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     try {
-      ParsePortSpec(c.text);
+      ParsePortChoice(c.text);
       ADD_FAILURE() << "accepted";
     } catch (const UsageError& error) {
       EXPECT_NE(std::string(error.what()).find(c.named), std::string::npos) << error.what();
@@ -96,26 +96,26 @@ TEST(ParsePortBase, RefusesZeroOverflowAndJunk) {
   }
 }
 
-TEST(PortSpecFrom, OptionWinsOverEnvironment) {
+TEST(PortChoiceFrom, OptionWinsOverEnvironment) {
   const std::string option = "sim:93c46";
-  EXPECT_EQ(PortSpecFrom(&option, "ppdev").kind, Kind::Sim);
+  EXPECT_EQ(PortChoiceFrom(&option, "ppdev").kind, Kind::Sim);
   // The option wins even when the environment value is bad.
-  EXPECT_EQ(PortSpecFrom(&option, "nonsense").kind, Kind::Sim);
-  EXPECT_EQ(PortSpecFrom(nullptr, "ppdev:/dev/parport2").device, "/dev/parport2");
-  EXPECT_EQ(PortSpecFrom(nullptr, nullptr).kind, Kind::Auto);
-  EXPECT_EQ(PortSpecFrom(nullptr, "").kind, Kind::Auto);
+  EXPECT_EQ(PortChoiceFrom(&option, "nonsense").kind, Kind::Sim);
+  EXPECT_EQ(PortChoiceFrom(nullptr, "ppdev:/dev/parport2").device, "/dev/parport2");
+  EXPECT_EQ(PortChoiceFrom(nullptr, nullptr).kind, Kind::Auto);
+  EXPECT_EQ(PortChoiceFrom(nullptr, "").kind, Kind::Auto);
 }
 
-TEST(PortSpecFrom, BadEnvironmentValueNamesTheVariable) {
+TEST(PortChoiceFrom, BadEnvironmentValueNamesTheVariable) {
   try {
-    PortSpecFrom(nullptr, "nonsense");
+    PortChoiceFrom(nullptr, "nonsense");
     FAIL() << "accepted";
   } catch (const UsageError& error) {
     EXPECT_NE(std::string(error.what()).find("LPT_EEPROM_PORT"), std::string::npos);
     EXPECT_NE(std::string(error.what()).find("nonsense"), std::string::npos);
   }
   const std::string empty;
-  EXPECT_THROW(PortSpecFrom(&empty, "sim"), UsageError);
+  EXPECT_THROW(PortChoiceFrom(&empty, "sim"), UsageError);
 }
 
 }  // namespace

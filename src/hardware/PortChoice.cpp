@@ -1,4 +1,4 @@
-#include "hardware/PortSpec.h"
+#include "hardware/PortChoice.h"
 
 #include <string_view>
 
@@ -8,7 +8,7 @@ namespace lpt {
 
 namespace {
 
-constexpr const char* kExpectedSpec =
+constexpr const char* kExpectedChoice =
     "expected auto, direct, ppdev[:DEVICE] or sim[:CHIP[,KEY=VALUE...]]";
 
 // The three registers base, base+1, base+2 must all be port numbers.
@@ -46,8 +46,8 @@ std::string SplitSimDevice(const std::string& text, std::string& device) {
 
 }  // namespace
 
-PortSpec ParsePortSpec(const std::string& text) {
-  PortSpec spec;
+PortChoice ParsePortChoice(const std::string& text) {
+  PortChoice choice;
   std::string_view view(text);
   std::string_view kind = view.substr(0, view.find(':'));
   bool hasArgument = kind.size() < view.size();
@@ -58,28 +58,28 @@ PortSpec ParsePortSpec(const std::string& text) {
       throw UsageError("--port " + Quoted(text) + ": " + std::string(kind) +
                        " takes no argument (the base address is given with --base)");
     }
-    spec.kind = kind == "auto" ? PortSpec::Kind::Auto : PortSpec::Kind::Direct;
+    choice.kind = kind == "auto" ? PortChoice::Kind::Auto : PortChoice::Kind::Direct;
   } else if (kind == "ppdev") {
-    spec.kind = PortSpec::Kind::Ppdev;
+    choice.kind = PortChoice::Kind::Ppdev;
     if (hasArgument) {
       if (argument.empty()) {
         throw UsageError("--port " + Quoted(text) + ": expected a device path after ppdev:, " +
                          "such as ppdev:" + kDefaultPpdevDevice);
       }
-      spec.device = argument;
+      choice.device = argument;
     }
   } else if (kind == "sim") {
-    spec.kind = PortSpec::Kind::Sim;
-    spec.sim = SplitSimDevice(argument, spec.device);
+    choice.kind = PortChoice::Kind::Sim;
+    choice.sim = SplitSimDevice(argument, choice.device);
     try {
-      sim::ParseSimConfig(spec.sim);
+      sim::ParseSimConfig(choice.sim);
     } catch (const UsageError& error) {
       throw UsageError("--port " + Quoted(text) + ": " + error.what());
     }
   } else {
-    throw UsageError("--port " + Quoted(text) + ": " + kExpectedSpec);
+    throw UsageError("--port " + Quoted(text) + ": " + kExpectedChoice);
   }
-  return spec;
+  return choice;
 }
 
 uint16_t ParsePortBase(const std::string& text) {
@@ -113,16 +113,16 @@ uint16_t ParsePortBase(const std::string& text) {
   return static_cast<uint16_t>(value);
 }
 
-PortSpec PortSpecFrom(const std::string* option, const char* environment) {
-  if (option != nullptr) return ParsePortSpec(*option);
+PortChoice PortChoiceFrom(const std::string* option, const char* environment) {
+  if (option != nullptr) return ParsePortChoice(*option);
   if (environment != nullptr && *environment != '\0') {
     try {
-      return ParsePortSpec(environment);
+      return ParsePortChoice(environment);
     } catch (const UsageError& error) {
       throw UsageError(std::string("LPT_EEPROM_PORT: ") + error.what());
     }
   }
-  return PortSpec{};
+  return PortChoice{};
 }
 
 }  // namespace lpt
