@@ -1,7 +1,8 @@
 #pragma once
 // The parts this program knows, one constexpr table used by the command-line
 // tool, the simulated chips and the tests. Facts from the parts' datasheets;
-// where makers differ, the slower cycle time is taken.
+// where makers differ, the stricter value is taken: the slower cycle time
+// and the smaller page.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -32,12 +33,13 @@ struct ChipInfo {
   uint32_t kTwralMaxMs;  // 93xx WRAL
 };
 
-// 25xx: tWC 5 ms on the standard-temperature parts. 93xx: WRITE/ERASE 2 to
-// 6 ms by maker, ERAL up to 15 ms, WRAL up to 30 ms.
+// 25xx: tWC 5 ms on the standard-temperature parts, 6 ms on some
+// high-temperature ones; pages of 16 bytes on most parts, 8 on some. 93xx:
+// WRITE/ERASE 2 to 6 ms by maker, ERAL up to 15 ms, WRAL up to 30 ms.
 inline constexpr std::array<ChipInfo, 8> kCatalogue{{
-    {"25010", ChipFamily::Spi25, 128, 16, false, 0, 0, false, 5, 0, 0},
-    {"25020", ChipFamily::Spi25, 256, 16, false, 0, 0, false, 5, 0, 0},
-    {"25040", ChipFamily::Spi25, 512, 16, true, 0, 0, false, 5, 0, 0},
+    {"25010", ChipFamily::Spi25, 128, 8, false, 0, 0, false, 6, 0, 0},
+    {"25020", ChipFamily::Spi25, 256, 8, false, 0, 0, false, 6, 0, 0},
+    {"25040", ChipFamily::Spi25, 512, 8, true, 0, 0, false, 6, 0, 0},
     {"93C46", ChipFamily::Microwire93, 128, 0, false, 6, 7, false, 6, 15, 30},
     {"93C56", ChipFamily::Microwire93, 256, 0, false, 8, 9, true, 6, 15, 30},
     {"93C66", ChipFamily::Microwire93, 512, 0, false, 8, 9, false, 6, 15, 30},

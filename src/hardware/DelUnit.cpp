@@ -8,6 +8,7 @@
 namespace lpt {
 
 int64_t LoopsPerMicrosecond = 0;
+int64_t LastDelayIterations = 0;
 
 namespace {
 
@@ -56,6 +57,7 @@ void CalibrateDelay() {
 }
 
 void DelayMicroseconds(int32_t n) {
+  LastDelayIterations = 0;
   if (n <= 0) return;
   if (CurrentTime().AdvanceMicroseconds(n)) return;
   const int64_t bound = static_cast<int64_t>(n) * LoopsPerMicrosecond;
@@ -63,6 +65,7 @@ void DelayMicroseconds(int32_t n) {
   // iteration with a counter kept in memory.
   volatile int64_t counter = 1;
   while (counter < bound) counter = counter + 1;
+  LastDelayIterations = counter - 1;
 }
 
 void DelUnitStartUp() {

@@ -16,6 +16,9 @@ void CalibrateDelay();
 // Spins n * LoopsPerMicrosecond - 1 iterations; under a virtual time source
 // advances its clock by n microseconds instead.
 void DelayMicroseconds(int32_t n);
+// Iterations that the last call of DelayMicroseconds made: 0 when it did not
+// spin. One store per delay, so the loop's count can be checked.
+extern int64_t LastDelayIterations;
 
 void DelUnitStartUp();
 void DelUnitShutDown();

@@ -33,6 +33,9 @@ bool LoadPortDriver() {
     PortDriverFailure = text + std::string(std::strerror(errno)) + "\n";
     return false;
   }
+  // Loading only finds out whether the kernel grants the range; the grant
+  // itself is EnablePorts's, as the library's is on Windows.
+  ioperm(PortRangeFirst, count, 0);
   PortDriverHandle = &kernelGrant;
   EnablePortsEntry = GrantRange;
   DisablePortsEntry = RevokeRange;

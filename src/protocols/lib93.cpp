@@ -1,5 +1,6 @@
 #include "protocols/lib93.h"
 
+#include <cstdint>
 #include <string>
 
 #include "hardware/hard.h"
@@ -45,8 +46,12 @@ void CheckBitCount(const char* field, int32_t count) {
   }
 }
 
+// An address width too negative to take the two opcode bits from is an
+// overflow, and so a range check error rather than a wrapped count.
 int32_t FillerBits() {
-  return MwAddressBits - kMwAddressBitsInLongOpcode;
+  const int64_t bits = int64_t{MwAddressBits} - kMwAddressBitsInLongOpcode;
+  if (bits < INT32_MIN) throw RangeError("address bits " + std::to_string(MwAddressBits));
+  return static_cast<int32_t>(bits);
 }
 
 void ClockPulse() {
@@ -91,7 +96,7 @@ void MwStart() {
 
 void MwSendBits(uint32_t value, int32_t count) {
   CheckBitCount("field", count);
-  for (int32_t i = count - 1; i >= 0; --i) {
+  for (int64_t i = int64_t{count} - 1; i >= 0; --i) {
     SetClock(false);
     SetDataOut(LongBit(static_cast<uint8_t>(i), value));
     SetClock(true);
@@ -111,7 +116,7 @@ void MwRead(uint32_t address, int32_t count, uint8_t* buffer) {
   uint8_t* element = buffer;
   for (int32_t n = 0; n < count; ++n) {
     uint32_t word = 0;
-    for (int32_t i = MwWordBits - 1; i >= 0; --i) {
+    for (int64_t i = int64_t{MwWordBits} - 1; i >= 0; --i) {
       SetClock(false);
       SetClock(true);
       SetLongBit(static_cast<uint8_t>(i), word, ReadDataIn());

@@ -1,5 +1,5 @@
 #pragma once
-// Parts that answer nothing: a chip whose data output is stuck at one level
+// Chips that answer nothing: a chip whose data output is stuck at one level
 // while it is powered (a dead die, a short on the line). The empty socket is
 // no chip at all: Socket::Insert(nullptr).
 #include <string>

@@ -50,7 +50,8 @@ void WriteVcd(const Trace& trace, std::ostream& out) {
       << Level(pins.vcc) << kVcc.id << "\n$end\n";
 
   std::optional<bool> so;
-  std::optional<uint64_t> stamped;
+  // The header's #0 already stamps changes at time 0.
+  std::optional<uint64_t> stamped = 0;
   auto change = [&](uint64_t ns, const Wire& wire, bool level) {
     // Several changes in one instant share one time stamp.
     if (stamped != ns) out << '#' << ns << '\n';

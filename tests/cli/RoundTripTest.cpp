@@ -17,21 +17,21 @@ std::vector<uint8_t> Distinct(size_t size) {
   return bytes;
 }
 
-struct Part {
+struct ChipCase {
   const char* chip;
   const char* org;  // nullptr for a 25xx
 };
 
-void PrintTo(const Part& part, std::ostream* out) {
+void PrintTo(const ChipCase& part, std::ostream* out) {
   *out << part.chip << (part.org ? std::string(" --org ") + part.org : "");
 }
 
-std::string PartName(const ::testing::TestParamInfo<Part>& info) {
+std::string ChipCaseName(const ::testing::TestParamInfo<ChipCase>& info) {
   return std::string(info.param.chip) + (info.param.org ? std::string("x") + info.param.org : "");
 }
 
-std::vector<Part> EveryPart() {
-  std::vector<Part> parts;
+std::vector<ChipCase> EveryChip() {
+  std::vector<ChipCase> parts;
   for (const ChipInfo& chip : kCatalogue) {
     const char* name = chip.name.data();
     if (chip.family == ChipFamily::Spi25) {
@@ -44,7 +44,7 @@ std::vector<Part> EveryPart() {
   return parts;
 }
 
-class EveryPartTest : public CliTest, public ::testing::WithParamInterface<Part> {
+class EveryChipTest : public CliTest, public ::testing::WithParamInterface<ChipCase> {
  protected:
   std::vector<std::string> With(std::vector<std::string> arguments) const {
     arguments.insert(arguments.end(), {"-c", GetParam().chip, "--port", Sim(GetParam().chip)});
@@ -55,7 +55,7 @@ class EveryPartTest : public CliTest, public ::testing::WithParamInterface<Part>
 
 }  // namespace
 
-TEST_P(EveryPartTest, WriteThenReadGivesTheImageBack) {
+TEST_P(EveryChipTest, WriteThenReadGivesTheImageBack) {
   const size_t size = FindChip(GetParam().chip)->sizeBytes;
   const std::vector<uint8_t> image = Distinct(size);
   MakeFile("in.bin", image);
@@ -73,7 +73,7 @@ TEST_P(EveryPartTest, WriteThenReadGivesTheImageBack) {
   EXPECT_EQ(Run(With({"verify", "-i", "in.bin"})).exitCode, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, EveryPartTest, ::testing::ValuesIn(EveryPart()), PartName);
+INSTANTIATE_TEST_SUITE_P(Catalogue, EveryChipTest, ::testing::ValuesIn(EveryChip()), ChipCaseName);
 
 TEST_F(CliTest, BigEndianWordOrderSwapsTheBytesOfEachWordInTheFile) {
   const std::vector<uint8_t> file = Distinct(512);

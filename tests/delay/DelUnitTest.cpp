@@ -129,6 +129,23 @@ TEST_F(DelUnit, VirtualTimeAdvancesInsteadOfSpinning) {
   EXPECT_EQ(time.microseconds(), 11 + int64_t{std::numeric_limits<int32_t>::max()});
 }
 
+TEST_F(DelUnit, RealTimeDelaySpinsOneIterationLessThanItsBound) {
+  ScriptedTime realTime({});
+  SetTimeSource(&realTime);
+  struct Case {
+    int64_t loops;
+    int32_t n;
+    int64_t iterations;
+  };
+  const Case cases[] = {{1, 1, 0}, {1, 10, 9}, {3, 7, 20}, {0, 1000, 0}, {2000, 10, 19999}};
+  for (const Case& c : cases) {
+    LoopsPerMicrosecond = c.loops;
+    LastDelayIterations = -1;
+    DelayMicroseconds(c.n);
+    EXPECT_EQ(LastDelayIterations, c.iterations) << c.loops << " loops/us, " << c.n << " us";
+  }
+}
+
 TEST_F(DelUnit, NoWaitForZeroOrNegative) {
   ScriptedTime virtualTime({}, /*isVirtual=*/true);
   ScriptedTime realTime({});
@@ -139,6 +156,7 @@ TEST_F(DelUnit, NoWaitForZeroOrNegative) {
     EXPECT_EQ(virtualTime.microseconds(), 0) << n;  // no clock moves backwards or at all
     SetTimeSource(&realTime);
     DelayMicroseconds(n);  // would never return if it spun
+    EXPECT_EQ(LastDelayIterations, 0) << n;
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -133,8 +134,8 @@ TEST_F(SimPortTest, StartUpWithoutProbeFaultTouchesNoPort) {
 TEST_F(SimPortTest, ShutDownStoresTheImageBack) {
   const std::string image =
       (std::filesystem::temp_directory_path() /
-       ("lpt-simport-image-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-        ".bin"))
+       ("lpt-simport-image-" +
+        std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".bin"))
           .string();
   {
     std::ofstream out(image, std::ios::binary);

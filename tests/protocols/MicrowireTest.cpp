@@ -1,6 +1,7 @@
 // The 93-series instruction set on simulated 93Cxx parts in several
 // geometries: decoded instructions, the ready poll, and the chip's memory.
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <numeric>
 #include <optional>
@@ -406,6 +407,7 @@ TEST_F(MicrowireTest, BadArgumentsRaiseBeforeAnyLineChanges) {
       {"WRITE address bits", 257, 16, [] { MwWrite(0, 0); }},
       {"WRITE word bits", 8, 257, [] { MwWrite(0, 0); }},
       {"EWEN filler", 259, 16, [] { MwEraseWriteEnable(); }},
+      {"EWEN filler overflowing", INT32_MIN + 1, 16, [] { MwEraseWriteEnable(); }},
       {"ERAL filler", 259, 16, [] { MwEraseAll(); }},
       {"WRAL filler", 259, 16, [] { MwWriteAll(0); }},
       {"WRAL word bits", 8, 257, [] { MwWriteAll(0); }},

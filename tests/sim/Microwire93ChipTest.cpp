@@ -13,16 +13,16 @@ namespace {
 
 using test::MicrowireDriver;
 
-struct Part {
+struct ChipCase {
   const char* name;
   int wordBits;
 };
 
-std::string PartName(const ::testing::TestParamInfo<Part>& info) {
+std::string ChipCaseName(const ::testing::TestParamInfo<ChipCase>& info) {
   return std::string(info.param.name) + "x" + std::to_string(info.param.wordBits);
 }
 
-class Microwire93Test : public ::testing::TestWithParam<Part> {
+class Microwire93Test : public ::testing::TestWithParam<ChipCase> {
  protected:
   Microwire93Test()
       : info(*FindChip(GetParam().name)), g(GeometryFor(info, GetParam().wordBits)), bus(pins, g) {
@@ -201,11 +201,12 @@ TEST_P(Microwire93Test, PowerLossMidWriteLeavesTheWordUndefinedAndDisablesWrites
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPartBothOrganisations, Microwire93Test,
-                         ::testing::Values(Part{"93C46", 16}, Part{"93C46", 8}, Part{"93C56", 16},
-                                           Part{"93C56", 8}, Part{"93C66", 16}, Part{"93C66", 8},
-                                           Part{"93C76", 16}, Part{"93C76", 8}, Part{"93C86", 16},
-                                           Part{"93C86", 8}),
-                         PartName);
+                         ::testing::Values(ChipCase{"93C46", 16}, ChipCase{"93C46", 8},
+                                           ChipCase{"93C56", 16}, ChipCase{"93C56", 8},
+                                           ChipCase{"93C66", 16}, ChipCase{"93C66", 8},
+                                           ChipCase{"93C76", 16}, ChipCase{"93C76", 8},
+                                           ChipCase{"93C86", 16}, ChipCase{"93C86", 8}),
+                         ChipCaseName);
 
 TEST(Microwire93AddressTest, TopAddressBitIsIgnoredOnlyOn93C56And93C76) {
   struct Case {

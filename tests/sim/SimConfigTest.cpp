@@ -21,14 +21,14 @@ TEST(SimConfigTest, DefaultsAndEveryOption) {
   EXPECT_EQ(ParseSimConfig(",time=virtual").chip, "25040");
 
   const SimConfig spi = ParseSimConfig(
-      "25010,Time=Virtual,access-ns=0x3E8,twc-ms=6,page=8,bp=2,fault=writes-ignored,"
+      "25010,Time=Virtual,access-ns=0x3E8,twc-ms=7,page=4,bp=2,fault=writes-ignored,"
       "fault=never-ready,fault=bad-bit,bad-addr=0x7F,bad-bit=7,fail-after=100,probe=fault,"
       "image=dir/a=b.bin");
   EXPECT_EQ(spi.chip, "25010");
   EXPECT_EQ(spi.time, Clock::Mode::Virtual);
   EXPECT_EQ(spi.accessNs, 1000u);
-  EXPECT_EQ(spi.twcMs, 6u);
-  EXPECT_EQ(spi.pageBytes, 8u);
+  EXPECT_EQ(spi.twcMs, 7u);
+  EXPECT_EQ(spi.pageBytes, 4u);
   EXPECT_EQ(spi.blockProtect, 2);
   EXPECT_TRUE(spi.writesIgnored);
   EXPECT_TRUE(spi.neverReady);

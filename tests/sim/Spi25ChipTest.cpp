@@ -183,7 +183,7 @@ TEST_F(Spi25Test, InstructionBitThreeIsAddressBitEightOnlyOnThe25040) {
   }
 }
 
-TEST_F(Spi25Test, BlockProtectionGuardsEachPartsRanges) {
+TEST_F(Spi25Test, BlockProtectionGuardsEachChipsRanges) {
   struct Case {
     const char* part;
     uint8_t bp;
