@@ -106,15 +106,15 @@ void PlanRange(ChipPlan& plan, const ImageOptions& options) {
       "the " + std::string(plan.chip.name) + "'s " + std::to_string(size) + " bytes";
   if (options.offset) plan.offset = ParseCount(*options.offset, "--offset");
   if (plan.offset >= size) {
-    throw UsageError("--offset " + HexText(plan.offset) + " is outside " + chipBytes);
+    throw UsageError("--offset " + *options.offset + " is outside " + chipBytes);
   }
   plan.length = size - plan.offset;
   if (options.length) {
     plan.length = ParseCount(*options.length, "--length");
     if (plan.length == 0) throw UsageError("--length 0: nothing to do");
     if (plan.length > size - plan.offset) {
-      throw UsageError("--offset " + HexText(plan.offset) + " with --length " +
-                       std::to_string(plan.length) + " ends past " + chipBytes);
+      throw UsageError("--offset " + options.offset.value_or("0") + " with --length " +
+                       *options.length + " ends past " + chipBytes);
     }
   }
   if (plan.wordBits == 16 && (plan.offset % 2 != 0 || plan.length % 2 != 0)) {

@@ -5,12 +5,14 @@
 #include <exception>
 #include <filesystem>
 
+#include "cli/CommandRunner.h"
 #include "cli/Terminal.h"
 #include "hardware/DelUnit.h"
 #include "hardware/PortChoice.h"
 #include "hardware/SimPort.h"
 #include "hardware/hard.h"
 #include "hardware/nthard.h"
+#include "program/Modules.h"
 #include "sim/Vcd.h"
 #include "support/RunErrors.h"
 
@@ -40,6 +42,7 @@ PortChoice ChosenPort(const ChipOptions& options, const ChipPlan& plan) {
   if (options.base) port.base = ParsePortBase(*options.base);
   if (port.kind == PortChoice::Kind::Sim) {
     DefaultSimChip(port, plan);
+    if (!options.trace.empty()) CheckOutputFile(options.trace, "--trace");
   } else if (!options.trace.empty()) {
     throw UsageError("--trace " + options.trace +
                      ": only the simulated socket keeps a trace (--port sim:...)");
@@ -66,16 +69,35 @@ void Ask(const std::string& change) {
   }
 }
 
+std::string MessageOf(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "unknown failure";
+  }
+}
+
 }  // namespace
 
-void CheckOutputFolder(const std::string& path) {
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+void CheckOutputFile(const std::string& path, const std::string& what) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(path).parent_path();
   std::error_code error;
-  if (path.empty() || std::filesystem::is_directory(path, error)) {
-    throw UsageError("output file \"" + path + "\": expected a file name");
+  if (path.empty() || fs::is_directory(path, error)) {
+    throw UsageError(what + " \"" + path + "\": expected a file name");
   }
-  if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
-    throw UsageError("output file " + path + ": the folder " + folder.string() + " does not exist");
+  if (!folder.empty() && !fs::is_directory(folder, error)) {
+    throw UsageError(what + " " + path + ": the folder " + folder.string() + " does not exist");
+  }
+  // A read-only file stays as it is (the atomic write refuses it): say so
+  // now rather than after a long read.
+  const fs::file_status status = fs::status(path, error);
+  constexpr fs::perms kAnyWrite =
+      fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  if (!error && fs::exists(status) && (status.permissions() & kAnyWrite) == fs::perms::none) {
+    throw FileError(FileErrorKind::AccessDenied, path);
   }
 }
 
@@ -124,11 +146,18 @@ void ChipSession::Close() {
     }
   }
   chain_.ShutDown();
+  // What the chip did stands: these two are reported after the command's
+  // outcome, and its output file is still written.
+  if (const std::exception_ptr stored = ImageStoreFailure()) {
+    ReportAfterwards("the simulated chip's image was not stored: " + MessageOf(stored),
+                     kExitFileError);
+  }
   if (!options_.trace.empty()) {
     try {
       if (SimPort* sim = ActiveSimPort()) sim::WriteVcdFile(sim->socket().trace(), options_.trace);
     } catch (...) {
-      if (!failure) failure = std::current_exception();
+      ReportAfterwards("the trace was not written: " + MessageOf(std::current_exception()),
+                       kExitFileError);
     }
   }
   if (failure) std::rethrow_exception(failure);
@@ -138,8 +167,8 @@ ChipSession::~ChipSession() {
   try {
     Close();
   } catch (const std::exception& error) {
-    // The command's own failure is already on its way; this one is extra.
-    std::fprintf(stderr, "lpt-eeprom: while powering down: %s\n", error.what());
+    // The command's own failure is on its way and is reported first.
+    ReportAfterwards(std::string("while powering down: ") + error.what(), kExitNoPortAccess);
   }
 }
 

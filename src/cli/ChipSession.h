@@ -28,8 +28,10 @@ class ChipSession {
   ChipSession& operator=(const ChipSession&) = delete;
 
   // Powers down (lines low, then supply off), shuts the modules down (the
-  // simulated chip's image is stored then) and writes the trace. Throws the
-  // first failure, after doing every step it can.
+  // simulated chip's image is stored then) and writes the trace. Throws a
+  // failure to power down, after doing every step it can; a failure to store
+  // the image or the trace is reported after the command's outcome and ends
+  // it with exit code 4.
   void Close();
 
  private:
@@ -39,8 +41,10 @@ class ChipSession {
   bool open_ = true;
 };
 
-// Fails with UsageError when a command's output file could not be created
-// in its folder, so that a long read is not wasted on a typo.
-void CheckOutputFolder(const std::string& path);
+// Fails before the chip is touched when a command's output file could not be
+// written, so that a long read is not wasted: UsageError naming what (the
+// option) for a missing folder or a folder given as the file, FileError
+// (access denied) for a read-only file.
+void CheckOutputFile(const std::string& path, const std::string& what = "output file");
 
 }  // namespace lpt::cli

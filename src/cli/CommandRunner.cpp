@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <vector>
 
 #include "cli/ChipSession.h"
 #include "cli/Interrupt.h"
@@ -12,19 +13,15 @@
 
 namespace lpt::cli {
 
-void ReportError(const std::string& message) {
-  std::fprintf(stderr, "lpt-eeprom: %s\n", message.c_str());
-}
+namespace {
 
-void Say(const ChipOptions& options, const std::string& line) {
-  if (!options.quiet) std::printf("%s\n", line.c_str());
-}
+struct LateFailure {
+  std::string message;
+  int code;
+};
+std::vector<LateFailure> lateFailures;
 
-bool ShowProgress(const ChipOptions& options) {
-  return !options.quiet && StderrIsTerminal();
-}
-
-int RunReported(const std::function<int()>& run) {
+int Reported(const std::function<int()>& run) {
   try {
     return run();
   } catch (const UsageError& error) {
@@ -45,9 +42,38 @@ int RunReported(const std::function<int()>& run) {
     ReportError("interrupted; the socket was powered down");
     return kExitInterrupted;
   } catch (const std::exception& error) {
-    ReportError(error.what());
+    ReportError(std::string("unexpected failure: ") + error.what());
     return kExitFileError;
   }
+}
+
+}  // namespace
+
+void ReportError(const std::string& message) {
+  std::fprintf(stderr, "lpt-eeprom: %s\n", message.c_str());
+}
+
+void ReportAfterwards(const std::string& message, int code) {
+  lateFailures.push_back({message, code});
+}
+
+void Say(const ChipOptions& options, const std::string& line) {
+  if (!options.quiet) std::printf("%s\n", line.c_str());
+}
+
+bool ShowProgress(const ChipOptions& options) {
+  return !options.quiet && StderrIsTerminal();
+}
+
+int RunReported(const std::function<int()>& run) {
+  lateFailures.clear();
+  int code = Reported(run);
+  for (const LateFailure& late : lateFailures) {
+    ReportError(late.message);
+    if (code == kExitOk) code = late.code;
+  }
+  lateFailures.clear();
+  return code;
 }
 
 void RunOnParse(CLI::App& command, std::function<int()> run) {

@@ -23,6 +23,10 @@ void RunOnParse(CLI::App& command, std::function<int()> run);
 
 // "lpt-eeprom: message" on stderr.
 void ReportError(const std::string& message);
+// A failure found while a command winds down (powering down, storing the
+// simulated chip, writing the trace): reported after the command's own
+// outcome, and the command ends with code unless it fails already.
+void ReportAfterwards(const std::string& message, int code);
 // A summary line on stdout, unless -q.
 void Say(const ChipOptions& options, const std::string& line);
 // The bar is for a person watching: on a terminal, and not with -q.

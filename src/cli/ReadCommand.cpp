@@ -22,7 +22,7 @@ struct ReadOptions {
 int run_read(const ReadOptions& options) {
   ChipPlan plan = PlanChip(options.chip);
   PlanRange(plan, options.image);
-  CheckOutputFolder(options.output);
+  CheckOutputFile(options.output);
 
   ChipSession session(options.chip, plan, "");
   const auto start = std::chrono::steady_clock::now();

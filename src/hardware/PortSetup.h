@@ -1,6 +1,7 @@
 #pragma once
 // What the shared port start-up (nthard.cpp) and each platform's driver
 // step (nthard_win32.cpp, nthard_linux.cpp) say to each other.
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,10 @@ struct PortSetup {
   bool probeRan = false;
   std::string driverState = "not started";  // for the report
   std::string failures;                     // attempts that failed, one per line
+  // Why there is no access, for a window to show where the platform's
+  // start-up has not shown it itself; empty otherwise.
+  std::string noAccessText;
+  std::exception_ptr imageStoreFailure;  // from the last shut-down
 };
 extern PortSetup portSetup;
 

@@ -163,6 +163,7 @@ bool StartPortAccess() {
 
 bool nthardStartUp() {
   if (!portSetup.configured) ConfigurePorts(PortChoice{});
+  portSetup.noAccessText.clear();
   portSetup.started = StartPortAccess();
   return portSetup.started;
 }
@@ -172,13 +173,22 @@ void nthardShutDown() {
   ReleasePlatformPorts();
   // After a failed start nothing reached the chip: its file stays untouched.
   SimPort* sim = portSetup.started ? ActiveSimPort() : nullptr;
+  portSetup.imageStoreFailure = nullptr;
   if (sim != nullptr) {
     try {
       sim->StoreImage();
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "The simulated chip's image was not stored: %s\n", error.what());
+    } catch (const std::exception&) {
+      portSetup.imageStoreFailure = std::current_exception();
     }
   }
+}
+
+std::exception_ptr ImageStoreFailure() {
+  return portSetup.imageStoreFailure;
+}
+
+const std::string& NoAccessText() {
+  return portSetup.noAccessText;
 }
 
 void ResetPorts() {

@@ -2,6 +2,7 @@
 // Raw port read and write, the privilege probe, and the start-up and
 // shut-down steps that open and give back the port range.
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -52,9 +53,16 @@ std::string PortAccessReport();
 bool nthardStartUp();
 // Gives the range back where start-up opened it (DisablePorts, then the
 // library is freed), releases a ppdev device, and stores the simulated
-// chip's image (a failure is reported on stderr). The backend stays
+// chip's image (a failure is kept for ImageStoreFailure). The backend stays
 // configured, so a test can still look at the socket.
 void nthardShutDown();
+// The FileError that stopped the last shut-down from storing the simulated
+// chip's image, or null.
+std::exception_ptr ImageStoreFailure();
+// After a failed start: why, for a window to show in a box where the start-up
+// chain has only written it to stderr (Linux); empty where it has shown the
+// box itself (Windows).
+const std::string& NoAccessText();
 
 // Gives back whatever is held and drops the configured backend and its time
 // source (tests that configure several in one process).

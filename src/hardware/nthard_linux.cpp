@@ -21,16 +21,19 @@ constexpr const char* kRemedy =
 bool ReportNoAccess() {
   char base[16];
   std::snprintf(base, sizeof base, "0x%X", PortRangeFirst);
-  std::fprintf(stderr, "No access to the parallel port at %s:\n", base);
+  std::string text = std::string("No access to the parallel port at ") + base + ":\n";
   size_t start = 0;
   const std::string& failures = portSetup.failures;
   while (start < failures.size()) {
     size_t end = failures.find('\n', start);
     if (end == std::string::npos) end = failures.size();
-    std::fprintf(stderr, "  %s\n", failures.substr(start, end - start).c_str());
+    text += "  " + failures.substr(start, end - start) + "\n";
     start = end + 1;
   }
-  std::fputs(kRemedy, stderr);
+  text += kRemedy;
+  std::fputs(text.c_str(), stderr);
+  // Only stderr has said it: a window started from a desktop has none.
+  portSetup.noAccessText = text;
   portSetup.driverState = "failed";
   return false;
 }

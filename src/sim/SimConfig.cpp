@@ -243,9 +243,12 @@ std::unique_ptr<Chip> MakeChip(const SimConfig& config) {
   if (!config.image.empty()) {
     std::vector<uint8_t> bytes;
     try {
-      bytes = ReadWholeFile(config.image);
+      // The image is stored back at the end: a file that cannot take it is
+      // refused now, before the chip's new contents could be lost.
+      bytes = ReadWholeFile(config.image, OpenMode::ReadWrite);
     } catch (const FileError& error) {
-      Fail("image \"" + config.image + "\" cannot be read: " + error.what());
+      Fail("image \"" + config.image +
+           "\" cannot be opened for reading and writing back: " + error.what());
     }
     if (bytes.size() != info->sizeBytes) {
       Fail("image \"" + config.image + "\" holds " + std::to_string(bytes.size()) + " bytes; the " +

@@ -14,8 +14,8 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path, size_t count, OpenMo
   return bytes;
 }
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-  InputFile file(path, OpenMode::ReadOnly);
+std::vector<uint8_t> ReadWholeFile(const std::string& path, OpenMode mode) {
+  InputFile file(path, mode);
   std::vector<uint8_t> bytes;
   constexpr size_t kChunkBytes = 64 * 1024;
   for (;;) {

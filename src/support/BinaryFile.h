@@ -18,7 +18,7 @@ enum class OpenMode { ReadOnly, ReadWrite };
 // ReadBeyondEnd.
 std::vector<uint8_t> ReadFileBytes(const std::string& path, size_t count,
                                    OpenMode mode = OpenMode::ReadOnly);
-std::vector<uint8_t> ReadWholeFile(const std::string& path);
+std::vector<uint8_t> ReadWholeFile(const std::string& path, OpenMode mode = OpenMode::ReadOnly);
 
 // Throws FileError: PathNotFound, AccessDenied, DiskFull, TooManyOpenFiles.
 void WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size);

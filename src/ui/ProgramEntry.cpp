@@ -116,6 +116,8 @@ int ProgramMain(const std::vector<std::string>& args, const char* portEnvironmen
   ModuleChain chain(std::move(modules));
   if (!chain.StartUp()) {
     Append(log, chain.log(), 0);
+    // Started from a desktop, the program has no terminal for stderr.
+    if (!NoAccessText().empty()) toolkit.ShowMessage(NoAccessText(), true);
     return kExitNoPortAccess;
   }
   Append(log, chain.log(), 0);
@@ -128,6 +130,17 @@ int ProgramMain(const std::vector<std::string>& args, const char* portEnvironmen
   }
   chain.ShutDown();
   Append(log, chain.log(), started);
+  if (const std::exception_ptr failure = ImageStoreFailure()) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+      const std::string message =
+          std::string("The simulated chip's image was not stored: ") + error.what();
+      std::fprintf(stderr, "%s: %s\n", kProgramName, message.c_str());
+      toolkit.ShowMessage(message, true);
+    }
+    return kExitFileError;
+  }
   return kExitOk;
 }
 

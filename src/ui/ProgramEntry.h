@@ -36,8 +36,9 @@ class WindowToolkit {
   // runs the message loop until the operator closes the window, and returns
   // only once the native window has been destroyed.
   virtual void RunWindow(TForm1& form) = 0;
-  // The usage text or a bad option, already on stdout or stderr; a toolkit
-  // whose program has no console shows it in a box too.
+  // The usage text, a bad option or a failed start, already on stdout or
+  // stderr; a toolkit shows it in a box too where the program may have no
+  // console to read it on.
   virtual void ShowMessage(const std::string& text, bool isError) = 0;
 };
 
@@ -45,9 +46,12 @@ class WindowToolkit {
 Module MainModule();
 
 // Runs the program and returns its exit code: 0 after the window closed, 2
-// when port access could not be had (no window is created), 3 for a bad
-// option or a toolkit that cannot start (both before any port access). log, when given, receives
-// the module chain's entries with "window created" and "window destroyed" in place.
+// when port access could not be had (no window is created; the reason is
+// shown in a box where the start-up chain has not shown one), 3 for a bad
+// option or a toolkit that cannot start (both before any port access), 4
+// when the simulated chip's image could not be stored at the end. log, when
+// given, receives the module chain's entries with "window created" and
+// "window destroyed" in place.
 int ProgramMain(const std::vector<std::string>& args, const char* portEnvironment,
                 const char* contentEnvironment, WindowToolkit& toolkit,
                 std::vector<std::string>* log = nullptr);

@@ -98,6 +98,8 @@ TEST_F(CliTest, PortFailingMidReadLeavesNoFile) {
                              Sim("25040", std::string(",fail-after=") + failAfter)});
     EXPECT_NE(run.exitCode, 0) << Said(run);
     EXPECT_NE(run.err.find("fail-after"), std::string::npos) << Said(run);
+    // The failure itself comes first, then whatever powering down ran into.
+    EXPECT_EQ(run.err.rfind("lpt-eeprom: the port failed", 0), 0u) << Said(run);
     EXPECT_EQ(Names(), std::vector<std::string>{kChipImage}) << "a partial or temporary file";
     EXPECT_EQ(ChipMemory(), Pattern(512));
   }

@@ -161,6 +161,46 @@ TEST_F(RefusedTest, BadPortChoices) {
   EXPECT_NE(run.err.find("--yes"), std::string::npos) << Said(run);
 }
 
+// Files the command would write at the end are checked at the start: a long
+// read or a write is never wasted on an output that cannot be kept.
+TEST_F(RefusedTest, OutputsThatCouldNotBeWritten) {
+  MakeFile("in.bin", Memory512());
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    int code;
+    const char* keyWord;
+  };
+  const std::vector<Case> cases = {
+      {"trace folder missing",
+       {"write", "-c", "25040", "-i", "in.bin", "--trace", "gone/t.vcd", "--port", Sim("25040")},
+       3,
+       "gone"},
+      {"read-only output",
+       {"read", "-c", "25040", "-o", "locked.bin", "--trace", "t.vcd", "--port", Sim("25040")},
+       4,
+       "locked.bin"},
+      {"read-only image",
+       {"write", "-c", "25040", "-i", "in.bin", "--trace", "t.vcd", "--port", Sim("25040")},
+       3,
+       kChipImage},
+  };
+  MakeFile("locked.bin", {1, 2, 3});
+  MakeReadOnly(PathOf("locked.bin"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeChip(std::vector<uint8_t>(512, 0x5A));
+    if (c.keyWord == std::string(kChipImage)) MakeReadOnly(PathOf(kChipImage));
+    const ToolRun run = Run(c.arguments);
+    EXPECT_EQ(run.exitCode, c.code) << Said(run);
+    EXPECT_NE(run.err.find(c.keyWord), std::string::npos) << Said(run);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << Said(run);
+    EXPECT_EQ(ChipMemory(), std::vector<uint8_t>(512, 0x5A)) << "the chip was written";
+    EXPECT_EQ(FileBytes("locked.bin"), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_FALSE(std::filesystem::exists(PathOf("t.vcd"))) << "a session was started";
+  }
+}
+
 TEST_F(CliTest, CommandLineMistakesAreUsageErrors) {
   EXPECT_EQ(Run({}).exitCode, 3);
   EXPECT_EQ(Run({"frobnicate"}).exitCode, 3);

@@ -126,6 +126,14 @@ TEST_F(ProgramEntryTest, WithoutPortAccessItEndsWith2AndNoWindow) {
                                             "start nthard", "stop nthard", "stop NTPort",
                                             "stop FileUnit", "stop StrUnit"}));
   EXPECT_EQ(LoopsPerMicrosecond, 0);  // never calibrated
+#ifdef _WIN32
+  EXPECT_TRUE(toolkit_.messages.empty()) << "the start-up chain shows its own box";
+#else
+  // Only stderr had it: the window shows why in a box.
+  ASSERT_EQ(toolkit_.messages.size(), 1u);
+  EXPECT_NE(toolkit_.messages[0].find("No access to the parallel port"), std::string::npos);
+  EXPECT_NE(toolkit_.messages[0].find("group lp"), std::string::npos);
+#endif
   ASSERT_NE(ActiveSimPort(), nullptr);
   for (const sim::TraceEvent& event : ActiveSimPort()->socket().trace().events) {
     EXPECT_FALSE(event.write && event.offset == 0) << "data register written";
@@ -155,6 +163,31 @@ TEST_F(ProgramEntryTest, ModulesStopInReverseOnlyAfterTheWindowIsGone) {
   // The content option reached the write.
   ASSERT_EQ(chip.size(), 512u);
   EXPECT_TRUE(std::equal(chip.begin(), chip.begin() + 256, Pattern(256, 0x61).begin()));
+}
+
+// The simulated chip keeps its contents in the image file: one that cannot
+// take them back is refused before the window, and one that stops taking
+// them while the window is open ends the program with 4 and a box.
+TEST_F(ProgramEntryTest, AnImageThatCannotBeStoredIsNeverLostSilently) {
+  using std::filesystem::perms;
+  const std::filesystem::path image = folder_.path() / "chip.bin";
+  WriteBytes(image, Pattern(512));
+  const std::string port = "sim:25040,time=virtual,image=" + image.string();
+  std::filesystem::permissions(image, perms::owner_read);
+  {
+    FakeToolkit toolkit;
+    EXPECT_EQ(ProgramMain({"--port", port}, nullptr, nullptr, toolkit, &log_), kExitUsage);
+    EXPECT_EQ(toolkit.windows, 0);
+    ASSERT_EQ(toolkit.messages.size(), 1u);
+    EXPECT_NE(toolkit.messages[0].find("chip.bin"), std::string::npos) << toolkit.messages[0];
+  }
+  std::filesystem::permissions(image, perms::owner_read | perms::owner_write);
+  toolkit_.session = [&](TForm1&) { std::filesystem::permissions(image, perms::owner_read); };
+  EXPECT_EQ(ProgramMain({"--port", port}, nullptr, nullptr, toolkit_, &log_), kExitFileError);
+  EXPECT_EQ(toolkit_.windows, 1);
+  ASSERT_EQ(toolkit_.messages.size(), 1u);
+  EXPECT_NE(toolkit_.messages[0].find("not stored"), std::string::npos) << toolkit_.messages[0];
+  EXPECT_NE(toolkit_.messages[0].find("chip.bin"), std::string::npos) << toolkit_.messages[0];
 }
 
 TEST_F(ProgramEntryTest, ShowingTheWindowFirstSwitchesTheSocketOff) {

@@ -1,5 +1,7 @@
 // The window's controls at start, showing and hiding, the chip confirmation,
 // and the one place where a command's error is reported.
+#include <array>
+#include <iterator>
 #include <set>
 
 #include "FormFixture.h"
@@ -13,6 +15,60 @@ using WindowTest = FormTest;
 constexpr uint8_t kRestControl = 11;
 constexpr uint8_t kPoweredControl = 3;
 constexpr uint64_t kPowerPauseNs = 200 * kNsPerMs;
+
+// The window as the operator's manual shows it: every control's kind, place,
+// text, state and tab stop, in the order the class declares them.
+TEST(WindowLayout, ControlsAreTheFormsOwn) {
+  struct Expected {
+    const char* name;
+    ControlKind kind;
+    int left, top, width, height;
+    const char* text;
+    bool enabled, visible;
+    int tabOrder;
+  };
+  using K = ControlKind;
+  const Expected expected[] = {
+      {"Button1", K::PushButton, 4, 8, 141, 25, "М/с установлена", true, true, 0},
+      {"Button2", K::PushButton, 8, 48, 105, 25, "Чтение в data2.bin", false, true, 1},
+      {"Label1", K::Label, 184, 12, 32, 13, "Label1", true, true, kNoTabStop},
+      {"Button3", K::PushButton, 128, 48, 101, 25, "Запись из data.bin", false, true, 2},
+      {"Button4", K::PushButton, 4, 140, 93, 25, "Чтение 93 в data93r.bin", false, false, 3},
+      {"Button5", K::PushButton, 104, 140, 117, 25, "Запись 93 из data93w.bin", false, false, 4},
+      {"Edit1", K::Edit, 188, 92, 37, 21, "55", true, false, 5},
+      {"Button6", K::PushButton, 8, 92, 69, 21, "Button6", true, false, 6},
+      {"Memo1", K::Memo, 240, 4, 409, 173, "Memo1", true, true, 7},
+      {"Button7", K::PushButton, 92, 92, 69, 21, "Button7", true, false, 8},
+      {"Button8", K::PushButton, 8, 176, 75, 25, "Код квинта", true, false, 9},
+      {"Button9", K::PushButton, 200, 184, 45, 17, "КС", true, false, 10},
+  };
+  const TForm1 form;
+  ASSERT_EQ(form.controls().size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    const Expected& e = expected[i];
+    const Control& c = form.controls()[i];
+    SCOPED_TRACE(e.name);
+    EXPECT_STREQ(c.name, e.name);
+    EXPECT_EQ(c.kind, e.kind);
+    EXPECT_EQ((std::array{c.left, c.top, c.width, c.height}),
+              (std::array{e.left, e.top, e.width, e.height}));
+    EXPECT_EQ(c.text, e.text);
+    EXPECT_EQ(c.enabled, e.enabled);
+    EXPECT_EQ(c.visible, e.visible);
+    EXPECT_EQ(c.tabOrder, e.tabOrder);
+    EXPECT_EQ(c.ownFont, e.kind == K::Memo);
+    EXPECT_EQ(c.verticalScrollBar, e.kind == K::Memo);
+    EXPECT_EQ(c.autoSize, e.kind == K::Label);
+  }
+  EXPECT_STREQ(kFormCaption, "Form1");
+  EXPECT_EQ((std::array{kFormLeft, kFormTop, kFormWidth, kFormHeight}),
+            (std::array{72, 149, 670, 267}));
+  EXPECT_STREQ(kFormFont.face, "MS Sans Serif");
+  EXPECT_EQ(kFormFont.pixelHeight, 11);
+  EXPECT_STREQ(kMemoFont.face, "Courier New");
+  EXPECT_EQ(kMemoFont.pixelHeight, 11);
+  EXPECT_TRUE(kMemoFont.cyrillic);
+}
 
 TEST_F(WindowTest, StartsWithOnlyTheSpiControlsShownAndTheirButtonsGreyed) {
   Open("25040");

@@ -1,5 +1,6 @@
 #include "ui/qt/QtToolkit.h"
 
+#include <QMessageBox>
 #include <cstdlib>
 
 #include "support/RunErrors.h"
@@ -24,6 +25,11 @@ void QtToolkit::StartUp() {
         "desktop session, or use the command-line tool lpt-eeprom");
   }
   application_ = std::make_unique<QApplication>(argc_, argv_);
+}
+
+void QtToolkit::ShowMessage(const std::string& text, bool isError) {
+  if (!application_ || !isError) return;
+  QMessageBox::critical(nullptr, QStringLiteral("lpt-eeprom-gui"), QString::fromStdString(text));
 }
 
 void QtToolkit::RunWindow(TForm1& form) {

@@ -1,6 +1,7 @@
 #pragma once
 // Qt as the program entry's toolkit: the application object, the window's
-// message loop, and nothing shown for option errors (stderr has them).
+// message loop, and a box for a failure once the application exists (option
+// errors come before it and go to stderr alone).
 #include <QApplication>
 #include <memory>
 
@@ -13,7 +14,7 @@ class QtToolkit : public WindowToolkit {
   QtToolkit(int& argc, char** argv) : argc_(argc), argv_(argv) {}
   void StartUp() override;
   void RunWindow(TForm1& form) override;
-  void ShowMessage(const std::string&, bool) override {}
+  void ShowMessage(const std::string& text, bool isError) override;
 
  private:
   int& argc_;

@@ -220,6 +220,15 @@ class QtFormViewTest : public QObject {
     QVERIFY(button(ControlId::Button3)->isEnabled());
   }
 
+  void closingSwitchesTheSocketOff() {
+    QTest::mouseClick(button(ControlId::Button1), Qt::LeftButton);
+    QVERIFY(lpt::ActiveSimPort()->socket().pins().vcc);
+    trace().Clear();
+    QVERIFY(view_->close());
+    QCOMPARE(supplyWrites(), (std::vector<uint8_t>{0x00}));
+    QVERIFY(!lpt::ActiveSimPort()->socket().pins().vcc);
+  }
+
   void theMemoShowsTheTableAndTakesTyping() {
     view_->Dispatch([&] { form_->Button6Click(); });
     auto* memo = qobject_cast<QPlainTextEdit*>(view_->widgetFor(ControlId::Memo1));
