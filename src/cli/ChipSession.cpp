@@ -14,6 +14,7 @@
 #include "hardware/nthard.h"
 #include "program/Modules.h"
 #include "sim/Vcd.h"
+#include "support/BinaryFile.h"
 #include "support/RunErrors.h"
 
 namespace lpt::cli {
@@ -69,16 +70,6 @@ void Ask(const std::string& change) {
   }
 }
 
-std::string MessageOf(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& error) {
-    return error.what();
-  } catch (...) {
-    return "unknown failure";
-  }
-}
-
 }  // namespace
 
 void CheckOutputFile(const std::string& path, const std::string& what) {
@@ -91,14 +82,9 @@ void CheckOutputFile(const std::string& path, const std::string& what) {
   if (!folder.empty() && !fs::is_directory(folder, error)) {
     throw UsageError(what + " " + path + ": the folder " + folder.string() + " does not exist");
   }
-  // A read-only file stays as it is (the atomic write refuses it): say so
-  // now rather than after a long read.
-  const fs::file_status status = fs::status(path, error);
-  constexpr fs::perms kAnyWrite =
-      fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-  if (!error && fs::exists(status) && (status.permissions() & kAnyWrite) == fs::perms::none) {
-    throw FileError(FileErrorKind::AccessDenied, path);
-  }
+  // The write at the end would refuse a read-only file: say so now rather
+  // than after a long read.
+  CheckWritableTarget(path);
 }
 
 ChipSession::ChipSession(const ChipOptions& options, const ChipPlan& plan,
@@ -148,16 +134,15 @@ void ChipSession::Close() {
   chain_.ShutDown();
   // What the chip did stands: these two are reported after the command's
   // outcome, and its output file is still written.
-  if (const std::exception_ptr stored = ImageStoreFailure()) {
-    ReportAfterwards("the simulated chip's image was not stored: " + MessageOf(stored),
+  if (!ImageStoreFailure().empty()) {
+    ReportAfterwards("the simulated chip's image was not stored: " + ImageStoreFailure(),
                      kExitFileError);
   }
   if (!options_.trace.empty()) {
     try {
       if (SimPort* sim = ActiveSimPort()) sim::WriteVcdFile(sim->socket().trace(), options_.trace);
-    } catch (...) {
-      ReportAfterwards("the trace was not written: " + MessageOf(std::current_exception()),
-                       kExitFileError);
+    } catch (const std::exception& error) {
+      ReportAfterwards(std::string("the trace was not written: ") + error.what(), kExitFileError);
     }
   }
   if (failure) std::rethrow_exception(failure);

@@ -1,7 +1,6 @@
 #pragma once
 // What the shared port start-up (nthard.cpp) and each platform's driver
 // step (nthard_win32.cpp, nthard_linux.cpp) say to each other.
-#include <exception>
 #include <memory>
 #include <string>
 
@@ -21,7 +20,7 @@ struct PortSetup {
   // Why there is no access, for a window to show where the platform's
   // start-up has not shown it itself; empty otherwise.
   std::string noAccessText;
-  std::exception_ptr imageStoreFailure;  // from the last shut-down
+  std::string imageStoreFailure;  // why the last shut-down did not store the image
 };
 extern PortSetup portSetup;
 

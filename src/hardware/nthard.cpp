@@ -173,17 +173,17 @@ void nthardShutDown() {
   ReleasePlatformPorts();
   // After a failed start nothing reached the chip: its file stays untouched.
   SimPort* sim = portSetup.started ? ActiveSimPort() : nullptr;
-  portSetup.imageStoreFailure = nullptr;
+  portSetup.imageStoreFailure.clear();
   if (sim != nullptr) {
     try {
       sim->StoreImage();
-    } catch (const std::exception&) {
-      portSetup.imageStoreFailure = std::current_exception();
+    } catch (const std::exception& error) {
+      portSetup.imageStoreFailure = error.what();
     }
   }
 }
 
-std::exception_ptr ImageStoreFailure() {
+const std::string& ImageStoreFailure() {
   return portSetup.imageStoreFailure;
 }
 

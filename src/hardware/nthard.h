@@ -2,7 +2,6 @@
 // Raw port read and write, the privilege probe, and the start-up and
 // shut-down steps that open and give back the port range.
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <string>
 
@@ -56,9 +55,9 @@ bool nthardStartUp();
 // chip's image (a failure is kept for ImageStoreFailure). The backend stays
 // configured, so a test can still look at the socket.
 void nthardShutDown();
-// The FileError that stopped the last shut-down from storing the simulated
-// chip's image, or null.
-std::exception_ptr ImageStoreFailure();
+// Why the last shut-down could not store the simulated chip's image (the
+// file error's message); empty when it did or had none to store.
+const std::string& ImageStoreFailure();
 // After a failed start: why, for a window to show in a box where the start-up
 // chain has only written it to stderr (Linux); empty where it has shown the
 // box itself (Windows).

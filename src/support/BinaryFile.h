@@ -20,6 +20,11 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path, size_t count,
                                    OpenMode mode = OpenMode::ReadOnly);
 std::vector<uint8_t> ReadWholeFile(const std::string& path, OpenMode mode = OpenMode::ReadOnly);
 
+// Throws FileError AccessDenied when WriteFileAtomically would refuse the
+// existing file at path (read-only; on Linux also a folder); a missing file
+// passes. For checking an output before the work that produces it.
+void CheckWritableTarget(const std::string& path);
+
 // Throws FileError: PathNotFound, AccessDenied, DiskFull, TooManyOpenFiles.
 void WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size);
 inline void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {

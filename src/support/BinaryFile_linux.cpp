@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 
 #include "support/BinaryFile.h"
@@ -137,6 +138,17 @@ void WriteAll(const Descriptor& file, const std::string& path, const uint8_t* da
   }
 }
 
+// The mode of an existing target, none for a new one. A folder or a
+// read-only file is refused, as it is on Windows.
+std::optional<mode_t> ExistingTargetMode(const std::string& path) {
+  struct stat target {};
+  if (stat(path.c_str(), &target) != 0) return std::nullopt;
+  if (S_ISDIR(target.st_mode) || (target.st_mode & kAnyWriteBits) == 0) {
+    throw FileError(FileErrorKind::AccessDenied, path);
+  }
+  return target.st_mode & 07777;
+}
+
 }  // namespace
 
 InputFile::InputFile(const std::string& path, OpenMode mode) : path_(path), native_(-1) {
@@ -175,25 +187,19 @@ size_t InputFile::ReadUpTo(uint8_t* data, size_t count) {
   return done;
 }
 
+void CheckWritableTarget(const std::string& path) {
+  ExistingTargetMode(path);
+}
+
 void WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size) {
   if (path.empty()) throw FileError(FileErrorKind::PathNotFound, path);
-  // An existing target keeps its mode; a read-only one is refused, as it is
-  // on Windows.
-  mode_t keepMode = 0;
-  bool keep = false;
-  struct stat target {};
-  if (stat(path.c_str(), &target) == 0) {
-    if (S_ISDIR(target.st_mode) || (target.st_mode & kAnyWriteBits) == 0) {
-      throw FileError(FileErrorKind::AccessDenied, path);
-    }
-    keepMode = target.st_mode & 07777;
-    keep = true;
-  }
+  // An existing target keeps its mode.
+  const std::optional<mode_t> keepMode = ExistingTargetMode(path);
 
   std::string tempName;
   Descriptor file(CreateTempBeside(path, tempName));
   try {
-    if (keep && fchmod(file.get(), keepMode) != 0) {
+    if (keepMode && fchmod(file.get(), *keepMode) != 0) {
       throw FileError(KindOfOpenError(errno, path), path);
     }
     WriteAll(file, path, data, size);

@@ -137,9 +137,13 @@ size_t InputFile::ReadUpTo(uint8_t* data, size_t count) {
   return done;
 }
 
+void CheckWritableTarget(const std::string& path) {
+  RejectReadOnly(path);
+}
+
 void WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size) {
   if (path.empty()) throw FileError(FileErrorKind::PathNotFound, path);
-  RejectReadOnly(path);
+  CheckWritableTarget(path);
   std::string tempName;
   Handle file(CreateTempBeside(path, tempName));
   try {

@@ -130,15 +130,10 @@ int ProgramMain(const std::vector<std::string>& args, const char* portEnvironmen
   }
   chain.ShutDown();
   Append(log, chain.log(), started);
-  if (const std::exception_ptr failure = ImageStoreFailure()) {
-    try {
-      std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-      const std::string message =
-          std::string("The simulated chip's image was not stored: ") + error.what();
-      std::fprintf(stderr, "%s: %s\n", kProgramName, message.c_str());
-      toolkit.ShowMessage(message, true);
-    }
+  if (!ImageStoreFailure().empty()) {
+    const std::string message = "The simulated chip's image was not stored: " + ImageStoreFailure();
+    std::fprintf(stderr, "%s: %s\n", kProgramName, message.c_str());
+    toolkit.ShowMessage(message, true);
     return kExitFileError;
   }
   return kExitOk;
