@@ -6,6 +6,7 @@
 #include "cli/ChipSession.h"
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
+#include "hardware/SpiInstructions.h"
 #include "program/Modules.h"
 #include "support/RunErrors.h"
 #include "support/StrUnit.h"
@@ -14,13 +15,6 @@ namespace lpt::cli {
 
 namespace {
 
-// 25xx status register bits.
-constexpr uint8_t kWip = 0x01;  // write in progress
-constexpr uint8_t kWel = 0x02;  // write enable latch
-constexpr uint8_t kBp0 = 0x04;  // block protection, low bit
-constexpr uint8_t kBp1 = 0x08;  // block protection, high bit
-constexpr int kBpShift = 2;
-
 struct StatusOptions {
   ChipOptions chip;
 };
@@ -28,7 +22,7 @@ struct StatusOptions {
 // BP1:BP0 = 01 upper quarter, 10 upper half, 11 all, on every 25xx part.
 std::string ProtectedText(const ChipPlan& plan, uint8_t status) {
   const uint32_t size = plan.chip.sizeBytes;
-  const int level = (status & (kBp0 | kBp1)) >> kBpShift;
+  const int level = (status & (kSpiStatusBp0 | kSpiStatusBp1)) >> kSpiStatusBpShift;
   if (level == 0) return "none";
   const uint32_t first = level == 1 ? size / 4 * 3 : level == 2 ? size / 2 : 0;
   return HexText(first, 3) + ".." + HexText(size - 1, 3);
@@ -46,10 +40,10 @@ int run_status(const StatusOptions& options) {
 
   auto bit = [status](uint8_t mask) { return (status & mask) != 0 ? 1 : 0; };
   std::printf("status %s (%s)\n", HexText(status, 2).c_str(), IntToBase(status, 2, 8).c_str());
-  std::printf("  WIP %d  write in progress\n", bit(kWip));
-  std::printf("  WEL %d  write enable latch\n", bit(kWel));
-  std::printf("  BP0 %d\n", bit(kBp0));
-  std::printf("  BP1 %d  protected: %s\n", bit(kBp1), ProtectedText(plan, status).c_str());
+  std::printf("  WIP %d  write in progress\n", bit(kSpiStatusBusy));
+  std::printf("  WEL %d  write enable latch\n", bit(kSpiStatusWel));
+  std::printf("  BP0 %d\n", bit(kSpiStatusBp0));
+  std::printf("  BP1 %d  protected: %s\n", bit(kSpiStatusBp1), ProtectedText(plan, status).c_str());
   return kExitOk;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "hardware/DelUnit.h"
+#include "hardware/SpiInstructions.h"
 #include "hardware/TimeSource.h"
 #include "hardware/nthard.h"
 #include "support/BitUnit.h"
@@ -37,16 +38,8 @@ constexpr uint32_t kPowerSettleMs = 200;
 // Stands in for the chip's internal write cycle (datasheet tWC is 5 ms at most).
 constexpr uint32_t kWriteCycleMs = 10;
 
-// 25-series instruction bytes.
-constexpr uint8_t kSpiWriteEnable = 0x06;
-constexpr uint8_t kSpiWriteDisable = 0x04;
-constexpr uint8_t kSpiReadStatus = 0x05;
-constexpr uint8_t kSpiWriteStatus = 0x01;
-constexpr uint8_t kSpiRead = 0x03;
-constexpr uint8_t kSpiWrite = 0x02;
 // Address bit 8 travels as bit 3 of READ and WRITE (the 25040's ninth bit).
 constexpr int32_t kSpiAddressBit8 = 0x100;
-constexpr uint8_t kSpiInstructionA8 = 0x08;
 constexpr int32_t kSpiAddressByteMask = 0xFF;
 // The verified write reads back into a buffer of this many bytes.
 constexpr int32_t kSpiVerifyBufferBytes = 512;
@@ -181,6 +174,7 @@ void SpiWriteDisable() {
   SpiBeginFrame();
   SpiSendByte(kSpiWriteDisable);
   SpiEndFrame();
+  // WRDI starts no write cycle: the wait is the reference timing's margin before WP drops.
   Sleep(kWriteCycleMs);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "hardware/hard.h"
+#include "protocols/MicrowireInstructions.h"
 #include "support/BitUnit.h"
 #include "support/RunErrors.h"
 
@@ -14,19 +15,6 @@ int32_t MwWordBits = 16;
 int32_t MwWordCount = 256;
 
 namespace {
-
-// Opcodes as clocked in after the start bit. The four-bit forms are the
-// opcode 00 followed by the two highest address bits.
-constexpr uint32_t kMwReadOpcode = 0b10;
-constexpr uint32_t kMwWriteOpcode = 0b01;
-constexpr int32_t kMwOpcodeBits = 2;
-constexpr uint32_t kMwEwenOpcode = 0b0011;
-constexpr uint32_t kMwEwdsOpcode = 0b0000;
-constexpr uint32_t kMwEralOpcode = 0b0010;
-constexpr uint32_t kMwWralOpcode = 0b0001;
-constexpr int32_t kMwLongOpcodeBits = 4;
-// The two address bits that a four-bit opcode takes the place of.
-constexpr int32_t kMwAddressBitsInLongOpcode = 2;
 
 // Clocks before select rises: the chip ignores them, they settle its input.
 constexpr int32_t kMwDummyClocks = 2;
@@ -137,6 +125,7 @@ void MwEraseWriteEnable() {
   SetDataOut(false);
   SetSelect(false);
   MwClockPulses(kMwTrailingClocks);
+  // Both already low: the closing that EWDS shares, where it is the deselect.
   SetClock(false);
   SetSelect(false);
 }
@@ -147,6 +136,7 @@ void MwEraseWriteDisable() {
   SetClock(false);
   SetDataOut(false);
   MwClockPulses(kMwTrailingClocks);
+  // The pulses leave the clock low already; the falling select ends EWDS.
   SetClock(false);
   SetSelect(false);
 }
