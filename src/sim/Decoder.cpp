@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "sim/Datasheet.h"
 #include "sim/Wiring.h"
 
 namespace lpt::sim {
@@ -27,9 +28,6 @@ class PinWalk {
   uint8_t data_, control_;
   Pins pins_;
 };
-
-// The instructions that opcode 00 selects by the two top address bits.
-constexpr const char* kExtendedNames[] = {"EWDS", "WRAL", "ERAL", "EWEN"};
 
 bool IsStatusRead(const TraceEvent& event) {
   return !event.write && event.offset == kStatusOffset;
@@ -95,7 +93,7 @@ std::vector<SpiFrame> DecodeSpi(const Trace& trace) {
     if (!before.sck && after.sck) {
       mosi = static_cast<uint8_t>((mosi << 1) | (after.si ? 1 : 0));
       miso = static_cast<uint8_t>((miso << 1) | (so ? 1 : 0));
-      if (++frame->bits % 8 == 0) {
+      if (++frame->bits % spi25::kByteBits == 0) {
         frame->mosi.push_back(mosi);
         frame->miso.push_back(miso);
       }
@@ -163,29 +161,42 @@ MicrowireInstruction DescribeMicrowire(const MicrowireFrame& frame, int addressB
     for (int i = 0; i < count; ++i) value = (value << 1) | (bits[from + i] ? 1 : 0);
     return value;
   };
-  const size_t commandBits = 2 + static_cast<size_t>(addressBits);
-  if (!frame.started || addressBits < 2 || bits.size() < commandBits) return {"?"};
-  const uint32_t opcode = field(0, 2);
-  const uint32_t address = field(2, addressBits);
-  const char* name = nullptr;
+  const size_t commandBits = mw93::kOpcodeBits + static_cast<size_t>(addressBits);
+  if (!frame.started || addressBits < mw93::kExtendedBits || bits.size() < commandBits) {
+    return {"?"};
+  }
+  const uint32_t opcode = field(0, mw93::kOpcodeBits);
+  const uint32_t address = field(mw93::kOpcodeBits, addressBits);
+  const char* name = "?";  // every 2-bit opcode and extended code is named below
   bool takesData = false;
   switch (opcode) {
-    case 0b10:
+    case mw93::kRead:
       name = "READ";
       break;
-    case 0b01:
+    case mw93::kWrite:
       name = "WRITE";
       takesData = true;
       break;
-    case 0b11:
+    case mw93::kErase:
       name = "ERASE";
       break;
-    default: {
-      const uint32_t which = address >> (addressBits - 2);
-      name = kExtendedNames[which];
-      takesData = which == 0b01;
+    case mw93::kExtended:
+      switch (address >> (addressBits - mw93::kExtendedBits)) {
+        case mw93::kEwen:
+          name = "EWEN";
+          break;
+        case mw93::kEwds:
+          name = "EWDS";
+          break;
+        case mw93::kEral:
+          name = "ERAL";
+          break;
+        case mw93::kWral:
+          name = "WRAL";
+          takesData = true;
+          break;
+      }
       break;
-    }
   }
   if (!takesData) return {name, address};
   if (bits.size() < commandBits + static_cast<size_t>(wordBits)) return {"?", address};

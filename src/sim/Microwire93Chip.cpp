@@ -1,23 +1,8 @@
 #include "sim/Microwire93Chip.h"
 
+#include "sim/Datasheet.h"
+
 namespace lpt::sim {
-
-namespace {
-
-// The two bits after the start bit.
-constexpr uint32_t kOpRead = 0b10;      // READ: words from the address on
-constexpr uint32_t kOpWrite = 0b01;     // WRITE: one word, erased first by the chip
-constexpr uint32_t kOpErase = 0b11;     // ERASE: one word to all ones
-constexpr uint32_t kOpExtended = 0b00;  // the two top address bits select one of:
-constexpr uint32_t kExtEwen = 0b11;     // EWEN: enable erase and write
-constexpr uint32_t kExtEwds = 0b00;     // EWDS: disable erase and write
-constexpr uint32_t kExtEral = 0b10;     // ERAL: erase every word
-constexpr uint32_t kExtWral = 0b01;     // WRAL: write the data word to every word
-
-constexpr int kOpcodeBits = 2;
-constexpr int kExtendedBits = 2;
-
-}  // namespace
 
 Microwire93Params DefaultMicrowire93Params(const ChipInfo& info) {
   return {info,
@@ -99,7 +84,7 @@ void Microwire93Chip::RisingEdge(bool di) {
       break;
     case Phase::Command:
       command_ = (command_ << 1) | (di ? 1 : 0);
-      if (++commandBits_ == kOpcodeBits + geometry_.addressBits) Decode();
+      if (++commandBits_ == mw93::kOpcodeBits + geometry_.addressBits) Decode();
       break;
     case Phase::Data:
       data_ = (data_ << 1) | (di ? 1 : 0);
@@ -129,8 +114,8 @@ void Microwire93Chip::TakeStartBit() {
     phase_ = Phase::Finished;  // no instruction is taken during a cycle
     return;
   }
-  const bool x16 = params_.org ? *params_.org == 16 : last_.aux;
-  geometry_ = GeometryFor(params_.info, x16 ? 16 : 8);
+  const bool x16 = params_.org ? *params_.org == mw93::kWordBitsOrgHigh : last_.aux;
+  geometry_ = GeometryFor(params_.info, x16 ? mw93::kWordBitsOrgHigh : mw93::kWordBitsOrgLow);
   phase_ = Phase::Command;
   commandBits_ = 0;
   command_ = 0;
@@ -141,35 +126,38 @@ void Microwire93Chip::TakeStartBit() {
 void Microwire93Chip::Decode() {
   const int addressBits = geometry_.addressBits;
   const uint32_t opcode = command_ >> addressBits;
+  // Opcode 00 takes the instruction from the two top address bits.
+  const uint32_t extended =
+      (command_ >> (addressBits - mw93::kExtendedBits)) & ((1u << mw93::kExtendedBits) - 1);
   uint32_t address = command_ & ((1u << addressBits) - 1);
   if (params_.info.topAddressBitIgnored) address &= ~(1u << (addressBits - 1));
   address_ = address % geometry_.words;
   phase_ = Phase::Finished;
   switch (opcode) {
-    case kOpRead:
+    case mw93::kRead:
       phase_ = Phase::ReadOut;
       out_ = Drive::Low;  // the dummy 0 before the first word
       outBit_ = -1;
       break;
-    case kOpWrite:
+    case mw93::kWrite:
       afterData_ = Program::Write;
       phase_ = Phase::Data;
       break;
-    case kOpErase:
+    case mw93::kErase:
       pending_ = Program::Erase;
       break;
-    case kOpExtended:
-      switch ((command_ >> (addressBits - kExtendedBits)) & 0b11) {
-        case kExtEwen:
+    case mw93::kExtended:
+      switch (extended) {
+        case mw93::kEwen:
           enabled_ = true;
           break;
-        case kExtEwds:
+        case mw93::kEwds:
           enabled_ = false;
           break;
-        case kExtEral:
+        case mw93::kEral:
           pending_ = Program::EraseAll;
           break;
-        case kExtWral:
+        case mw93::kWral:
           afterData_ = Program::WriteAll;
           phase_ = Phase::Data;
           break;

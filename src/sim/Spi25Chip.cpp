@@ -1,27 +1,8 @@
 #include "sim/Spi25Chip.h"
 
+#include "sim/Datasheet.h"
+
 namespace lpt::sim {
-
-namespace {
-
-// Instruction bytes as the chip decodes them.
-constexpr uint8_t kWren = 0x06;           // set the write-enable latch
-constexpr uint8_t kWrdi = 0x04;           // reset the write-enable latch
-constexpr uint8_t kRdsr = 0x05;           // read the status register
-constexpr uint8_t kWrsr = 0x01;           // write the status register (BP1:BP0 only)
-constexpr uint8_t kRead = 0x03;           // 0000 A011: read memory from the address on
-constexpr uint8_t kWrite = 0x02;          // 0000 A010: write up to a page from the address on
-constexpr uint8_t kInstructionA8 = 0x08;  // A: address bit 8 where the part has one
-
-// Status register bits.
-constexpr uint8_t kStatusWel = 0x02;
-constexpr int kStatusBpShift = 2;  // BP0 is bit 2, BP1 bit 3
-constexpr uint8_t kStatusBpMask = 0x03;
-constexpr uint8_t kStatusWhileBusy = 0xFF;  // busy (bit 0) set, and bits 1..7 read 1 too
-
-constexpr int kBitsPerByte = 8;
-
-}  // namespace
 
 Spi25Params DefaultSpi25Params(const ChipInfo& info) {
   return {info, info.kTwcMaxMs * kNsPerMs, info.pageBytes, 0, {}};
@@ -30,7 +11,7 @@ Spi25Params DefaultSpi25Params(const ChipInfo& info) {
 Spi25Chip::Spi25Chip(const Spi25Params& params)
     : params_(params),
       memory_(params.info.sizeBytes, 0xFF),
-      blockProtect_(params.blockProtect & kStatusBpMask) {}
+      blockProtect_(params.blockProtect & spi25::kStatusBpLevelMask) {}
 
 void Spi25Chip::Settle(uint64_t nowNs) {
   if (cycle_.Settle(nowNs)) wel_ = false;
@@ -38,8 +19,9 @@ void Spi25Chip::Settle(uint64_t nowNs) {
 
 uint8_t Spi25Chip::Status(uint64_t nowNs) {
   Settle(nowNs);
-  if (cycle_.running()) return kStatusWhileBusy;
-  return static_cast<uint8_t>((wel_ ? kStatusWel : 0) | (blockProtect_ << kStatusBpShift));
+  if (cycle_.running()) return spi25::kStatusWhileBusy;
+  return static_cast<uint8_t>((wel_ ? spi25::kStatusWel : 0) |
+                              (blockProtect_ << spi25::kStatusBpShift));
 }
 
 Drive Spi25Chip::Output(uint64_t nowNs) {
@@ -92,7 +74,7 @@ void Spi25Chip::BeginFrame() {
   pageCount_ = 0;
   pageLatch_.clear();
   statusTaken_ = false;
-  outBits_ = kBitsPerByte;
+  outBits_ = spi25::kByteBits;
   out_ = Drive::HighZ;
 }
 
@@ -102,9 +84,9 @@ void Spi25Chip::EndFrame(uint64_t nowNs) {
   if (!selected_) return;
   selected_ = false;
   // A byte cut short by CS rising cancels the whole instruction.
-  const bool wholeBytes = bits_ % kBitsPerByte == 0;
-  if (bits_ < kBitsPerByte || !wholeBytes) return;
-  if (instruction_ == kWren && bits_ == kBitsPerByte) wel_ = true;
+  const bool wholeBytes = bits_ % spi25::kByteBits == 0;
+  if (bits_ < spi25::kByteBits || !wholeBytes) return;
+  if (instruction_ == spi25::kWren && bits_ == spi25::kByteBits) wel_ = true;
   if (phase_ == Phase::WriteData && pageCount_ > 0) StartWrite(nowNs);
   if (phase_ == Phase::StatusData && statusTaken_) StartStatusWrite(nowNs);
 }
@@ -113,12 +95,12 @@ void Spi25Chip::RisingEdge(bool si) {
   ++bits_;
   if (phase_ == Phase::ReadOut || phase_ == Phase::StatusOut || phase_ == Phase::Finished) return;
   shift_ = static_cast<uint8_t>((shift_ << 1) | (si ? 1 : 0));
-  if (bits_ % kBitsPerByte == 0) ByteIn(shift_);
+  if (bits_ % spi25::kByteBits == 0) ByteIn(shift_);
 }
 
 void Spi25Chip::FallingEdge(uint64_t nowNs) {
   if (phase_ != Phase::ReadOut && phase_ != Phase::StatusOut) return;
-  if (outBits_ == kBitsPerByte) {
+  if (outBits_ == spi25::kByteBits) {
     if (phase_ == Phase::ReadOut) {
       outByte_ = params_.faults.Read(memory_, address_);
       address_ = (address_ + 1) % params_.info.sizeBytes;
@@ -127,7 +109,7 @@ void Spi25Chip::FallingEdge(uint64_t nowNs) {
     }
     outBits_ = 0;
   }
-  const bool bit = (outByte_ >> (kBitsPerByte - 1 - outBits_)) & 1;
+  const bool bit = (outByte_ >> (spi25::kByteBits - 1 - outBits_)) & 1;
   out_ = bit ? Drive::High : Drive::Low;
   ++outBits_;
 }
@@ -139,7 +121,8 @@ void Spi25Chip::ByteIn(uint8_t byte) {
       break;
     case Phase::Address:
       address_ = (address_ | byte) % params_.info.sizeBytes;
-      phase_ = (instruction_ & ~kInstructionA8) == kRead ? Phase::ReadOut : Phase::WriteData;
+      phase_ = (instruction_ & ~spi25::kInstructionA8) == spi25::kRead ? Phase::ReadOut
+                                                                       : Phase::WriteData;
       break;
     case Phase::WriteData: {
       const uint32_t page = params_.pageBytes;
@@ -159,17 +142,17 @@ void Spi25Chip::ByteIn(uint8_t byte) {
 
 void Spi25Chip::Decode(uint8_t instruction) {
   phase_ = Phase::Finished;
-  if (cycle_.running() && instruction != kRdsr) return;  // only RDSR answers during a cycle
+  if (cycle_.running() && instruction != spi25::kRdsr) return;  // only RDSR answers during a cycle
   instruction_ = instruction;
-  const uint8_t withoutA8 = instruction & ~kInstructionA8;
-  if (instruction == kWrdi) {
+  const uint8_t withoutA8 = instruction & ~spi25::kInstructionA8;
+  if (instruction == spi25::kWrdi) {
     wel_ = false;
-  } else if (instruction == kRdsr) {
+  } else if (instruction == spi25::kRdsr) {
     phase_ = Phase::StatusOut;
-  } else if (instruction == kWrsr) {
+  } else if (instruction == spi25::kWrsr) {
     phase_ = Phase::StatusData;
-  } else if (withoutA8 == kRead || withoutA8 == kWrite) {
-    const bool a8 = (instruction & kInstructionA8) && params_.info.addressBit8InInstruction;
+  } else if (withoutA8 == spi25::kRead || withoutA8 == spi25::kWrite) {
+    const bool a8 = (instruction & spi25::kInstructionA8) && params_.info.addressBit8InInstruction;
     address_ = a8 ? 0x100 : 0;
     phase_ = Phase::Address;
   }
@@ -214,7 +197,7 @@ void Spi25Chip::StartWrite(uint64_t nowNs) {
 void Spi25Chip::StartStatusWrite(uint64_t nowNs) {
   if (!WriteAllowed()) return;
   if (!params_.faults.writesIgnored) {
-    blockProtect_ = (statusValue_ >> kStatusBpShift) & kStatusBpMask;
+    blockProtect_ = (statusValue_ >> spi25::kStatusBpShift) & spi25::kStatusBpLevelMask;
   }
   cycle_.Start(nowNs, params_.faults.neverReady ? kNeverNs : params_.writeCycleNs, {});
 }

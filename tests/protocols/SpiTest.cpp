@@ -5,13 +5,20 @@
 #include <random>
 
 #include "SocketFixture.h"
+#include "sim/Datasheet.h"
 #include "support/RunErrors.h"
 
 namespace lpt::test {
 namespace {
 
 using sim::Line;
+using sim::spi25::kRead, sim::spi25::kWrdi, sim::spi25::kWren, sim::spi25::kWrite,
+    sim::spi25::kWrsr;
 using Bytes = std::vector<uint8_t>;
+
+// READ and WRITE with address bit 8 in the instruction.
+constexpr uint8_t kReadA8 = kRead | sim::spi25::kInstructionA8;
+constexpr uint8_t kWriteA8 = kWrite | sim::spi25::kInstructionA8;
 
 class SpiTest : public SocketTest {
  protected:
@@ -42,8 +49,8 @@ TEST_F(SpiTest, ReadSendsAddressBit8InTheInstructionAndReturnsMemory) {
     uint8_t instruction, addressByte;
     uint32_t chipAddress;
   } cases[] = {
-      {0x000, 0x03, 0x00, 0x000}, {0x0FF, 0x03, 0xFF, 0x0FF}, {0x100, 0x0B, 0x00, 0x100},
-      {0x1FF, 0x0B, 0xFF, 0x1FF}, {0x200, 0x03, 0x00, 0x000}, {0x3A5, 0x0B, 0xA5, 0x1A5},
+      {0x000, kRead, 0x00, 0x000},   {0x0FF, kRead, 0xFF, 0x0FF}, {0x100, kReadA8, 0x00, 0x100},
+      {0x1FF, kReadA8, 0xFF, 0x1FF}, {0x200, kRead, 0x00, 0x000}, {0x3A5, kReadA8, 0xA5, 0x1A5},
   };
   OpenChip();
   for (const Case& c : cases) {
@@ -111,8 +118,8 @@ TEST_F(SpiTest, WriteByteSendsInstructionAddressValueThenPauses) {
 
   const std::vector<sim::SpiFrame> frames = Frames();
   ASSERT_EQ(frames.size(), 2u);
-  EXPECT_EQ(frames[0].mosi, Bytes{0x06});
-  EXPECT_EQ(frames[1].mosi, (Bytes{0x0A, 0xA5, 0x5A}));
+  EXPECT_EQ(frames[0].mosi, Bytes{kWren});
+  EXPECT_EQ(frames[1].mosi, (Bytes{kWriteA8, 0xA5, 0x5A}));
   EXPECT_EQ(frames[1].bits, 24);
   EXPECT_GE(end - frames[1].endNs, 10 * kNsPerMs);
   EXPECT_EQ(memory()[0x1A5], 0x5A);
@@ -126,8 +133,8 @@ TEST_F(SpiTest, WriteBlockSendsEachByteWithItsOwnEnableAndFullAddress) {
 
   const std::vector<sim::SpiFrame> frames = Frames();
   const std::vector<Bytes> expected = {
-      {0x06}, {0x02, 0xFE, 0x11}, {0x06}, {0x02, 0xFF, 0x22},
-      {0x06}, {0x0A, 0x00, 0x33}, {0x06}, {0x0A, 0x01, 0x44},
+      {kWren}, {kWrite, 0xFE, 0x11},   {kWren}, {kWrite, 0xFF, 0x22},
+      {kWren}, {kWriteA8, 0x00, 0x33}, {kWren}, {kWriteA8, 0x01, 0x44},
   };
   ASSERT_EQ(frames.size(), expected.size());
   for (size_t i = 0; i < frames.size(); ++i) {
@@ -153,8 +160,8 @@ TEST_F(SpiTest, StatusInstructions) {
   const uint64_t end = now();
   std::vector<sim::SpiFrame> frames = Frames();
   ASSERT_EQ(frames.size(), 2u);
-  EXPECT_EQ(frames[0].mosi, Bytes{0x06});
-  EXPECT_EQ(frames[1].mosi, (Bytes{0x01, 0x00}));
+  EXPECT_EQ(frames[0].mosi, Bytes{kWren});
+  EXPECT_EQ(frames[1].mosi, (Bytes{kWrsr, 0x00}));
   EXPECT_GE(end - frames[1].endNs, 10 * kNsPerMs);
   EXPECT_EQ(SpiReadStatus(), 0x00) << "protection cleared, cycle over, latch reset";
 }
@@ -165,7 +172,7 @@ TEST_F(SpiTest, WriteDisableFrameIsFollowedByItsPause) {
   const uint64_t end = now();
   const std::vector<sim::SpiFrame> frames = Frames();
   ASSERT_EQ(frames.size(), 1u);
-  EXPECT_EQ(frames[0].mosi, Bytes{0x04});
+  EXPECT_EQ(frames[0].mosi, Bytes{kWrdi});
   EXPECT_GE(end - frames[0].endNs, 10 * kNsPerMs);
 }
 
@@ -187,7 +194,7 @@ TEST_F(SpiTest, VerifiedWriteRoundTripsRandomBytes) {
     const std::vector<sim::SpiFrame> frames = Frames();
     ASSERT_EQ(frames.size(), 2u * 256 + 1);
     const sim::SpiFrame& readBack = frames.back();
-    EXPECT_EQ(Head(readBack, 2), (Bytes{address == 0 ? uint8_t{0x03} : uint8_t{0x0B}, 0x00}));
+    EXPECT_EQ(Head(readBack, 2), (Bytes{address == 0 ? kRead : kReadA8, 0x00}));
     EXPECT_EQ(Bytes(readBack.miso.begin() + 2, readBack.miso.end()), data);
     ResetPorts();
   }
@@ -268,7 +275,7 @@ TEST_F(SpiTest, CountsOfZeroOrLessWriteNothing) {
     EXPECT_TRUE(SpiWriteVerify(data, 0x10, count));
     const std::vector<sim::SpiFrame> frames = Frames();
     ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0].mosi, (Bytes{0x03, 0x10})) << "one READ frame without data bytes";
+    EXPECT_EQ(frames[0].mosi, (Bytes{kRead, 0x10})) << "one READ frame without data bytes";
     EXPECT_EQ(frames[0].bits, 16);
   }
   EXPECT_EQ(memory(), before);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "MicrowireDriver.h"
+#include "sim/Datasheet.h"
 #include "sim/SimConfig.h"
 
 namespace lpt::sim {
@@ -16,10 +17,10 @@ class FaultTest : public ::testing::Test {
     socket.Insert(MakeChip(config));
     pins.PowerUp(true);
   }
-  uint8_t SpiStatus() { return pins.Spi({0x05}, 1)[0]; }
+  uint8_t SpiStatus() { return pins.Spi({spi25::kRdsr}, 1)[0]; }
   void SpiWrite(uint8_t address, uint8_t value) {
-    pins.Spi({0x06});
-    pins.Spi({0x02, address, value});
+    pins.Spi({spi25::kWren});
+    pins.Spi({spi25::kWrite, address, value});
   }
 
   Clock clock{Clock::Mode::Virtual};
@@ -34,7 +35,7 @@ TEST_F(FaultTest, EmptyAndStuckSocketsShowOneLevelWhateverIsSent) {
     Make(name);
     pins.Cs(true);
     const std::vector<uint8_t> expected(2, level ? 0xFF : 0x00);
-    EXPECT_EQ(pins.Spi({0x03, 0x00}, 2), expected) << name;
+    EXPECT_EQ(pins.Spi({spi25::kRead, 0x00}, 2), expected) << name;
     pins.Power(false);
     EXPECT_TRUE(pins.So()) << name << " unpowered";
   }
@@ -47,8 +48,8 @@ TEST_F(FaultTest, WritesIgnoredRunsTheCyclesButChangesNothing) {
   SpiWrite(0x10, 0x00);
   EXPECT_EQ(SpiStatus(), 0xFF);
   pins.WaitMs(spiCycleMs);
-  pins.Spi({0x06});
-  pins.Spi({0x01, 0x0C});
+  pins.Spi({spi25::kWren});
+  pins.Spi({spi25::kWrsr, 0x0C});
   pins.WaitMs(spiCycleMs);
   EXPECT_EQ(SpiStatus(), 0x00);
   EXPECT_EQ(socket.chip()->Memory()[0x10], 0xFF);
@@ -84,7 +85,8 @@ TEST_F(FaultTest, BadBitReadsInvertedWhileTheMemoryHoldsTheTruth) {
   pins.Cs(true);
   std::vector<uint8_t>& memory = socket.chip()->Memory();
   memory[0x10F] = memory[0x110] = memory[0x111] = 0x00;
-  EXPECT_EQ(pins.Spi({0x0B, 0x0F}, 3), (std::vector<uint8_t>{0x00, 0x08, 0x00}));
+  EXPECT_EQ(pins.Spi({spi25::kRead | spi25::kInstructionA8, 0x0F}, 3),
+            (std::vector<uint8_t>{0x00, 0x08, 0x00}));
   EXPECT_EQ(memory[0x110], 0x00);
 
   Make("93c66,fault=bad-bit,bad-addr=17,bad-bit=7");  // the high byte of word 8

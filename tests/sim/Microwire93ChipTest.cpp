@@ -171,8 +171,8 @@ TEST_P(Microwire93Test, ClocksBeforeTheStartBitAndAfterTheLastBitAreIgnored) {
   bus.Ewen();
   pins.MwSelect();
   pins.MwBits(0, 5);  // leading clocks with DI low
-  pins.MwBits(1, 1);
-  pins.MwBits(test::kWrite, 2);
+  pins.MwBits(mw93::kStartBit, mw93::kStartBits);
+  pins.MwBits(mw93::kWrite, mw93::kOpcodeBits);
   pins.MwBits(2, g.addressBits);
   pins.MwBits(0x5A5A & Mask(), g.wordBits);
   pins.MwBits(0xFF, 8);  // trailing clocks with DI high: no new instruction

@@ -6,11 +6,9 @@
 
 #include "PinDriver.h"
 #include "chips/Catalogue.h"
+#include "sim/Datasheet.h"
 
 namespace lpt::sim::test {
-
-inline constexpr uint32_t kRead = 0b10, kWrite = 0b01, kErase = 0b11, kExtended = 0b00;
-inline constexpr uint32_t kEwen = 0b11, kEwds = 0b00, kEral = 0b10, kWral = 0b01;
 
 class MicrowireDriver {
  public:
@@ -19,32 +17,34 @@ class MicrowireDriver {
   // Start bit, opcode, address: the chip stays selected.
   void Instruction(uint32_t opcode, uint32_t address) {
     pins_.MwSelect();
-    pins_.MwBits(1, 1);
-    pins_.MwBits(opcode, 2);
+    pins_.MwBits(mw93::kStartBit, mw93::kStartBits);
+    pins_.MwBits(opcode, mw93::kOpcodeBits);
     pins_.MwBits(address, g_.addressBits);
   }
   // EWEN, EWDS, ERAL, WRAL: opcode 00 and the two top address bits.
-  void Extended(uint32_t which) { Instruction(kExtended, which << (g_.addressBits - 2)); }
-  void Ewen() { Deselected(kEwen); }
-  void Ewds() { Deselected(kEwds); }
-  void Eral() { Deselected(kEral); }
+  void Extended(uint32_t which) {
+    Instruction(mw93::kExtended, which << (g_.addressBits - mw93::kExtendedBits));
+  }
+  void Ewen() { Deselected(mw93::kEwen); }
+  void Ewds() { Deselected(mw93::kEwds); }
+  void Eral() { Deselected(mw93::kEral); }
   void Wral(uint32_t value) {
-    Extended(kWral);
+    Extended(mw93::kWral);
     pins_.MwBits(value, g_.wordBits);
     pins_.Cs(false);
   }
   void Write(uint32_t address, uint32_t value) {
-    Instruction(kWrite, address);
+    Instruction(mw93::kWrite, address);
     pins_.MwBits(value, g_.wordBits);
     pins_.Cs(false);
   }
   void Erase(uint32_t address) {
-    Instruction(kErase, address);
+    Instruction(mw93::kErase, address);
     pins_.Cs(false);
   }
   // READ of count words; dummy gets the level DO shows after the last address bit.
   std::vector<uint32_t> Read(uint32_t address, int count, bool* dummy = nullptr) {
-    Instruction(kRead, address);
+    Instruction(mw93::kRead, address);
     if (dummy) *dummy = pins_.So();
     std::vector<uint32_t> words;
     for (int n = 0; n < count; ++n) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "sim/Datasheet.h"
 #include "sim/Socket.h"
 
 namespace lpt::sim::test {
@@ -42,16 +43,17 @@ class PinDriver {
   // `bytes` (all of them by default), then reading `readBytes` bytes, each
   // bit sampled while SCK is low, before its rising edge.
   std::vector<uint8_t> Spi(const std::vector<uint8_t>& bytes, int readBytes = 0, int bits = -1) {
-    if (bits < 0) bits = static_cast<int>(bytes.size()) * 8;
+    constexpr int kByte = spi25::kByteBits;
+    if (bits < 0) bits = static_cast<int>(bytes.size()) * kByte;
     Cs(false);
     for (int i = 0; i < bits; ++i) {
-      Si((bytes[i / 8] >> (7 - i % 8)) & 1);
+      Si((bytes[i / kByte] >> (kByte - 1 - i % kByte)) & 1);
       Pulse();
     }
     std::vector<uint8_t> in;
     for (int n = 0; n < readBytes; ++n) {
       uint8_t byte = 0;
-      for (int i = 0; i < 8; ++i) {
+      for (int i = 0; i < kByte; ++i) {
         byte = static_cast<uint8_t>((byte << 1) | (So() ? 1 : 0));
         Pulse();
       }

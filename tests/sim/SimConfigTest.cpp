@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "PinDriver.h"
+#include "sim/Datasheet.h"
 #include "sim/SimConfig.h"
 #include "support/RunErrors.h"
 
@@ -151,12 +152,12 @@ TEST(SimConfigChipTest, CycleTimeAndPageOptionsReachTheModel) {
   socket.Insert(MakeChip(ParseSimConfig("25040,twc-ms=1,page=8")));
   pins.PowerUp(true);
   pins.Cs(true);
-  pins.Spi({0x06});
-  pins.Spi({0x02, 0x0F, 0x01, 0x02});
+  pins.Spi({spi25::kWren});
+  pins.Spi({spi25::kWrite, 0x0F, 0x01, 0x02});
   pins.Wait(900'000);
-  EXPECT_EQ(pins.Spi({0x05}, 1)[0], 0xFF);
+  EXPECT_EQ(pins.Spi({spi25::kRdsr}, 1)[0], 0xFF);
   pins.Wait(100'000);
-  EXPECT_EQ(pins.Spi({0x05}, 1)[0], 0x00);
+  EXPECT_EQ(pins.Spi({spi25::kRdsr}, 1)[0], 0x00);
   EXPECT_EQ(socket.chip()->Memory()[0x0F], 0x01);
   EXPECT_EQ(socket.chip()->Memory()[0x08], 0x02);
 }

@@ -4,12 +4,13 @@
 #include <memory>
 
 #include "PinDriver.h"
+#include "sim/Datasheet.h"
 #include "sim/Spi25Chip.h"
 
 namespace lpt::sim {
 namespace {
 
-constexpr uint8_t kWren = 0x06, kWrdi = 0x04, kRdsr = 0x05, kWrsr = 0x01;
+using spi25::kRdsr, spi25::kWrdi, spi25::kWren, spi25::kWrsr;
 
 class Spi25Test : public ::testing::Test {
  protected:
@@ -29,10 +30,10 @@ class Spi25Test : public ::testing::Test {
   void Wren() { pins.Spi({kWren}); }
   // READ and WRITE carry address bit 8 as bit 3 of the instruction.
   static uint8_t WithA8(uint8_t instruction, uint32_t address) {
-    return static_cast<uint8_t>(instruction | ((address >> 8) & 1) << 3);
+    return static_cast<uint8_t>(instruction | (address & 0x100 ? spi25::kInstructionA8 : 0));
   }
   void Write(uint32_t address, std::vector<uint8_t> data) {
-    data.insert(data.begin(), {WithA8(0x02, address), static_cast<uint8_t>(address)});
+    data.insert(data.begin(), {WithA8(spi25::kWrite, address), static_cast<uint8_t>(address)});
     pins.Spi(data);
   }
   void WriteEnabled(uint32_t address, std::vector<uint8_t> data) {
@@ -41,7 +42,7 @@ class Spi25Test : public ::testing::Test {
     pins.WaitMs(twcMs);
   }
   std::vector<uint8_t> Read(uint32_t address, int count) {
-    return pins.Spi({WithA8(0x03, address), static_cast<uint8_t>(address)}, count);
+    return pins.Spi({WithA8(spi25::kRead, address), static_cast<uint8_t>(address)}, count);
   }
   void Wrsr(uint8_t value) {
     Wren();
@@ -175,9 +176,10 @@ TEST_F(Spi25Test, InstructionBitThreeIsAddressBitEightOnlyOnThe25040) {
   for (const Case& c : cases) {
     Make(c.part);
     memory()[c.reaches] = 0x5A;
-    EXPECT_EQ(pins.Spi({uint8_t(0x03 | c.instructionA8), c.addressByte}, 1)[0], 0x5A) << c.part;
+    EXPECT_EQ(pins.Spi({uint8_t(spi25::kRead | c.instructionA8), c.addressByte}, 1)[0], 0x5A)
+        << c.part;
     Wren();
-    pins.Spi({uint8_t(0x02 | c.instructionA8), c.addressByte, 0x3C});
+    pins.Spi({uint8_t(spi25::kWrite | c.instructionA8), c.addressByte, 0x3C});
     pins.WaitMs(twcMs);
     EXPECT_EQ(memory()[c.reaches], 0x3C) << c.part;
   }
@@ -236,9 +238,9 @@ TEST_F(Spi25Test, InstructionCutByCsRisingIsDiscarded) {
     int bits;
   };
   const Case cases[] = {
-      {"WRITE cut in its data byte", {0x02, 0x30, 0x00}, 20},
-      {"WRITE cut in its second data byte", {0x02, 0x30, 0x00, 0x00}, 28},
-      {"WRITE cut in its address", {0x02, 0x30, 0x00}, 12},
+      {"WRITE cut in its data byte", {spi25::kWrite, 0x30, 0x00}, 20},
+      {"WRITE cut in its second data byte", {spi25::kWrite, 0x30, 0x00, 0x00}, 28},
+      {"WRITE cut in its address", {spi25::kWrite, 0x30, 0x00}, 12},
       {"WRSR cut in its value", {kWrsr, 0x0C}, 12},
   };
   for (const Case& c : cases) {
