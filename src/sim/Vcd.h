@@ -3,9 +3,7 @@
 // chip line (CS, SCK, SI, SO, AUX, VCC), timescale 1 ns.
 #include <cstdint>
 #include <iosfwd>
-#include <map>
 #include <string>
-#include <vector>
 
 #include "sim/Trace.h"
 
@@ -14,14 +12,5 @@ namespace lpt::sim {
 void WriteVcd(const Trace& trace, std::ostream& out);
 // Writes FILE atomically; throws lpt::FileError.
 void WriteVcdFile(const Trace& trace, const std::string& path);
-
-// Reads a VCD back (enough of the format for our own files and for checking
-// that they are well-formed): signal name -> (time, level) changes.
-struct VcdData {
-  std::string timescale;
-  std::map<std::string, std::vector<std::pair<uint64_t, bool>>> changes;
-};
-// Throws std::runtime_error naming the first malformed line.
-VcdData ParseVcd(std::istream& in);
 
 }  // namespace lpt::sim

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "CliFixture.h"
-#include "sim/Vcd.h"
+#include "sim/VcdReader.h"
 
 namespace lpt::test {
 

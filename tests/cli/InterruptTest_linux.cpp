@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "CliFixture.h"
-#include "sim/Vcd.h"
+#include "sim/VcdReader.h"
 
 namespace lpt::test {
 

@@ -3,6 +3,7 @@
 
 #include "SocketFixture.h"
 #include "sim/Vcd.h"
+#include "sim/VcdReader.h"
 
 namespace lpt::test {
 namespace {

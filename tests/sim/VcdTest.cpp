@@ -6,9 +6,11 @@
 #include <sstream>
 
 #include "PinDriver.h"
+#include "sim/Datasheet.h"
 #include "sim/Decoder.h"
 #include "sim/Spi25Chip.h"
 #include "sim/Vcd.h"
+#include "sim/VcdReader.h"
 
 namespace lpt::sim {
 namespace {
@@ -37,7 +39,7 @@ TEST(VcdTest, WrittenTraceReadsBackAsTheSameLineChanges) {
   socket.chip()->Memory()[0] = 0x81;
   pins.PowerUp(true);
   pins.Cs(true);
-  pins.Spi({0x03, 0x00}, 1);  // SO goes low and high again
+  pins.Spi({spi25::kRead, 0x00}, 1);  // SO goes low and high again
 
   std::stringstream vcd;
   WriteVcd(socket.trace(), vcd);
