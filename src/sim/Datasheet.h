@@ -14,10 +14,9 @@ namespace spi25 {
 inline constexpr int kByteBits = 8;  // instruction, address and data are whole bytes
 
 // Instruction bytes.
-inline constexpr uint8_t kWren = 0x06;  // WREN: set the write-enable latch (exactly 8 bits)
-inline constexpr uint8_t kWrdi = 0x04;  // WRDI: reset the write-enable latch
-inline constexpr uint8_t kRdsr =
-    0x05;  // RDSR: status register out on SO, the one answer while busy
+inline constexpr uint8_t kWren = 0x06;   // WREN: set the write-enable latch (exactly 8 bits)
+inline constexpr uint8_t kWrdi = 0x04;   // WRDI: reset the write-enable latch
+inline constexpr uint8_t kRdsr = 0x05;   // RDSR: status register out, answered even while busy
 inline constexpr uint8_t kWrsr = 0x01;   // WRSR: write the status register (BP1:BP0 only)
 inline constexpr uint8_t kRead = 0x03;   // READ, 0000 A011: memory out from the address on
 inline constexpr uint8_t kWrite = 0x02;  // WRITE, 0000 A010: up to a page from the address on
