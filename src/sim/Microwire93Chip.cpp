@@ -22,9 +22,9 @@ constexpr int kExtendedBits = 2;
 Microwire93Params DefaultMicrowire93Params(const ChipInfo& info) {
   return {info,
           std::nullopt,
-          info.kTwcMaxMs * kNsPerMs,
-          info.kTeralMaxMs * kNsPerMs,
-          info.kTwralMaxMs * kNsPerMs,
+          info.twcMaxMs * kNsPerMs,
+          info.teralMaxMs * kNsPerMs,
+          info.twralMaxMs * kNsPerMs,
           {}};
 }
 

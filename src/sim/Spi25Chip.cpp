@@ -24,7 +24,7 @@ constexpr int kBitsPerByte = 8;
 }  // namespace
 
 Spi25Params DefaultSpi25Params(const ChipInfo& info) {
-  return {info, info.kTwcMaxMs * kNsPerMs, info.pageBytes, 0, {}};
+  return {info, info.twcMaxMs * kNsPerMs, info.pageBytes, 0, {}};
 }
 
 Spi25Chip::Spi25Chip(const Spi25Params& params)

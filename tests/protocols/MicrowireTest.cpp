@@ -150,7 +150,7 @@ TEST_F(MicrowireTest, ChipExecutesProgrammingOnlyWhileEnabled) {
     SCOPED_TRACE(Name(g));
     OpenChip(g);
     const Bytes initial = memory();
-    const uint32_t waitMs = info_.kTwcMaxMs;
+    const uint32_t waitMs = info_.twcMaxMs;
 
     MwWrite(1, 0x1234);
     MwEraseAll();
@@ -294,8 +294,8 @@ TEST_F(MicrowireTest, EraseAndWriteAllPollUntilTheCycleEnds) {
   };
   const ChipInfo info = *FindChip("93C66");
   const Case cases[] = {
-      {"ERAL", [] { MwEraseAll(); }, info.kTeralMaxMs},
-      {"WRAL", [] { MwWriteAll(0x55AA); }, info.kTwralMaxMs},
+      {"ERAL", [] { MwEraseAll(); }, info.teralMaxMs},
+      {"WRAL", [] { MwWriteAll(0x55AA); }, info.twralMaxMs},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -377,13 +377,13 @@ TEST_F(MicrowireTest, WritePollHoldsDataHighAndEndsBeforeTheCycle) {
   const sim::MicrowireFrame& poll = frames[1];
   EXPECT_EQ(SiDuring(poll), std::optional<bool>(true));
   EXPECT_EQ(poll.reads, (std::vector<bool>{false, true}));
-  EXPECT_LT(poll.endNs - frames[0].endNs, info_.kTwcMaxMs * kNsPerMs);
+  EXPECT_LT(poll.endNs - frames[0].endNs, info_.twcMaxMs * kNsPerMs);
 
   for (uint32_t address = 8; address < 12; ++address) {
-    Sleep(info_.kTwcMaxMs);
+    Sleep(info_.twcMaxMs);
     MwWrite(address, static_cast<int32_t>(address * 0x101));
   }
-  Sleep(info_.kTwcMaxMs);
+  Sleep(info_.twcMaxMs);
   uint8_t buffer[10] = {};
   MwRead(7, 5, buffer);
   EXPECT_EQ(buffer[0] | (buffer[1] << 8), 0x0BAD);
