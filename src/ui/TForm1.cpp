@@ -150,6 +150,12 @@ bool TForm1::Click(ControlId id) {
 // Showing or hiding the window always switches the socket off, even when it
 // is off already.
 void TForm1::FormShow() {
+  // The SPI buttons go back to their start-up state first, so that a read
+  // of the unpowered socket (whose data line floats high) cannot store 0xFF
+  // bytes as a dump, even when switching off fails: the operator confirms
+  // the chip again.
+  SetEnabled(ControlId::Button2, false);
+  SetEnabled(ControlId::Button3, false);
   PowerOff();
 }
 void TForm1::FormHide() {

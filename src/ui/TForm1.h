@@ -80,7 +80,7 @@ class TForm1 {
   // has no handler takes none. True when a handler ran.
   bool Click(ControlId id);
 
-  // The window became visible: the socket goes off.
+  // The window became visible: the socket goes off and the SPI buttons grey.
   void FormShow();
   // The window became hidden: the socket goes off.
   void FormHide();
