@@ -150,10 +150,10 @@ bool TForm1::Click(ControlId id) {
 // Showing or hiding the window always switches the socket off, even when it
 // is off already.
 void TForm1::FormShow() {
-  // The SPI buttons go back to their start-up state first, so that a read
-  // of the unpowered socket (whose data line floats high) cannot store 0xFF
-  // bytes as a dump, even when switching off fails: the operator confirms
-  // the chip again.
+  // The SPI buttons go back to their start-up state: the socket is off from
+  // here on, and a read of it (its data line floats high) would store 0xFF
+  // bytes as a good dump. They grey first, so that they do even when
+  // switching off fails; "М/с установлена" enables them again.
   SetEnabled(ControlId::Button2, false);
   SetEnabled(ControlId::Button3, false);
   PowerOff();
@@ -189,9 +189,9 @@ void TForm1::Button3Click() {
   // This enable and the status read after it change nothing the chip ends up
   // holding: the WRSR cycle has cleared WEL, and SpiWriteVerify sends its own
   // WREN before every byte. They keep the write's fixed bus sequence (WREN,
-  // WRSR 0, WREN, RDSR, then the bytes), which the window's tests check; the
-  // RDSR's answer is there for a trace to show whether the chip took the
-  // enable (WEL, bit 1), and the command has no use for it.
+  // WRSR 0, WREN, RDSR, then the bytes). On a trace the RDSR's answer shows
+  // whether the chip took the enable (WEL, bit 1); the command has no use
+  // for it.
   SpiWriteEnable();
   SpiReadStatus();
   const bool ok = SpiWriteVerify(buffer.data(), 0, kSpiChipBytes);
@@ -237,7 +237,7 @@ void TForm1::Button5Click() {
   SetAuxLine(MwWordBits == 16);
   // One EWEN would do: the chip stays enabled until EWDS or power-off. The
   // second changes nothing on the chip and keeps the fill's fixed bus
-  // sequence, EWEN, EWEN, ERAL, WRAL, which the window's tests check.
+  // sequence: EWEN, EWEN, ERAL, WRAL.
   MwEraseWriteEnable();
   MwEraseWriteEnable();
   MwEraseAll();
