@@ -44,7 +44,7 @@ constexpr double kMwReadLowerMs = 8236 * kLineChangeMs;
 constexpr double kEraseAllLineMs = (11 + 3 * 10 + 2 + 3) * kLineChangeMs;
 constexpr double kWriteAllLineMs = (11 + 3 * 26 + 2 + 3) * kLineChangeMs;
 constexpr ChipInfo k93C66 = *FindChip("93C66");
-constexpr double kEraseWriteAllCycleMs = k93C66.kTeralMaxMs + k93C66.kTwralMaxMs;
+constexpr double kEraseWriteAllCycleMs = k93C66.teralMaxMs + k93C66.twralMaxMs;
 constexpr double kEraseWriteAllLowerMs = kEraseAllLineMs + kWriteAllLineMs + kEraseWriteAllCycleMs;
 
 // The simulated socket for one benchmark, powered, with the trace off.

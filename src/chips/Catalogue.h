@@ -18,33 +18,88 @@ struct ChipInfo {
   ChipFamily family;
   uint32_t sizeBytes;  // whole memory in bytes
 
-  // 25-series
-  uint32_t pageBytes;             // WRITE rolls over within a page of this size
-  bool addressBit8InInstruction;  // address bit 8 travels as bit 3 of READ/WRITE
+  // 25-series only (0 and false on the 93-series)
+  uint32_t pageBytes = 0;                 // WRITE rolls over within a page of this size
+  bool addressBit8InInstruction = false;  // address bit 8 travels as bit 3 of READ/WRITE
 
-  // 93-series, per organisation (ORG high: x16 words, ORG low: x8 bytes)
-  int addressBitsX16;
-  int addressBitsX8;
-  bool topAddressBitIgnored;  // 93C56 and 93C76: the highest address bit is don't-care
+  // 93-series only, per organisation (ORG high: x16 words, ORG low: x8 bytes)
+  int addressBitsX16 = 0;
+  int addressBitsX8 = 0;
+  bool topAddressBitIgnored = false;  // 93C56 and 93C76: the highest address bit is don't-care
 
   // Datasheet maxima of the self-timed cycles, in milliseconds.
-  uint32_t kTwcMaxMs;    // WRITE / ERASE (25xx: WRITE, WRSR)
-  uint32_t kTeralMaxMs;  // 93xx ERAL
-  uint32_t kTwralMaxMs;  // 93xx WRAL
+  uint32_t twcMaxMs = 0;    // WRITE / ERASE (25xx: WRITE, WRSR)
+  uint32_t teralMaxMs = 0;  // 93xx ERAL
+  uint32_t twralMaxMs = 0;  // 93xx WRAL
 };
 
 // 25xx: tWC 5 ms on the standard-temperature parts, 6 ms on some
 // high-temperature ones; pages of 16 bytes on most parts, 8 on some. 93xx:
 // WRITE/ERASE 2 to 6 ms by maker, ERAL up to 15 ms, WRAL up to 30 ms.
 inline constexpr std::array<ChipInfo, 8> kCatalogue{{
-    {"25010", ChipFamily::Spi25, 128, 8, false, 0, 0, false, 6, 0, 0},
-    {"25020", ChipFamily::Spi25, 256, 8, false, 0, 0, false, 6, 0, 0},
-    {"25040", ChipFamily::Spi25, 512, 8, true, 0, 0, false, 6, 0, 0},
-    {"93C46", ChipFamily::Microwire93, 128, 0, false, 6, 7, false, 6, 15, 30},
-    {"93C56", ChipFamily::Microwire93, 256, 0, false, 8, 9, true, 6, 15, 30},
-    {"93C66", ChipFamily::Microwire93, 512, 0, false, 8, 9, false, 6, 15, 30},
-    {"93C76", ChipFamily::Microwire93, 1024, 0, false, 10, 11, true, 6, 15, 30},
-    {"93C86", ChipFamily::Microwire93, 2048, 0, false, 10, 11, false, 6, 15, 30},
+    {.name = "25010",
+     .family = ChipFamily::Spi25,
+     .sizeBytes = 128,
+     .pageBytes = 8,
+     .addressBit8InInstruction = false,
+     .twcMaxMs = 6},
+    {.name = "25020",
+     .family = ChipFamily::Spi25,
+     .sizeBytes = 256,
+     .pageBytes = 8,
+     .addressBit8InInstruction = false,
+     .twcMaxMs = 6},
+    {.name = "25040",
+     .family = ChipFamily::Spi25,
+     .sizeBytes = 512,
+     .pageBytes = 8,
+     .addressBit8InInstruction = true,
+     .twcMaxMs = 6},
+    {.name = "93C46",
+     .family = ChipFamily::Microwire93,
+     .sizeBytes = 128,
+     .addressBitsX16 = 6,
+     .addressBitsX8 = 7,
+     .topAddressBitIgnored = false,
+     .twcMaxMs = 6,
+     .teralMaxMs = 15,
+     .twralMaxMs = 30},
+    {.name = "93C56",
+     .family = ChipFamily::Microwire93,
+     .sizeBytes = 256,
+     .addressBitsX16 = 8,
+     .addressBitsX8 = 9,
+     .topAddressBitIgnored = true,
+     .twcMaxMs = 6,
+     .teralMaxMs = 15,
+     .twralMaxMs = 30},
+    {.name = "93C66",
+     .family = ChipFamily::Microwire93,
+     .sizeBytes = 512,
+     .addressBitsX16 = 8,
+     .addressBitsX8 = 9,
+     .topAddressBitIgnored = false,
+     .twcMaxMs = 6,
+     .teralMaxMs = 15,
+     .twralMaxMs = 30},
+    {.name = "93C76",
+     .family = ChipFamily::Microwire93,
+     .sizeBytes = 1024,
+     .addressBitsX16 = 10,
+     .addressBitsX8 = 11,
+     .topAddressBitIgnored = true,
+     .twcMaxMs = 6,
+     .teralMaxMs = 15,
+     .twralMaxMs = 30},
+    {.name = "93C86",
+     .family = ChipFamily::Microwire93,
+     .sizeBytes = 2048,
+     .addressBitsX16 = 10,
+     .addressBitsX8 = 11,
+     .topAddressBitIgnored = false,
+     .twcMaxMs = 6,
+     .teralMaxMs = 15,
+     .twralMaxMs = 30},
 }};
 
 // Case-insensitive look-up ("93c66" finds 93C66).

@@ -94,7 +94,7 @@ void WriteMicrowire(const ChipPlan& plan, const std::vector<uint8_t>& bytes, Pro
     // poll's first pulse and the poll may end while the write still runs.
     // Waiting out the datasheet's write-cycle maximum keeps the next
     // instruction from reaching a busy chip.
-    Sleep(plan.chip.kTwcMaxMs);
+    Sleep(plan.chip.twcMaxMs);
     progress.Advance(step);
   }
   MwEraseWriteDisable();

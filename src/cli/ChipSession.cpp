@@ -12,6 +12,7 @@
 #include "hardware/SimPort.h"
 #include "hardware/hard.h"
 #include "hardware/nthard.h"
+#include "program/ExitCodes.h"
 #include "program/Modules.h"
 #include "sim/Vcd.h"
 #include "support/BinaryFile.h"

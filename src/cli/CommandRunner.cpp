@@ -8,7 +8,7 @@
 #include "cli/Interrupt.h"
 #include "cli/Terminal.h"
 #include "hardware/PortBackend.h"
-#include "program/Modules.h"
+#include "program/ExitCodes.h"
 #include "support/RunErrors.h"
 
 namespace lpt::cli {

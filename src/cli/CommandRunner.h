@@ -1,8 +1,6 @@
 #pragma once
-// Runs one subcommand and turns its failure into one line on stderr and the
-// documented exit code:
-//   0 success, 1 verify mismatch, 2 no port access (also a port that stops
-//   answering), 3 bad usage or input, 4 file error, 130 Ctrl-C.
+// Runs one subcommand and turns its failure into one line on stderr and its
+// exit code (program/ExitCodes.h).
 #include <functional>
 #include <string>
 

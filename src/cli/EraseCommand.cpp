@@ -5,7 +5,7 @@
 #include "cli/ChipSession.h"
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
-#include "program/Modules.h"
+#include "program/ExitCodes.h"
 
 namespace lpt::cli {
 

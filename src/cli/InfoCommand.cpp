@@ -10,6 +10,7 @@
 #include "hardware/DelUnit.h"
 #include "hardware/PortChoice.h"
 #include "hardware/nthard.h"
+#include "program/ExitCodes.h"
 #include "program/Modules.h"
 #include "support/FileUnit.h"
 

@@ -6,9 +6,6 @@
 
 namespace lpt::cli {
 
-// The exit code of a command stopped by Ctrl-C, as shells report SIGINT.
-inline constexpr int kExitInterrupted = 130;
-
 // Thrown by the loops once the flag is up.
 class Interrupted : public std::runtime_error {
  public:

@@ -4,8 +4,8 @@
 #include "cli/ChipOptions.h"
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
-#include "cli/DumpText.h"
-#include "program/Modules.h"
+#include "cli/DumpMerge.h"
+#include "program/ExitCodes.h"
 #include "support/BinaryFile.h"
 
 namespace lpt::cli {

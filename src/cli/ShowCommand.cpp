@@ -6,9 +6,9 @@
 #include "cli/ChipOptions.h"
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
-#include "cli/DumpText.h"
-#include "program/Modules.h"
+#include "program/ExitCodes.h"
 #include "support/BinaryFile.h"
+#include "support/DumpText.h"
 #include "support/RunErrors.h"
 
 namespace lpt::cli {
@@ -36,7 +36,7 @@ int run_show(const ShowOptions& options) {
                                    bytes.begin() + static_cast<std::ptrdiff_t>(end));
   // An empty result would look like a tool that did nothing.
   if (shown.empty()) std::fprintf(stderr, "%s: no bytes to show\n", options.file.c_str());
-  std::fputs(BytesText(shown, options.columns).c_str(), stdout);
+  std::fputs(BytesText(shown, options.columns, "\n").c_str(), stdout);
   return kExitOk;
 }
 

@@ -7,7 +7,7 @@
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
 #include "hardware/SpiInstructions.h"
-#include "program/Modules.h"
+#include "program/ExitCodes.h"
 #include "support/RunErrors.h"
 #include "support/StrUnit.h"
 

@@ -3,8 +3,8 @@
 
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
-#include "cli/DumpText.h"
-#include "program/Modules.h"
+#include "program/ExitCodes.h"
+#include "support/DumpText.h"
 
 namespace lpt::cli {
 
@@ -13,7 +13,7 @@ void setup_table(CLI::App& app) {
       app.add_subcommand("table", "Print the window's 16 x 16 byte table as source text");
   command->footer("Example:\n  lpt-eeprom table > table.inc");
   RunOnParse(*command, [] {
-    std::fputs(TableText().c_str(), stdout);
+    std::fputs(ByteTableText("\n").c_str(), stdout);
     return kExitOk;
   });
 }

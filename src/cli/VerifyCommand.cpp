@@ -6,7 +6,7 @@
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
 #include "cli/ImageFile.h"
-#include "program/Modules.h"
+#include "program/ExitCodes.h"
 
 namespace lpt::cli {
 

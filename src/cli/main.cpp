@@ -4,7 +4,7 @@
 
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
-#include "program/Modules.h"
+#include "program/ExitCodes.h"
 
 int main(int argc, char** argv) {
   using namespace lpt::cli;

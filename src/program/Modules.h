@@ -35,11 +35,4 @@ class ModuleChain {
   std::vector<std::string> log_;
 };
 
-// Exit codes shared by every front end.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitVerifyMismatch = 1;
-inline constexpr int kExitNoPortAccess = 2;
-inline constexpr int kExitUsage = 3;
-inline constexpr int kExitFileError = 4;
-
 }  // namespace lpt

@@ -7,9 +7,9 @@ namespace lpt::sim {
 Microwire93Params DefaultMicrowire93Params(const ChipInfo& info) {
   return {info,
           std::nullopt,
-          info.kTwcMaxMs * kNsPerMs,
-          info.kTeralMaxMs * kNsPerMs,
-          info.kTwralMaxMs * kNsPerMs,
+          info.twcMaxMs * kNsPerMs,
+          info.teralMaxMs * kNsPerMs,
+          info.twralMaxMs * kNsPerMs,
           {}};
 }
 

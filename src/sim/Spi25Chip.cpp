@@ -5,7 +5,7 @@
 namespace lpt::sim {
 
 Spi25Params DefaultSpi25Params(const ChipInfo& info) {
-  return {info, info.kTwcMaxMs * kNsPerMs, info.pageBytes, 0, {}};
+  return {info, info.twcMaxMs * kNsPerMs, info.pageBytes, 0, {}};
 }
 
 Spi25Chip::Spi25Chip(const Spi25Params& params)

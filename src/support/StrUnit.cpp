@@ -55,6 +55,11 @@ std::string IntToBase(uint32_t value, uint32_t base, int32_t width) {
     const int keep = width >= 1 ? std::min<int32_t>(width, kBufferLength) : digits;
     return buffer.substr(kBufferLength - keep);
   } catch (...) {
+    // The radix helpers never report an error: their callers show or send
+    // what they get, so a digit overflow, or memory running out while the
+    // text is built, gives "0" like every other failure here, and a caller
+    // cannot tell it from a real zero. Hence every exception, not only
+    // ConversionOverflow.
     return std::string(1, kFillDigit);
   }
 }
@@ -78,6 +83,7 @@ uint32_t BaseToInt(const std::string& text, int32_t base) {
     }
     return result;
   } catch (...) {
+    // As in IntToBase: an overflow gives 0, whatever was added up already.
     return 0;
   }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hardware/PortChoice.h"
+#include "program/ExitCodes.h"
 #include "program/Modules.h"
 
 namespace lpt {

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "hardware/TimeSource.h"
 #include "hardware/hard.h"
 #include "protocols/lib93.h"
 #include "support/BinaryFile.h"
+#include "support/DumpText.h"
 #include "support/RunErrors.h"
 #include "support/StrUnit.h"
 #include "ui/main.h"
@@ -45,10 +47,8 @@ constexpr const char* kMergeTailFile = "uncoded.bin";
 constexpr const char* kMergeOutFile = "modif3.bin";
 constexpr size_t kMergeHeadBytes = 32;
 
-// One entry of the listed byte text: " $" two digits ",".
-constexpr const char* kEntryStart = " $";
-constexpr const char* kEntryEnd = ",";
-constexpr const char* kLineBreak = "\r\n";
+// Memo1's lines end as the Windows edit control wants them.
+constexpr const char* kMemoLineBreak = "\r\n";
 
 Control Make(ControlId id, const char* name, ControlKind kind, int left, int top, int width,
              int height, const char* text, bool enabled, bool visible, int tabOrder) {
@@ -72,27 +72,26 @@ Control Make(ControlId id, const char* name, ControlKind kind, int left, int top
 
 using Handler = void (TForm1::*)();
 
-// Click handlers by control, in declaration order; the label, the edit box
-// and the memo take no clicks.
-constexpr std::array<Handler, kControlCount> kClickHandlers{
-    &TForm1::Button1Click,
-    &TForm1::Button2Click,
-    nullptr,
-    &TForm1::Button3Click,
-    &TForm1::Button4Click,
-    &TForm1::Button5Click,
-    nullptr,
-    &TForm1::Button6Click,
-    nullptr,
-    &TForm1::Button7Click,
-    &TForm1::Button8Click,
-    &TForm1::Button9Click,
+struct ClickBinding {
+  ControlId id;
+  Handler handler;
 };
 
-void AppendEntry(std::string& text, const std::string& digits) {
-  text += kEntryStart;
-  text += digits;
-  text += kEntryEnd;
+// The buttons' click handlers; the label, the edit box and the memo take no
+// clicks.
+constexpr ClickBinding kClickHandlers[] = {
+    {ControlId::Button1, &TForm1::Button1Click}, {ControlId::Button2, &TForm1::Button2Click},
+    {ControlId::Button3, &TForm1::Button3Click}, {ControlId::Button4, &TForm1::Button4Click},
+    {ControlId::Button5, &TForm1::Button5Click}, {ControlId::Button6, &TForm1::Button6Click},
+    {ControlId::Button7, &TForm1::Button7Click}, {ControlId::Button8, &TForm1::Button8Click},
+    {ControlId::Button9, &TForm1::Button9Click},
+};
+
+Handler ClickHandlerFor(ControlId id) {
+  for (const ClickBinding& binding : kClickHandlers) {
+    if (binding.id == id) return binding.handler;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -142,7 +141,7 @@ void TForm1::TextEdited(ControlId id, std::string text) {
 
 bool TForm1::Click(ControlId id) {
   const Control& target = control(id);
-  const Handler handler = kClickHandlers[static_cast<size_t>(id)];
+  const Handler handler = ClickHandlerFor(id);
   if (handler == nullptr || !target.enabled || !target.visible) return false;
   (this->*handler)();
   return true;
@@ -151,6 +150,12 @@ bool TForm1::Click(ControlId id) {
 // Showing or hiding the window always switches the socket off, even when it
 // is off already.
 void TForm1::FormShow() {
+  // The SPI buttons go back to their start-up state: the socket is off from
+  // here on, and a read of it (its data line floats high) would store 0xFF
+  // bytes as a good dump. They grey first, so that they do even when
+  // switching off fails; "М/с установлена" enables them again.
+  SetEnabled(ControlId::Button2, false);
+  SetEnabled(ControlId::Button3, false);
   PowerOff();
 }
 void TForm1::FormHide() {
@@ -181,6 +186,12 @@ void TForm1::Button3Click() {
 
   SetAuxLine(true);  // releases write protection
   SpiWriteStatus(0);
+  // This enable and the status read after it change nothing the chip ends up
+  // holding: the WRSR cycle has cleared WEL, and SpiWriteVerify sends its own
+  // WREN before every byte. They keep the write's fixed bus sequence (WREN,
+  // WRSR 0, WREN, RDSR, then the bytes). On a trace the RDSR's answer shows
+  // whether the chip took the enable (WEL, bit 1); the command has no use
+  // for it.
   SpiWriteEnable();
   SpiReadStatus();
   const bool ok = SpiWriteVerify(buffer.data(), 0, kSpiChipBytes);
@@ -224,6 +235,9 @@ void TForm1::Button5Click() {
   // the chip neither enabled nor erased.
   const int32_t value = EditValue();
   SetAuxLine(MwWordBits == 16);
+  // One EWEN would do: the chip stays enabled until EWDS or power-off. The
+  // second changes nothing on the chip and keeps the fill's fixed bus
+  // sequence: EWEN, EWEN, ERAL, WRAL.
   MwEraseWriteEnable();
   MwEraseWriteEnable();
   MwEraseAll();
@@ -231,25 +245,15 @@ void TForm1::Button5Click() {
 }
 
 void TForm1::Button6Click() {
-  std::string text;
-  for (int row = 1; row <= kTableSide; ++row) {
-    for (int column = 1; column <= kTableSide; ++column) {
-      AppendEntry(text, HexPairCell(column, row));
-    }
-    text += kLineBreak;
-  }
-  SetText(ControlId::Memo1, std::move(text));
+  SetText(ControlId::Memo1, ByteTableText(kMemoLineBreak));
 }
 
 void TForm1::Button7Click() {}
 
 void TForm1::Button8Click() {
   const std::vector<uint8_t> bytes = ReadFileBytes(kQuintCodeFile, kDumpFileBytes, FileOpenMode);
-  std::string text;
-  for (size_t i = 0; i < kQuintCodeShownBytes; ++i) {
-    AppendEntry(text, IntToBase(bytes[i], kEditRadix, 2));
-  }
-  SetText(ControlId::Memo1, std::move(text));
+  // One line of entries with no break after it.
+  SetText(ControlId::Memo1, BytesText(std::span(bytes).first(kQuintCodeShownBytes), 0, ""));
 }
 
 void TForm1::Button9Click() {

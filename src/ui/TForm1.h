@@ -80,16 +80,27 @@ class TForm1 {
   // has no handler takes none. True when a handler ran.
   bool Click(ControlId id);
 
+  // The window became visible: the socket goes off and the SPI buttons grey.
   void FormShow();
+  // The window became hidden: the socket goes off.
   void FormHide();
+  // "М/с установлена": powers the socket and enables the two SPI buttons.
   void Button1Click();
+  // "Чтение в data2.bin": status digits into Label1, chip bytes 0..255 into codeddata9.bin.
   void Button2Click();
+  // "Запись из data.bin": the content file's first 256 bytes into the chip, read back.
   void Button3Click();
+  // "Чтение 93 в data93r.bin": 256 words of 16 bits from the chip into data93r.bin.
   void Button4Click();
+  // "Запись 93 из data93w.bin": the chip erased, then every word set to Edit1's hex value.
   void Button5Click();
+  // "Button6": the 16 x 16 byte table into Memo1.
   void Button6Click();
+  // "Button7": does nothing.
   void Button7Click();
+  // "Код квинта": the first 18 bytes of data.bin into Memo1.
   void Button8Click();
+  // "КС": bytes 0..31 of uncoded8.bin and 32..255 of uncoded.bin into modif3.bin.
   void Button9Click();
 
  private:

@@ -23,15 +23,6 @@ void SetMicrowireGeometry() {
   MwWordBits = kMwCommandWordBits;
 }
 
-std::string HexPairCell(int column, int row) {
-  if (column < 1 || column > kTableSide || row < 1 || row > kTableSide) {
-    throw RangeError("table cell column " + std::to_string(column) + ", row " +
-                     std::to_string(row) + ": both must be 1 to 16");
-  }
-  const char* rowDigits = column % 2 == 1 ? OddColumnRowDigits : EvenColumnRowDigits;
-  return {rowDigits[row - 1], ColumnDigits[column - 1]};
-}
-
 void mainStartUp() {}
 void mainShutDown() {}
 

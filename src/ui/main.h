@@ -1,11 +1,13 @@
 #pragma once
 // The window's own module: the mode in which its commands open existing
-// files, the Microwire geometry they fix, the digit alphabets of the byte
-// table, and where the SPI write finds its image.
+// files, the Microwire geometry they fix, and where the SPI write finds its
+// image. The byte table's digit alphabets and HexPairCell are the core's
+// (support/DumpText.h), so the command line prints the very same table.
 #include <cstdint>
 #include <string>
 
 #include "support/BinaryFile.h"
+#include "support/DumpText.h"
 
 namespace lpt {
 
@@ -29,18 +31,6 @@ inline constexpr int32_t kMwCommandWordCount = 256;
 inline constexpr int32_t kMwCommandAddressBits = 8;
 inline constexpr int32_t kMwCommandWordBits = 16;
 void SetMicrowireGeometry();
-
-// Sixteen hexadecimal digits each, every digit once. Character n (from 1) of
-// ColumnDigits is the second digit of column n; the row alphabets give the
-// first digit of row n, one for odd columns and one for even ones.
-inline constexpr char ColumnDigits[] = "0123456789ABCDEF";
-inline constexpr char OddColumnRowDigits[] = "FEDCBA9876543210";
-inline constexpr char EvenColumnRowDigits[] = "7F3B5D196E2A4C08";
-inline constexpr int kTableSide = 16;
-
-// The two digits of the table entry at column and row (both 1..16); outside
-// that range RangeError.
-std::string HexPairCell(int column, int row);
 
 void mainStartUp();
 void mainShutDown();

@@ -14,6 +14,7 @@
 #include "hardware/SimPort.h"
 #include "hardware/hard.h"
 #include "hardware/nthard.h"
+#include "program/ExitCodes.h"
 #include "program/Modules.h"
 #include "support/FileUnit.h"
 

@@ -1,10 +1,12 @@
-// The 93-series instruction set on simulated 93Cxx parts in several
-// geometries: decoded instructions, the ready poll, and the chip's memory.
+// The 93-series instruction set on simulated 93Cxx parts, every catalogue
+// part in both organisations where the geometry matters: decoded
+// instructions, the ready poll, and the chip's memory.
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <numeric>
 #include <optional>
+#include <string_view>
 
 #include "SocketFixture.h"
 #include "chips/Catalogue.h"
@@ -17,20 +19,38 @@ using sim::Line;
 using Bytes = std::vector<uint8_t>;
 
 struct Geometry {
-  const char* chip;
+  std::string_view chip;  // the catalogue's name, which the simulated socket takes
   int addressBits;
   int wordBits;
 };
 
-constexpr Geometry kGeometries[] = {
-    {"93c66", 8, 16},
-    {"93c46", 6, 16},
-    {"93c86", 11, 8},
-    {"93c46", 7, 8},
-};
+// A catalogue part in one organisation, as the geometry table gives it.
+constexpr Geometry Organised(std::string_view part, int wordBits) {
+  const ChipInfo chip = *FindChip(part);
+  const MicrowireGeometry geometry = GeometryFor(chip, wordBits);
+  return {chip.name, geometry.addressBits, geometry.wordBits};
+}
+
+constexpr Geometry k93C66x16 = Organised("93C66", 16);
+
+// Every 93-series part of the catalogue, x16 and x8: the parts whose top
+// address bit is don't-care (93C56, 93C76) send one bit more than their
+// memory needs, and a frame written out for one width is wrong on the others.
+std::vector<Geometry> EveryOrganisation() {
+  std::vector<Geometry> geometries;
+  for (const ChipInfo& chip : kCatalogue) {
+    if (chip.family != ChipFamily::Microwire93) continue;
+    for (int wordBits : {16, 8}) geometries.push_back(Organised(chip.name, wordBits));
+  }
+  return geometries;
+}
 
 std::string Name(const Geometry& g) {
-  return std::string(g.chip) + " x" + std::to_string(g.wordBits);
+  return std::string(g.chip) + "x" + std::to_string(g.wordBits);
+}
+
+void PrintTo(const Geometry& g, std::ostream* out) {
+  *out << g.chip << " x" << g.wordBits << ", " << g.addressBits << " address bits";
 }
 
 class MicrowireTest : public SocketTest {
@@ -38,7 +58,7 @@ class MicrowireTest : public SocketTest {
   // Powered and deselected, ORG driven for the word width, geometry set, as
   // the Microwire commands prepare the socket.
   void OpenChip(const Geometry& g, const std::string& options = "") {
-    Open(g.chip + options);
+    Open(std::string(g.chip) + options);
     PowerUp();
     SetSelect(false);
     SetAuxLine(g.wordBits == 16);
@@ -78,7 +98,16 @@ class MicrowireTest : public SocketTest {
   ChipInfo info_{};
 };
 
-TEST_F(MicrowireTest, EachInstructionCarriesItsBitsForTheGeometry) {
+class MicrowireGeometryTest : public MicrowireTest,
+                              public ::testing::WithParamInterface<Geometry> {};
+
+INSTANTIATE_TEST_SUITE_P(EveryPartBothOrganisations, MicrowireGeometryTest,
+                         ::testing::ValuesIn(EveryOrganisation()),
+                         [](const ::testing::TestParamInfo<Geometry>& info) {
+                           return Name(info.param);
+                         });
+
+TEST_P(MicrowireGeometryTest, EachInstructionCarriesItsBitsForTheGeometry) {
   struct Case {
     const char* name;
     std::function<void()> run;
@@ -87,50 +116,48 @@ TEST_F(MicrowireTest, EachInstructionCarriesItsBitsForTheGeometry) {
     int bitsAfterStart;  // in terms of A and W, below
     bool dataInAfter;
   };
-  for (const Geometry& g : kGeometries) {
-    SCOPED_TRACE(Name(g));
-    const int a = g.addressBits, w = g.wordBits;
-    const uint32_t value = 0xABCD & ((1u << w) - 1);
-    const uint32_t top = (1u << a) - 1;
-    uint8_t buffer[2];
-    const Case cases[] = {
-        {"READ", [&] { MwRead(top | (top + 1), 1, buffer); }, top, false, 2 + a + w, true},
-        {"WRITE", [&] { MwWrite(5 | ~top, 0xABCD); }, 5, true, 2 + a + w, true},
-        {"EWEN", [] { MwEraseWriteEnable(); }, 0, false, 2 + a, false},
-        {"EWDS", [] { MwEraseWriteDisable(); }, 0, false, 4 + 32, false},
-        {"ERAL", [] { MwEraseAll(); }, 0, false, 2 + a, false},
-        {"WRAL", [] { MwWriteAll(0xFFFFABCD); }, 0, true, 2 + a + w, false},
-    };
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.name);
-      OpenChip(g);
-      c.run();
-      const std::vector<sim::MicrowireFrame> frames = Frames();
-      ASSERT_GE(frames.size(), 1u);
-      const sim::MicrowireFrame& frame = frames[0];
-      EXPECT_TRUE(frame.started);
-      EXPECT_EQ(frame.risingEdges, 1 + c.bitsAfterStart) << "start bit and the rest";
-      ASSERT_EQ(static_cast<int>(frame.in.size()), c.bitsAfterStart);
-      const sim::MicrowireInstruction instruction = Describe(frame);
-      EXPECT_EQ(instruction.name, c.name);
-      const bool longOpcode = instruction.name != "READ" && instruction.name != "WRITE";
-      EXPECT_EQ(instruction.address & (longOpcode ? top >> 2 : top), c.address);
-      EXPECT_EQ(instruction.hasData, c.hasData);
-      if (c.hasData) {
-        EXPECT_EQ(instruction.data, value);
-      }
-
-      const sim::Pins pins = socket().pins();
-      EXPECT_FALSE(pins.cs);
-      EXPECT_FALSE(pins.sck);
-      EXPECT_EQ(pins.si, c.dataInAfter);
-      ResetPorts();
+  const Geometry& g = GetParam();
+  const int a = g.addressBits, w = g.wordBits;
+  const uint32_t value = 0xABCD & ((1u << w) - 1);
+  const uint32_t top = (1u << a) - 1;
+  uint8_t buffer[2];
+  const Case cases[] = {
+      {"READ", [&] { MwRead(top | (top + 1), 1, buffer); }, top, false, 2 + a + w, true},
+      {"WRITE", [&] { MwWrite(5 | ~top, 0xABCD); }, 5, true, 2 + a + w, true},
+      {"EWEN", [] { MwEraseWriteEnable(); }, 0, false, 2 + a, false},
+      {"EWDS", [] { MwEraseWriteDisable(); }, 0, false, 4 + 32, false},
+      {"ERAL", [] { MwEraseAll(); }, 0, false, 2 + a, false},
+      {"WRAL", [] { MwWriteAll(0xFFFFABCD); }, 0, true, 2 + a + w, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenChip(g);
+    c.run();
+    const std::vector<sim::MicrowireFrame> frames = Frames();
+    ASSERT_GE(frames.size(), 1u);
+    const sim::MicrowireFrame& frame = frames[0];
+    EXPECT_TRUE(frame.started);
+    EXPECT_EQ(frame.risingEdges, 1 + c.bitsAfterStart) << "start bit and the rest";
+    ASSERT_EQ(static_cast<int>(frame.in.size()), c.bitsAfterStart);
+    const sim::MicrowireInstruction instruction = Describe(frame);
+    EXPECT_EQ(instruction.name, c.name);
+    const bool longOpcode = instruction.name != "READ" && instruction.name != "WRITE";
+    EXPECT_EQ(instruction.address & (longOpcode ? top >> 2 : top), c.address);
+    EXPECT_EQ(instruction.hasData, c.hasData);
+    if (c.hasData) {
+      EXPECT_EQ(instruction.data, value);
     }
+
+    const sim::Pins pins = socket().pins();
+    EXPECT_FALSE(pins.cs);
+    EXPECT_FALSE(pins.sck);
+    EXPECT_EQ(pins.si, c.dataInAfter);
+    ResetPorts();
   }
 }
 
 TEST_F(MicrowireTest, EnableEndsDeselectedWith32PulsesAndDisableGivesThemSelected) {
-  OpenChip(kGeometries[0]);
+  OpenChip(k93C66x16);
   MwEraseWriteEnable();
   std::vector<sim::MicrowireFrame> frames = Frames();
   ASSERT_EQ(frames.size(), 1u);
@@ -145,49 +172,46 @@ TEST_F(MicrowireTest, EnableEndsDeselectedWith32PulsesAndDisableGivesThemSelecte
   EXPECT_EQ(RisingEdgesAfter(frames[0].endNs), 0);
 }
 
-TEST_F(MicrowireTest, ChipExecutesProgrammingOnlyWhileEnabled) {
-  for (const Geometry& g : kGeometries) {
-    SCOPED_TRACE(Name(g));
-    OpenChip(g);
-    const Bytes initial = memory();
-    const uint32_t waitMs = info_.kTwcMaxMs;
+TEST_P(MicrowireGeometryTest, ChipExecutesProgrammingOnlyWhileEnabled) {
+  const Geometry& g = GetParam();
+  OpenChip(g);
+  const Bytes initial = memory();
+  const uint32_t waitMs = info_.twcMaxMs;
 
-    MwWrite(1, 0x1234);
-    MwEraseAll();
-    MwWriteAll(0);
-    Sleep(waitMs);
-    EXPECT_EQ(memory(), initial) << "ignored before EWEN";
+  MwWrite(1, 0x1234);
+  MwEraseAll();
+  MwWriteAll(0);
+  Sleep(waitMs);
+  EXPECT_EQ(memory(), initial) << "ignored before EWEN";
 
-    MwEraseWriteEnable();
-    MwWrite(1, 0x1234);
-    Sleep(waitMs);  // the write's poll returns before its cycle ends (see below)
-    uint8_t buffer[4] = {};
-    MwRead(1, 1, buffer);
-    EXPECT_EQ(Word(1), 0x1234 & Mask());
-    EXPECT_EQ(buffer[0], 0x34);
-    if (g.wordBits == 16) {
-      EXPECT_EQ(buffer[1], 0x12);
-    }
-    Bytes expected = initial;
-    expected[g.wordBits == 16 ? 2 : 1] = 0x34;
-    if (g.wordBits == 16) expected[3] = 0x12;
-    EXPECT_EQ(memory(), expected) << "only word 1 changed";
-
-    MwEraseAll();  // its poll waits for the cycle: no pause needed
-    EXPECT_EQ(memory(), Bytes(memory().size(), 0xFF));
-    MwWriteAll(0xA55A);
-    for (uint32_t i = 0; i < static_cast<uint32_t>(MwWordCount); ++i) {
-      ASSERT_EQ(Word(i), 0xA55A & Mask()) << "word " << i;
-    }
-
-    const Bytes written = memory();
-    MwEraseWriteDisable();
-    MwWrite(2, 0);
-    MwEraseAll();
-    Sleep(waitMs);
-    EXPECT_EQ(memory(), written) << "ignored after EWDS";
-    ResetPorts();
+  MwEraseWriteEnable();
+  MwWrite(1, 0x1234);
+  Sleep(waitMs);  // the write's poll returns before its cycle ends (see below)
+  uint8_t buffer[4] = {};
+  MwRead(1, 1, buffer);
+  EXPECT_EQ(Word(1), 0x1234 & Mask());
+  EXPECT_EQ(buffer[0], 0x34);
+  if (g.wordBits == 16) {
+    EXPECT_EQ(buffer[1], 0x12);
   }
+  Bytes expected = initial;
+  expected[g.wordBits == 16 ? 2 : 1] = 0x34;
+  if (g.wordBits == 16) expected[3] = 0x12;
+  EXPECT_EQ(memory(), expected) << "only word 1 changed";
+
+  MwEraseAll();  // its poll waits for the cycle: no pause needed
+  EXPECT_EQ(memory(), Bytes(memory().size(), 0xFF));
+  MwWriteAll(0xA55A);
+  for (uint32_t i = 0; i < static_cast<uint32_t>(MwWordCount); ++i) {
+    ASSERT_EQ(Word(i), 0xA55A & Mask()) << "word " << i;
+  }
+
+  const Bytes written = memory();
+  MwEraseWriteDisable();
+  MwWrite(2, 0);
+  MwEraseAll();
+  Sleep(waitMs);
+  EXPECT_EQ(memory(), written) << "ignored after EWDS";
 }
 
 TEST_F(MicrowireTest, ReadStoresWordsAsBufferElements) {
@@ -199,26 +223,26 @@ TEST_F(MicrowireTest, ReadStoresWordsAsBufferElements) {
     Bytes expected;  // the first elements, then one untouched sentinel
   } cases[] = {
       {"x16 word low byte first",
-       {"93c66", 8, 16},
+       k93C66x16,
        16,
        {0x34, 0x12, 0x78, 0x56},
        {0x34, 0x12, 0x78, 0x56, 0xEE}},
       {"9-bit words are bytes, bit 8 dropped",
-       {"93c66", 8, 16},
+       k93C66x16,
        9,
        {0x00, 0x80, 0x00, 0x00},
        {0x00, 0x00, 0xEE}},
       {"9-bit words run on across word boundaries",
-       {"93c66", 8, 16},
+       k93C66x16,
        9,
        {0xFF, 0xFF, 0x00, 0x40},
        {0xFF, 0xFD, 0xEE}},
-      {"10-bit words take two bytes",
-       {"93c66", 8, 16},
-       10,
-       {0xC0, 0xFF, 0x00, 0x00},
-       {0xFF, 0x03, 0xEE}},
-      {"x8 bytes", {"93c86", 11, 8}, 8, {0x12, 0x34, 0x56, 0x78}, {0x12, 0x34, 0x56, 0x78, 0xEE}},
+      {"10-bit words take two bytes", k93C66x16, 10, {0xC0, 0xFF, 0x00, 0x00}, {0xFF, 0x03, 0xEE}},
+      {"x8 bytes",
+       Organised("93C86", 8),
+       8,
+       {0x12, 0x34, 0x56, 0x78},
+       {0x12, 0x34, 0x56, 0x78, 0xEE}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -235,7 +259,7 @@ TEST_F(MicrowireTest, ReadStoresWordsAsBufferElements) {
 }
 
 TEST_F(MicrowireTest, WholeChipReadFillsTheBuffer) {
-  for (const Geometry& g : {kGeometries[0], Geometry{"93c66", 9, 8}}) {
+  for (const Geometry& g : {k93C66x16, Organised("93C66", 8)}) {
     SCOPED_TRACE(Name(g));
     OpenChip(g);
     const int32_t elementBytes = g.wordBits / 8;
@@ -252,7 +276,7 @@ TEST_F(MicrowireTest, WholeChipReadFillsTheBuffer) {
 }
 
 TEST_F(MicrowireTest, ReadOfNoWordsSendsTheInstructionOnly) {
-  OpenChip(kGeometries[0]);
+  OpenChip(k93C66x16);
   uint8_t buffer[1] = {0xEE};
   MwRead(0x42, 0, buffer);
   const std::vector<sim::MicrowireFrame> frames = Frames();
@@ -266,7 +290,7 @@ TEST_F(MicrowireTest, ReadOfNoWordsSendsTheInstructionOnly) {
 }
 
 TEST_F(MicrowireTest, ShifterAndPulsesAtTheirSmallestCounts) {
-  OpenChip(kGeometries[0]);
+  OpenChip(k93C66x16);
   MwSendBits(5, 0);
   MwClockPulses(0);
   MwClockPulses(-3);
@@ -294,12 +318,12 @@ TEST_F(MicrowireTest, EraseAndWriteAllPollUntilTheCycleEnds) {
   };
   const ChipInfo info = *FindChip("93C66");
   const Case cases[] = {
-      {"ERAL", [] { MwEraseAll(); }, info.kTeralMaxMs},
-      {"WRAL", [] { MwWriteAll(0x55AA); }, info.kTwralMaxMs},
+      {"ERAL", [] { MwEraseAll(); }, info.teralMaxMs},
+      {"WRAL", [] { MwWriteAll(0x55AA); }, info.twralMaxMs},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    OpenChip(kGeometries[0]);
+    OpenChip(k93C66x16);
     MwEraseWriteEnable();
     trace().Clear();
     c.run();
@@ -347,7 +371,7 @@ TEST_F(MicrowireTest, ReadyChipCostsOnePollPass) {
 }
 
 TEST_F(MicrowireTest, NeverReadyChipCostsExactlyTheLimitAndTheCommandReturns) {
-  OpenChip(kGeometries[0], ",fault=never-ready");
+  OpenChip(k93C66x16, ",fault=never-ready");
   MwEraseWriteEnable();
   trace().Clear();
   const uint64_t start = now();
@@ -368,7 +392,7 @@ TEST_F(MicrowireTest, NeverReadyChipCostsExactlyTheLimitAndTheCommandReturns) {
 // reads high and the poll ends while the cycle still runs. A caller writing
 // word after word waits the cycle time between the writes.
 TEST_F(MicrowireTest, WritePollHoldsDataHighAndEndsBeforeTheCycle) {
-  OpenChip(kGeometries[0]);
+  OpenChip(k93C66x16);
   MwEraseWriteEnable();
   trace().Clear();
   MwWrite(7, 0x0BAD);
@@ -377,13 +401,13 @@ TEST_F(MicrowireTest, WritePollHoldsDataHighAndEndsBeforeTheCycle) {
   const sim::MicrowireFrame& poll = frames[1];
   EXPECT_EQ(SiDuring(poll), std::optional<bool>(true));
   EXPECT_EQ(poll.reads, (std::vector<bool>{false, true}));
-  EXPECT_LT(poll.endNs - frames[0].endNs, info_.kTwcMaxMs * kNsPerMs);
+  EXPECT_LT(poll.endNs - frames[0].endNs, info_.twcMaxMs * kNsPerMs);
 
   for (uint32_t address = 8; address < 12; ++address) {
-    Sleep(info_.kTwcMaxMs);
+    Sleep(info_.twcMaxMs);
     MwWrite(address, static_cast<int32_t>(address * 0x101));
   }
-  Sleep(info_.kTwcMaxMs);
+  Sleep(info_.twcMaxMs);
   uint8_t buffer[10] = {};
   MwRead(7, 5, buffer);
   EXPECT_EQ(buffer[0] | (buffer[1] << 8), 0x0BAD);
@@ -414,7 +438,7 @@ TEST_F(MicrowireTest, BadArgumentsRaiseBeforeAnyLineChanges) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    OpenChip(kGeometries[0]);
+    OpenChip(k93C66x16);
     MwAddressBits = c.addressBits;
     MwWordBits = c.wordBits;
     EXPECT_THROW(c.run(), RangeError);
@@ -424,7 +448,7 @@ TEST_F(MicrowireTest, BadArgumentsRaiseBeforeAnyLineChanges) {
 }
 
 TEST_F(MicrowireTest, FieldsUpTo256BitsAreSent) {
-  OpenChip(kGeometries[0]);
+  OpenChip(k93C66x16);
   MwSendBits(0x80000001, 256);
   int rising = 0, highAtRise = 0;
   bool si = false;

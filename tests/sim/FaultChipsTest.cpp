@@ -44,7 +44,7 @@ TEST_F(FaultTest, EmptyAndStuckSocketsShowOneLevelWhateverIsSent) {
 TEST_F(FaultTest, WritesIgnoredRunsTheCyclesButChangesNothing) {
   Make("25040,fault=writes-ignored");
   pins.Cs(true);
-  const uint64_t spiCycleMs = FindChip("25040")->kTwcMaxMs;
+  const uint64_t spiCycleMs = FindChip("25040")->twcMaxMs;
   SpiWrite(0x10, 0x00);
   EXPECT_EQ(SpiStatus(), 0xFF);
   pins.WaitMs(spiCycleMs);
@@ -59,7 +59,7 @@ TEST_F(FaultTest, WritesIgnoredRunsTheCyclesButChangesNothing) {
   bus.Ewen();
   bus.Write(7, 0x0000);
   EXPECT_FALSE(bus.SelectAndSample());
-  pins.WaitMs(FindChip("93C66")->kTwcMaxMs);
+  pins.WaitMs(FindChip("93C66")->twcMaxMs);
   EXPECT_TRUE(pins.So());
   pins.Cs(false);
   EXPECT_EQ(bus.Read(7, 1), std::vector<uint32_t>{0xFFFF});

@@ -51,8 +51,8 @@ class Microwire93Test : public ::testing::TestWithParam<ChipCase> {
   ChipInfo info;
   MicrowireGeometry g;
   // The model's default cycle times are the catalogue's maxima.
-  const uint64_t writeMs = info.kTwcMaxMs, eraseAllMs = info.kTeralMaxMs,
-                 writeAllMs = info.kTwralMaxMs;
+  const uint64_t writeMs = info.twcMaxMs, eraseAllMs = info.teralMaxMs,
+                 writeAllMs = info.twralMaxMs;
   Clock clock{Clock::Mode::Virtual};
   Socket socket{clock};
   test::PinDriver pins{socket};
@@ -231,7 +231,7 @@ TEST(Microwire93AddressTest, TopAddressBitIsIgnoredOnlyOn93C56And93C76) {
     pins.PowerUp(c.wordBits == 16);
     bus.Ewen();
     bus.Write(c.field, 0x42);
-    pins.WaitMs(info.kTwcMaxMs);
+    pins.WaitMs(info.twcMaxMs);
     const uint32_t byte = c.wordBits == 16 ? 2 * c.word : c.word;
     EXPECT_EQ(socket.chip()->Memory()[byte], 0x42) << c.part << " x" << c.wordBits;
     EXPECT_EQ(bus.Read(c.word, 1), std::vector<uint32_t>{0x42}) << c.part << " x" << c.wordBits;
@@ -250,7 +250,7 @@ TEST(Microwire93OrgTest, TiedOrgOverridesTheAuxPin) {
   pins.PowerUp(true);  // AUX high would mean x16
   bus.Ewen();
   bus.Write(0x1FF, 0x24);
-  pins.WaitMs(info.kTwcMaxMs);
+  pins.WaitMs(info.twcMaxMs);
   EXPECT_EQ(socket.chip()->Memory()[0x1FF], 0x24);
   EXPECT_EQ(socket.chip()->Memory()[0x1FE], 0xFF);
 }

@@ -16,7 +16,7 @@ class Spi25Test : public ::testing::Test {
  protected:
   void Make(const char* part, uint32_t pageBytes = 0, uint8_t blockProtect = 0) {
     Spi25Params params = DefaultSpi25Params(*FindChip(part));
-    twcMs = params.info.kTwcMaxMs;  // the model's default cycle time
+    twcMs = params.info.twcMaxMs;  // the model's default cycle time
     if (pageBytes) params.pageBytes = pageBytes;
     params.blockProtect = blockProtect;
     auto owned = std::make_unique<Spi25Chip>(params);

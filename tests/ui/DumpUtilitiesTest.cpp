@@ -40,12 +40,6 @@ TEST_F(DumpUtilitiesTest, TableListsEveryByteOnceInSixteenLines) {
   EXPECT_EQ(entries.size(), 256u);
 }
 
-TEST_F(DumpUtilitiesTest, TableCellsOutsideTheTableAreARangeError) {
-  for (const auto& [column, row] : {std::pair{0, 1}, {17, 1}, {1, 0}, {1, 17}}) {
-    EXPECT_THROW(HexPairCell(column, row), RangeError) << column << ", " << row;
-  }
-}
-
 TEST_F(DumpUtilitiesTest, QuintCodeShowsTheFirst18BytesOnOneLine) {
   Open("25040");
   std::vector<uint8_t> data(256, 0xEE);

@@ -127,7 +127,7 @@ TEST_F(WindowTest, ConfirmingTheChipPowersUpEveryTime) {
   }
 }
 
-TEST_F(WindowTest, HidingAndShowingSwitchesOffTwiceAndKeepsTheButtons) {
+TEST_F(WindowTest, HidingAndShowingSwitchesOffTwiceAndGreysTheSpiButtonsAgain) {
   Open("25040");
   PowerUp();
   form_.FormHide();
@@ -142,12 +142,20 @@ TEST_F(WindowTest, HidingAndShowingSwitchesOffTwiceAndKeepsTheButtons) {
     EXPECT_GE(events[i].ns - events[i - 1].ns, kPowerPauseNs);
   }
   EXPECT_FALSE(socket().pins().vcc);
-  EXPECT_TRUE(form_.control(ControlId::Button2).enabled);
-  EXPECT_TRUE(form_.control(ControlId::Button3).enabled);
+  EXPECT_FALSE(form_.control(ControlId::Button2).enabled);
+  EXPECT_FALSE(form_.control(ControlId::Button3).enabled);
 
-  // The read still runs, on an unpowered socket whose data line floats high.
+  // No read of the unpowered socket, whose floating data line would store
+  // 0xFF bytes as a dump; confirming the chip again brings the buttons back.
+  trace().Clear();
+  EXPECT_FALSE(form_.Click(ControlId::Button2));
+  EXPECT_FALSE(form_.Click(ControlId::Button3));
+  EXPECT_TRUE(trace().events.empty());
+  EXPECT_FALSE(std::filesystem::exists("codeddata9.bin"));
+  EXPECT_EQ(label(), "Label1");
+  ASSERT_TRUE(form_.Click(ControlId::Button1));
   EXPECT_TRUE(form_.Click(ControlId::Button2));
-  EXPECT_EQ(label(), "11111111");
+  EXPECT_EQ(ReadBytes("codeddata9.bin").size(), 512u);
 }
 
 TEST_F(WindowTest, AFailedCommandIsReportedOnceAndTheWindowGoesOn) {

@@ -161,7 +161,7 @@ void QtFormView::CreateControls() {
 void QtFormView::ChooseFonts() {
   const QString family =
       FirstInstalled(kSansFaces, std::size(kSansFaces), QFontDatabase::GeneralFont);
-  const bool original = family == QLatin1String(kFormFont.face);
+  const bool designedFaceInstalled = family == QLatin1String(kFormFont.face);
   int chosen = kFormFont.pixelHeight;
   std::array<int, kControlCount> widths{};
   for (int size = kFormFont.pixelHeight; size >= kSmallestPixelSize; --size) {
@@ -181,13 +181,13 @@ void QtFormView::ChooseFonts() {
     }
     chosen = size;
     // The real face keeps its size and the layout as designed.
-    if (fits || original) break;
+    if (fits || designedFaceInstalled) break;
   }
 
   setFont(PixelFont(family, chosen));
   for (const Control& control : form_.controls()) {
     QWidget* widget = widgetFor(control.id);
-    widget->resize(original ? control.width : widths[static_cast<size_t>(control.id)],
+    widget->resize(designedFaceInstalled ? control.width : widths[static_cast<size_t>(control.id)],
                    control.height);
   }
   QFont memoFont(FirstInstalled(kMonoFaces, std::size(kMonoFaces), QFontDatabase::FixedFont));

@@ -209,15 +209,15 @@ class QtFormViewTest : public QObject {
     QCOMPARE(icon, QMessageBox::Critical);
   }
 
-  void hidingAndShowingSwitchOffAndKeepTheButtons() {
+  void hidingAndShowingSwitchOffAndGreyTheSpiButtonsAgain() {
     QTest::mouseClick(button(ControlId::Button1), Qt::LeftButton);
     trace().Clear();
     view_->hide();
     view_->show();
     QCOMPARE(supplyWrites(), (std::vector<uint8_t>{0x00, 0x00}));
     QVERIFY(!lpt::ActiveSimPort()->socket().pins().vcc);
-    QVERIFY(button(ControlId::Button2)->isEnabled());
-    QVERIFY(button(ControlId::Button3)->isEnabled());
+    QVERIFY(!button(ControlId::Button2)->isEnabled());
+    QVERIFY(!button(ControlId::Button3)->isEnabled());
   }
 
   void closingSwitchesTheSocketOff() {

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "delay/Priority.h"
+#include "Priority.h"
 #include "hardware/DelUnit.h"
 #include "hardware/TimeSource.h"
 

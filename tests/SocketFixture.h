@@ -1,6 +1,6 @@
 #pragma once
-// A simulated socket in virtual time for the protocol tests, with helpers
-// that read back what reached the chip's pins.
+// A simulated socket in virtual time for the tests of the line layer and the
+// protocols on it, with helpers that read back what reached the chip's pins.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include <sched.h>
 
-#include "delay/Priority.h"
+#include "Priority.h"
 
 namespace lpt::test {
 

@@ -1,42 +1,10 @@
-#include "cli/DumpText.h"
+#include "cli/DumpMerge.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "support/RunErrors.h"
-#include "ui/main.h"
 
 namespace lpt::cli {
-
-namespace {
-
-std::string Entry(const std::string& digits) {
-  return " $" + digits + ",";
-}
-
-}  // namespace
-
-std::string TableText() {
-  std::string text;
-  for (int row = 1; row <= kTableSide; ++row) {
-    for (int column = 1; column <= kTableSide; ++column) {
-      text += Entry(lpt::HexPairCell(column, row));
-    }
-    text += '\n';
-  }
-  return text;
-}
-
-std::string BytesText(const std::vector<uint8_t>& bytes, size_t perLine) {
-  std::string text;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    char digits[3];
-    std::snprintf(digits, sizeof digits, "%02X", bytes[i]);
-    text += Entry(digits);
-    if ((i + 1) % perLine == 0 || i + 1 == bytes.size()) text += '\n';
-  }
-  return text;
-}
 
 std::vector<uint8_t> MergeDumps(const std::vector<uint8_t>& first, const std::string& firstName,
                                 const std::vector<uint8_t>& second, const std::string& secondName,

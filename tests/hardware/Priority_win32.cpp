@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "delay/Priority.h"
+#include "Priority.h"
 
 namespace lpt::test {
 
