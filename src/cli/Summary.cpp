@@ -20,7 +20,11 @@ std::string ChecksumText(const ChipPlan& plan, std::vector<uint8_t> bytes, bool 
 }
 
 std::string TookText() {
-  return "(" + SecondsText(CommandSeconds()) + ")";
+  // Appended, not "(" + ...: g++ 12 warns about the operator+ form (-Wrestrict).
+  std::string text = "(";
+  text += SecondsText(CommandSeconds());
+  text += ")";
+  return text;
 }
 
 }  // namespace lpt::cli
