@@ -1,8 +1,13 @@
 # The README's commands. Every target installs what is missing first.
 .PHONY: all deps linux linux-release bench-build windows test test-linux test-windows run bench format clean
+.PHONY: release-programs install package windows-package
 
 JOBS ?= $(shell nproc)
 WINEPREFIX_DIR := $(CURDIR)/build/windows/wineprefix
+# make install PREFIX=... DESTDIR=...: where the programs go, and a staging
+# root in front of it (for packagers).
+PREFIX ?= /usr/local
+DESTDIR ?=
 
 all: linux
 
@@ -17,6 +22,25 @@ linux: deps
 linux-release: deps
 	@cmake --preset linux >/dev/null
 	@cmake --build --preset linux-release -j $(JOBS) --target lpt-eeprom-gui lpt-eeprom
+
+# What install and package ship, built in Release: both programs and the
+# man page.
+release-programs: deps
+	@cmake --preset linux >/dev/null
+	@cmake --build --preset linux-release -j $(JOBS) --target lpt-eeprom-gui lpt-eeprom lpt-eeprom-man
+
+install: release-programs
+	@DESTDIR="$(DESTDIR)" cmake --install build/linux --config Release --prefix "$(PREFIX)"
+
+package: release-programs
+	@cpack --config build/linux/CPackConfig.cmake -C Release -B build/linux/package >/dev/null
+	@ls build/linux/package/*.deb
+
+windows-package: deps
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows -j $(JOBS) --target lpt-eeprom lpt-eeprom-gui
+	@cpack --config build/windows/CPackConfig.cmake -B build/windows/package >/dev/null
+	@ls build/windows/package/*.zip
 
 bench-build: deps
 	@cmake --preset linux >/dev/null

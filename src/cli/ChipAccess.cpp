@@ -155,9 +155,11 @@ uint8_t ReadStatusRegister() {
 }
 
 Mismatch Compare(const ChipPlan& plan, const std::vector<uint8_t>& expected,
-                 const std::vector<uint8_t>& actual) {
+                 const std::vector<uint8_t>& actual, const std::vector<bool>& only) {
   Mismatch mismatch;
   for (size_t i = 0; i < expected.size(); ++i) {
+    if (!only.empty() && !only[i]) continue;
+    ++mismatch.compared;
     const uint8_t got = i < actual.size() ? actual[i] : 0;
     if (got == expected[i]) continue;
     if (mismatch.count++ == 0) {
@@ -176,7 +178,7 @@ Mismatch VerifyChip(const ChipPlan& plan, const std::vector<uint8_t>& expected,
 
 std::string MismatchText(const ChipPlan& plan, const Mismatch& mismatch) {
   std::string text = "verify failed: " + std::to_string(mismatch.count) + " of " +
-                     std::to_string(plan.length) + " bytes differ; first at " +
+                     std::to_string(mismatch.compared) + " bytes differ; first at " +
                      HexText(mismatch.firstAddress, 3);
   if (plan.wordBits == 16) {
     text += " (word " + HexText(mismatch.firstAddress / 2, 3) +

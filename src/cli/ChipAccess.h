@@ -27,12 +27,14 @@ std::vector<uint8_t> FilledImage(const ChipPlan& plan, uint32_t value);
 
 struct Mismatch {
   uint32_t count = 0;  // differing bytes
+  uint32_t compared = 0;
   uint32_t firstAddress = 0;
   uint8_t expected = 0;
   uint8_t actual = 0;
 };
+// only: the bytes to compare, one flag per byte; empty compares them all.
 Mismatch Compare(const ChipPlan& plan, const std::vector<uint8_t>& expected,
-                 const std::vector<uint8_t>& actual);
+                 const std::vector<uint8_t>& actual, const std::vector<bool>& only = {});
 // Reads the range back and compares it with expected.
 Mismatch VerifyChip(const ChipPlan& plan, const std::vector<uint8_t>& expected, Progress& progress);
 // "verify failed: 3 of 512 bytes differ; first at 0x010: expected 0x5A, read 0xFF"

@@ -28,8 +28,9 @@ void AddChipOptions(CLI::App& command, ChipOptions& options) {
 void AddImageOptions(CLI::App& command, ImageOptions& options, bool readsImage) {
   command
       .add_option("--format", options.format,
-                  "bin or ihex (Intel HEX); default: ihex for .hex .ihx .ihex, else bin")
-      ->check(CLI::IsMember({"bin", "ihex"}));
+                  "bin, ihex (Intel HEX) or srec (Motorola S-record); default: ihex for .hex "
+                  ".ihx .ihex, srec for .s19 .s28 .s37 .srec .mot, else bin")
+      ->check(CLI::IsMember({"bin", "ihex", "srec"}));
   command
       .add_option("--word-order", options.wordOrder,
                   "16-bit 93xx images: le (low byte first, default) or be")
@@ -37,10 +38,23 @@ void AddImageOptions(CLI::App& command, ImageOptions& options, bool readsImage) 
   command.add_option("--offset", options.offset, "First chip byte (default 0)");
   command.add_option("--length", options.length, "Number of bytes (default: to the end)");
   if (readsImage) {
-    command.add_flag("--pad", options.pad, "Fill an image shorter than the range with 0xFF");
+    command.add_flag("--pad", options.pad,
+                     "Fill what the image leaves out with 0xFF: the end of a short binary image, "
+                     "the gaps of a HEX or S-record image (else left as they are on the chip)");
     command.add_flag("--truncate", options.truncate, "Use only the start of a longer image");
   }
 }
+
+namespace {
+
+// --org and --word-order are refused alike on a 25xx: it has neither an
+// organisation pin nor 16-bit words.
+UsageError NotFor25Series(const std::string& option, const ChipPlan& plan) {
+  return UsageError(option + " applies to 93-series chips; the " + std::string(plan.chip.name) +
+                    " has no organisation pin and no 16-bit words");
+}
+
+}  // namespace
 
 std::string HexText(uint32_t value, int digits) {
   char text[16];
@@ -93,8 +107,7 @@ ChipPlan PlanChip(const ChipOptions& options) {
   if (plan.microwire()) {
     plan.wordBits = options.org.value_or(16);
   } else if (options.org) {
-    throw UsageError("--org applies to 93-series chips; the " + std::string(chip->name) +
-                     " has no organisation pin");
+    throw NotFor25Series("--org", plan);
   }
   plan.length = chip->sizeBytes;
   return plan;
@@ -121,6 +134,7 @@ void PlanRange(ChipPlan& plan, const ImageOptions& options) {
     throw UsageError("--offset and --length must be even: " + ChipLabel(plan) +
                      " holds 16-bit words");
   }
+  if (options.wordOrder && !plan.microwire()) throw NotFor25Series("--word-order", plan);
   plan.bigEndianWords = options.wordOrder == "be" && plan.wordBits == 16;
 }
 

@@ -26,9 +26,9 @@ struct ChipOptions {
 
 // Options of the commands that move an image between a file and the chip.
 struct ImageOptions {
-  std::optional<std::string> format;  // bin | ihex; default from the extension
-  std::string wordOrder = "le";       // 16-bit 93xx images: le (low byte first) | be
-  std::optional<std::string> offset;  // bytes, decimal or 0x hex
+  std::optional<std::string> format;     // bin | ihex | srec; default from the extension
+  std::optional<std::string> wordOrder;  // 16-bit 93xx images: le (low byte first, default) | be
+  std::optional<std::string> offset;     // bytes, decimal or 0x hex
   std::optional<std::string> length;
   bool pad = false;
   bool truncate = false;
@@ -56,7 +56,8 @@ struct ChipPlan {
 // for an unknown part (listing the known ones) or --org on a 25xx.
 ChipPlan PlanChip(const ChipOptions& options);
 // Narrows the range to --offset/--length and takes the word order. Throws
-// UsageError for a range past the end or splitting a 16-bit word.
+// UsageError for a range past the end or splitting a 16-bit word, or for
+// --word-order on a 25xx.
 void PlanRange(ChipPlan& plan, const ImageOptions& options);
 
 // "0x1A0", "416": a number given on the command line; throws UsageError

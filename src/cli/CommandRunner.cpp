@@ -1,6 +1,7 @@
 #include "cli/CommandRunner.h"
 
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct LateFailure {
   int code;
 };
 std::vector<LateFailure> lateFailures;
+std::chrono::steady_clock::time_point commandStart = std::chrono::steady_clock::now();
 
 int Reported(const std::function<int()>& run) {
   try {
@@ -65,8 +67,13 @@ bool ShowProgress(const ChipOptions& options) {
   return !options.quiet && StderrIsTerminal();
 }
 
+double CommandSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - commandStart).count();
+}
+
 int RunReported(const std::function<int()>& run) {
   lateFailures.clear();
+  commandStart = std::chrono::steady_clock::now();
   int code = Reported(run);
   for (const LateFailure& late : lateFailures) {
     ReportError(late.message);

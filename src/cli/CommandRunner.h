@@ -29,5 +29,8 @@ void ReportAfterwards(const std::string& message, int code);
 void Say(const ChipOptions& options, const std::string& line);
 // The bar is for a person watching: on a terminal, and not with -q.
 bool ShowProgress(const ChipOptions& options);
+// Seconds since the command began: the whole command, the socket's power
+// pauses and the file work included, as a stopwatch would time it.
+double CommandSeconds();
 
 }  // namespace lpt::cli

@@ -19,5 +19,6 @@ void setup_info(CLI::App& app);
 void setup_table(CLI::App& app);
 void setup_show(CLI::App& app);
 void setup_merge(CLI::App& app);
+void setup_diff(CLI::App& app);
 
 }  // namespace lpt::cli

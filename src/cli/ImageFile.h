@@ -1,29 +1,55 @@
 #pragma once
-// Image files of a chip range: raw binary or Intel HEX, 16-bit 93xx words in
-// either byte order. In memory an image is always in chip order, each 16-bit
+// Image files of a chip range: raw binary, Intel HEX or Motorola S-record,
+// 16-bit 93xx words in either byte order. In memory an image is always in chip order, each 16-bit
 // word low byte first, as the Microwire read fills its buffer.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "cli/ChipOptions.h"
+#include "cli/IntelHex.h"
 
 namespace lpt::cli {
 
-enum class ImageFormat { Binary, IntelHex };
+enum class ImageFormat { Binary, IntelHex, SRecord };
 
-// --format, else by extension: .hex .ihx .ihex are Intel HEX.
+// --format, else by extension: .hex .ihx .ihex are Intel HEX, .s19 .s28 .s37
+// .srec .mot S-records.
 ImageFormat FormatFor(const ImageOptions& options, const std::string& path);
 
+// An image of the plan's range in chip order, and which of its bytes the
+// file sets; the others hold 0xFF and are not the file's to change.
+struct LoadedImage {
+  std::vector<uint8_t> bytes;
+  std::vector<bool> set;  // one flag per byte
+  uint32_t bytesSet = 0;
+
+  bool whole() const { return bytesSet == bytes.size(); }
+};
+
+// A part of the range that the file sets: [start, start + length) from the
+// range's first byte.
+struct ImageRun {
+  uint32_t start = 0;
+  uint32_t length = 0;
+};
+std::vector<ImageRun> SetRuns(const LoadedImage& image);
+
 // The image for the plan's range. A binary image must be exactly the range's
-// size and a HEX image must set every byte of it, unless --pad (the rest is
-// 0xFF) or --truncate (a longer binary image is cut). Throws FileError when
-// the file cannot be read and UsageError when its content does not fit.
-std::vector<uint8_t> LoadImage(const std::string& path, const ImageOptions& options,
-                               const ChipPlan& plan);
+// size, unless --pad (the rest is 0xFF) or --truncate (a longer image is
+// cut), and sets every byte. A HEX or S-record image sets the bytes its
+// records hold; with --pad it sets every byte, the gaps to 0xFF. On a 16-bit
+// organisation a word is set whole or not at all. Throws FileError when the
+// file cannot be read and UsageError when its content does not fit.
+LoadedImage LoadImage(const std::string& path, const ImageOptions& options, const ChipPlan& plan);
+
+// The bytes that a HEX or S-record text sets in [first, first + size).
+HexImage ParseImageText(ImageFormat format, const std::string& text, const std::string& path,
+                        uint32_t first, uint32_t size, const std::string& limitText);
 
 // Writes bytes (chip order) atomically: a failure never leaves part of a
-// file under path. HEX addresses are chip addresses. Throws FileError.
+// file under path. HEX and S-record addresses are chip addresses. Throws
+// FileError.
 void SaveImage(const std::string& path, const ImageOptions& options, const ChipPlan& plan,
                std::vector<uint8_t> bytes);
 

@@ -75,7 +75,7 @@ std::vector<uint8_t> RecordBytes(const std::string& line, const LineError& fail)
 
 HexImage ParseIntelHex(const std::string& text, const std::string& fileName, uint32_t first,
                        uint32_t size, const std::string& limitText) {
-  HexImage image{std::vector<uint8_t>(size, kErased), 0};
+  HexImage image{std::vector<uint8_t>(size, kErased), 0, {}};
   std::vector<bool> taken(size, false);
   uint32_t base = 0;
   bool ended = false;
@@ -130,6 +130,7 @@ HexImage ParseIntelHex(const std::string& text, const std::string& fileName, uin
   if (!ended) {
     throw UsageError(fileName + ": no end-of-file record (:00000001FF); the file may be cut short");
   }
+  image.taken = std::move(taken);
   return image;
 }
 

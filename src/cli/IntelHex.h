@@ -11,6 +11,7 @@ namespace lpt::cli {
 struct HexImage {
   std::vector<uint8_t> bytes;  // bytes no record sets hold 0xFF, the erased state
   uint32_t bytesSet = 0;
+  std::vector<bool> taken;  // which bytes a record sets
 };
 
 // The bytes a HEX text sets inside [first, first + size), in that order.

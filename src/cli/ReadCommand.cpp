@@ -1,5 +1,4 @@
 #include <CLI/CLI.hpp>
-#include <chrono>
 #include <memory>
 
 #include "cli/ChipAccess.h"
@@ -7,6 +6,7 @@
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
 #include "cli/ImageFile.h"
+#include "cli/Summary.h"
 #include "program/ExitCodes.h"
 
 namespace lpt::cli {
@@ -25,17 +25,16 @@ int run_read(const ReadOptions& options) {
   CheckOutputFile(options.output);
 
   ChipSession session(options.chip, plan, "");
-  const auto start = std::chrono::steady_clock::now();
   Progress progress("read", plan.length, ShowProgress(options.chip));
   std::vector<uint8_t> bytes = ReadChip(plan, progress);
   progress.Finish();
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   session.Close();
 
   // Only a complete read reaches the file, and the file appears whole.
+  const std::string checksums = ChecksumText(plan, bytes, options.chip.verbose);
   SaveImage(options.output, options.image, plan, std::move(bytes));
   Say(options.chip, "read " + std::to_string(plan.length) + " bytes from " + ChipLabel(plan) +
-                        " into " + options.output + " (" + SecondsText(took.count()) + ")");
+                        " into " + options.output + " " + TookText() + "; " + checksums);
   return kExitOk;
 }
 

@@ -35,7 +35,7 @@ int run_show(const ShowOptions& options) {
   const std::vector<uint8_t> shown(bytes.begin() + offset,
                                    bytes.begin() + static_cast<std::ptrdiff_t>(end));
   // An empty result would look like a tool that did nothing.
-  if (shown.empty()) std::fprintf(stderr, "%s: no bytes to show\n", options.file.c_str());
+  if (shown.empty()) ReportError(options.file + ": no bytes to show");
   std::fputs(BytesText(shown, options.columns, "\n").c_str(), stdout);
   return kExitOk;
 }

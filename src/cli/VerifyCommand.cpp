@@ -6,6 +6,7 @@
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
 #include "cli/ImageFile.h"
+#include "cli/Summary.h"
 #include "program/ExitCodes.h"
 
 namespace lpt::cli {
@@ -21,11 +22,16 @@ struct VerifyOptions {
 int run_verify(const VerifyOptions& options) {
   ChipPlan plan = PlanChip(options.chip);
   PlanRange(plan, options.image);
-  const std::vector<uint8_t> expected = LoadImage(options.input, options.image, plan);
+  const LoadedImage image = LoadImage(options.input, options.image, plan);
+  if (!image.whole()) {
+    Say(options.chip, options.input + " compares " + std::to_string(image.bytesSet) + " of " +
+                          std::to_string(plan.length) + " bytes; the rest are not compared");
+  }
 
   ChipSession session(options.chip, plan, "");
   Progress progress("verify", plan.length, ShowProgress(options.chip));
-  const Mismatch mismatch = VerifyChip(plan, expected, progress);
+  const std::vector<uint8_t> chip = ReadChip(plan, progress);
+  const Mismatch mismatch = Compare(plan, image.bytes, chip, image.set);
   progress.Finish();
   session.Close();
 
@@ -33,8 +39,11 @@ int run_verify(const VerifyOptions& options) {
     ReportError(MismatchText(plan, mismatch));
     return kExitVerifyMismatch;
   }
+  // The check values are the chip's: for a whole image the file's as well.
   Say(options.chip, ChipLabel(plan) + " matches " + options.input + " (" +
-                        std::to_string(plan.length) + " bytes)");
+                        std::to_string(image.bytesSet) + " bytes) " + TookText() + "; " +
+                        (image.whole() ? "" : "the range: ") +
+                        ChecksumText(plan, chip, options.chip.verbose));
   return kExitOk;
 }
 
@@ -49,7 +58,8 @@ void setup_verify(CLI::App& app) {
   command->footer(
       "Example:\n"
       "  lpt-eeprom verify -c 25040 -i chip.bin\n"
-      "Exit code 1 when they differ, with the first differing address.");
+      "A HEX or S-record file is compared only where it holds bytes. Exit code 1 when\n"
+      "they differ, with the first differing address.");
   RunOnParse(*command, [options] { return run_verify(*options); });
 }
 

@@ -1,5 +1,4 @@
 #include <CLI/CLI.hpp>
-#include <chrono>
 #include <memory>
 
 #include "cli/ChipAccess.h"
@@ -7,6 +6,7 @@
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
 #include "cli/ImageFile.h"
+#include "cli/Summary.h"
 #include "program/ExitCodes.h"
 
 namespace lpt::cli {
@@ -20,32 +20,69 @@ struct WriteOptions {
   bool noVerify = false;
 };
 
+// "256 of 512 bytes" for an image that leaves bytes out, else "512 bytes".
+std::string AmountText(const LoadedImage& image) {
+  const std::string total = std::to_string(image.bytes.size()) + " bytes";
+  return image.whole() ? total : std::to_string(image.bytesSet) + " of " + total;
+}
+
+// A sparse image goes to the chip run by run; the bytes between the runs
+// are never written.
+void WriteRuns(const ChipPlan& plan, const LoadedImage& image, Progress& progress) {
+  for (const ImageRun& run : SetRuns(image)) {
+    ChipPlan part = plan;
+    part.offset = plan.offset + run.start;
+    part.length = run.length;
+    const auto first = image.bytes.begin() + run.start;
+    WriteChip(part, std::vector<uint8_t>(first, first + run.length), progress);
+  }
+}
+
 int run_write(const WriteOptions& options) {
   ChipPlan plan = PlanChip(options.chip);
   PlanRange(plan, options.image);
-  const std::vector<uint8_t> bytes = LoadImage(options.input, options.image, plan);
+  const LoadedImage image = LoadImage(options.input, options.image, plan);
+  if (!image.whole()) {
+    Say(options.chip,
+        options.input + " writes " + AmountText(image) + "; the rest are left as they are");
+  }
 
-  ChipSession session(options.chip, plan,
-                      "write " + std::to_string(plan.length) + " bytes to " + ChipLabel(plan));
-  const auto start = std::chrono::steady_clock::now();
-  Progress progress("write", plan.length, ShowProgress(options.chip));
-  WriteChip(plan, bytes, progress);
+  ChipSession session(options.chip, plan, "write " + AmountText(image) + " to " + ChipLabel(plan));
+  Progress progress("write", image.bytesSet, ShowProgress(options.chip));
+  WriteRuns(plan, image, progress);
+  // The read-back covers the whole range, so that the check values below are
+  // those of the chip as it now is, the bytes left alone included.
+  std::vector<uint8_t> chip;
   Mismatch mismatch;
   if (!options.noVerify) {
     progress.Restart("verify", plan.length);
-    mismatch = VerifyChip(plan, bytes, progress);
+    chip = ReadChip(plan, progress);
+    mismatch = Compare(plan, image.bytes, chip, image.set);
   }
   progress.Finish();
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   session.Close();
 
   if (mismatch.count > 0) {
     ReportError(MismatchText(plan, mismatch));
     return kExitVerifyMismatch;
   }
-  Say(options.chip, std::string(options.noVerify ? "wrote " : "wrote and verified ") +
-                        std::to_string(plan.length) + " bytes of " + options.input + " to " +
-                        ChipLabel(plan) + " (" + SecondsText(took.count()) + ")");
+  std::string summary = std::string(options.noVerify ? "wrote " : "wrote and verified ") +
+                        std::to_string(image.bytesSet) + " bytes of " + options.input + " to " +
+                        ChipLabel(plan) + " " + TookText() + "; ";
+  const bool verbose = options.chip.verbose;
+  if (!options.noVerify) {
+    summary += (image.whole() ? "" : "the range now: ") + ChecksumText(plan, chip, verbose);
+  } else if (image.whole()) {
+    summary += ChecksumText(plan, image.bytes, verbose);
+  } else {
+    // Without the read-back the bytes left alone are unknown.
+    std::vector<uint8_t> written;
+    for (size_t i = 0; i < image.bytes.size(); ++i) {
+      if (image.set[i]) written.push_back(image.bytes[i]);
+    }
+    summary += "the bytes written: " + ChecksumText(plan, written, verbose);
+  }
+  Say(options.chip, summary);
   return kExitOk;
 }
 
@@ -62,8 +99,10 @@ void setup_write(CLI::App& app) {
       "Examples:\n"
       "  lpt-eeprom write -c 25040 -i chip.bin\n"
       "  lpt-eeprom write -c 93C46 --word-order be -i dump.hex\n"
-      "The whole image is checked before the chip is touched. A 25xx write clears the\n"
-      "block-protect bits first. Exit code 1 when the read-back differs.");
+      "The whole image is checked before the chip is touched. A HEX or S-record file\n"
+      "writes only the bytes it holds; the rest of the chip is left as it is (--pad\n"
+      "writes 0xFF there). A 25xx write clears the block-protect bits first. Exit\n"
+      "code 1 when the read-back differs.");
   RunOnParse(*command, [options] { return run_write(*options); });
 }
 

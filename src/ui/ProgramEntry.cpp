@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "hardware/nthard.h"
+#include "program/Version.h"
 #include "support/RunErrors.h"
 #include "ui/TForm1.h"
 #include "ui/main.h"
@@ -59,12 +60,14 @@ int ReportUsageError(const std::string& message, WindowToolkit& toolkit) {
 
 std::string GuiUsageText() {
   return std::string("Usage: ") + kProgramName +
-         " [--port PORT] [--content PATH]\n"
+         " [--port PORT] [--content PATH] [--version]\n"
          "  --port PORT     auto (the default), direct, ppdev[:DEVICE] or\n"
          "                  sim[:CHIP[,KEY=VALUE...]]; also LPT_EEPROM_PORT\n"
          "  --content PATH  the image that the SPI write copies into the chip;\n"
          "                  also LPT_EEPROM_CONTENT (default " +
-         DefaultContentPath() + ")\n";
+         DefaultContentPath() +
+         ")\n"
+         "  --version       the version, and the commit it was built from\n";
 }
 
 FrontEndOptions ParseFrontEndOptions(const std::vector<std::string>& args,
@@ -74,13 +77,15 @@ FrontEndOptions ParseFrontEndOptions(const std::vector<std::string>& args,
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--help" || args[i] == "-h") {
       options.help = true;
+    } else if (args[i] == "--version") {
+      options.version = true;
     } else if (auto value = OptionValue(args, i, "--port")) {
       Store(port, std::move(*value), "--port");
     } else if (auto value = OptionValue(args, i, "--content")) {
       Store(content, std::move(*value), "--content");
     } else {
       throw UsageError("unknown argument '" + args[i] +
-                       "' (expected --port PORT, --content PATH or --help)");
+                       "' (expected --port PORT, --content PATH, --help or --version)");
     }
   }
   options.port = PortChoiceFrom(port ? &*port : nullptr, portEnvironment);
@@ -102,6 +107,12 @@ int ProgramMain(const std::vector<std::string>& args, const char* portEnvironmen
       const std::string usage = GuiUsageText();
       std::fputs(usage.c_str(), stdout);
       toolkit.ShowMessage(usage, false);
+      return kExitOk;
+    }
+    if (options.version) {
+      const std::string version = VersionLine(kProgramName);
+      std::printf("%s\n", version.c_str());
+      toolkit.ShowMessage(version, false);
       return kExitOk;
     }
     ConfigurePorts(options.port);

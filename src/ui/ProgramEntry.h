@@ -17,6 +17,7 @@ struct FrontEndOptions {
   PortChoice port;
   std::string contentPath;
   bool help = false;
+  bool version = false;
 };
 
 // args are the arguments after the program name; the environment values are

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 
 #include "CliFixture.h"
 
@@ -108,16 +109,55 @@ TEST_F(RefusedTest, IntelHexThatDoesNotFit) {
   ExpectRefused({"write", "-c", "25040", "-i", "big.hex", "--port", Sim("25040")}, 3,
                 {"big.hex", "line 33", "0x200"});
 
-  const std::string partial = HexOf(256);
-  MakeFile("half.hex", std::vector<uint8_t>(partial.begin(), partial.end()));
-  ExpectRefused({"write", "-c", "25040", "-i", "half.hex", "--port", Sim("25040")}, 3,
-                {"half.hex", "256", "--pad"});
+  const std::string none = ":00000001FF\n";
+  MakeFile("empty.hex", std::vector<uint8_t>(none.begin(), none.end()));
+  ExpectRefused({"write", "-c", "25040", "-i", "empty.hex", "--port", Sim("25040")}, 3,
+                {"empty.hex", "no byte"});
 
   std::string cut = HexOf(512);
   cut.resize(cut.find(":00000001FF"));
   MakeFile("cut.hex", std::vector<uint8_t>(cut.begin(), cut.end()));
   ExpectRefused({"write", "-c", "25040", "-i", "cut.hex", "--port", Sim("25040")}, 3,
                 {"cut.hex", "end-of-file"});
+}
+
+// Each S-record file breaks one rule; the message names the file, the line
+// where that can be told, and what is wrong.
+TEST_F(RefusedTest, SRecordThatDoesNotFit) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> keyWords;
+  };
+  const std::string ok = "S1070000112233444E\n";  // 4 bytes at 0
+  const std::vector<Case> cases = {
+      {"bad checksum", "S0030000FC\nS1070000112233444F\nS9030000FC\n", {"line 2", "checksum"}},
+      {"count byte too large", "S1080000112233444E\nS9030000FC\n", {"line 1", "length"}},
+      {"not hex", "S10700001122334G4E\nS9030000FC\n", {"line 1", "4G"}},
+      {"reserved type", ok + "S4030000FC\nS9030000FC\n", {"line 2", "S4"}},
+      {"no S", ok + "X9030000FC\n", {"line 2", "'S'"}},
+      {"outside the chip", "S10701FE112233444F\nS9030000FC\n", {"line 1", "0x200", "0x1FF"}},
+      {"set twice", ok + ok + "S9030000FC\n", {"line 2", "set twice"}},
+      {"count record off", ok + "S5030002FA\nS9030000FC\n", {"line 2", "2", "1"}},
+      {"no end", ok + "S5030001FB\n", {"S7, S8 or S9"}},
+      {"data in the end record", ok + "S9040000AA51\n", {"line 2", "end record"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeFile("bad.s19", std::vector<uint8_t>(c.text.begin(), c.text.end()));
+    std::vector<std::string> keyWords = c.keyWords;
+    keyWords.push_back("bad.s19");
+    ExpectRefused({"write", "-c", "25040", "-i", "bad.s19", "--port", Sim("25040")}, 3, keyWords);
+  }
+}
+
+// A 93xx in x16 is written in whole words: an image that sets one byte of a
+// word is refused, not completed from a guess.
+TEST_F(RefusedTest, TextImageThatSplitsAWord) {
+  const std::string text = "S1040010AA41\nS9030000FC\n";  // 0x010 alone
+  MakeFile("half.s19", std::vector<uint8_t>(text.begin(), text.end()));
+  ExpectRefused({"write", "-c", "93C66", "-i", "half.s19", "--port", Sim("93C66")}, 3,
+                {"half.s19", "0x10", "0x11", "16-bit", "--pad"});
 }
 
 TEST_F(RefusedTest, BadOptions) {
@@ -130,6 +170,7 @@ TEST_F(RefusedTest, BadOptions) {
   const std::vector<Case> cases = {
       {{"read", "-c", "24C02", "-o", "out.bin"}, 3, {"24C02", "25040", "93C86"}},
       {{"read", "-c", "25040", "--org", "8", "-o", "out.bin"}, 3, {"--org"}},
+      {{"read", "-c", "25040", "--word-order", "be", "-o", "out.bin"}, 3, {"--word-order"}},
       {{"read", "-c", "25040", "--offset", "0x200", "-o", "out.bin"}, 3, {"0x200", "512"}},
       {{"read", "-c", "25040", "--offset", "0x1F0", "--length", "32", "-o", "out.bin"}, 3, {"32"}},
       {{"read", "-c", "93C66", "--offset", "3", "-o", "out.bin"}, 3, {"even"}},
@@ -206,13 +247,55 @@ TEST_F(CliTest, CommandLineMistakesAreUsageErrors) {
   EXPECT_EQ(Run({"frobnicate"}).exitCode, 3);
   EXPECT_EQ(Run({"read", "-c", "25040"}).exitCode, 3);  // no -o
   EXPECT_EQ(Run({"read", "-c", "93C66", "--org", "12", "-o", "x.bin"}).exitCode, 3);
-  EXPECT_EQ(Run({"read", "-c", "25040", "--format", "srec", "-o", "x.bin"}).exitCode, 3);
+  EXPECT_EQ(Run({"read", "-c", "25040", "--format", "s28", "-o", "x.bin"}).exitCode, 3);
   EXPECT_TRUE(Names().empty());
+}
+
+// The parser's own complaints read like the tool's: every line on stderr
+// starts with the program's name, and the hint names the command.
+TEST_F(CliTest, EveryErrorLineStartsWithTheProgramsName) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* mentions;
+  };
+  const std::vector<Case> cases = {
+      {{}, "lpt-eeprom --help"},
+      {{"frobnicate"}, "lpt-eeprom --help"},
+      {{"--bogus"}, "--bogus"},
+      {{"read", "-c", "25040"}, "lpt-eeprom read --help"},
+      {{"read", "-c", "25040", "--format", "xyz", "-o", "x.bin"}, "xyz"},
+      {{"write", "-c", "25040", "-i", "x.bin", "--bogus"}, "--bogus"},
+      {{"diff", "a.bin"}, "lpt-eeprom diff --help"},
+      {{"read", "-c", "24C02", "-o", "x.bin"}, "24C02"},
+      {{"show", "missing.bin"}, "missing.bin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments.back());
+    const ToolRun run = Run(c.arguments);
+    EXPECT_GE(run.exitCode, 3) << Said(run);
+    EXPECT_NE(run.err.find(c.mentions), std::string::npos) << Said(run);
+    ASSERT_FALSE(run.err.empty());
+    std::istringstream lines(run.err);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_EQ(line.rfind("lpt-eeprom: ", 0), 0u) << line;
+    }
+  }
+}
+
+// --word-order on a 25xx is refused as --org is, in the same words.
+TEST_F(CliTest, OptionsOfThe93SeriesAreRefusedAlikeOnA25xx) {
+  const ToolRun org = Run({"read", "-c", "25040", "--org", "16", "-o", "x.bin"});
+  const ToolRun order = Run({"read", "-c", "25040", "--word-order", "le", "-o", "x.bin"});
+  EXPECT_EQ(org.exitCode, 3);
+  EXPECT_EQ(order.exitCode, 3);
+  std::string expected = org.err;
+  expected.replace(expected.find("--org"), 5, "--word-order");
+  EXPECT_EQ(order.err, expected);
 }
 
 TEST_F(CliTest, EverySubcommandHasHelpWithAnExample) {
   for (const char* command : {"read", "write", "verify", "erase", "fill", "status", "chips", "info",
-                              "table", "show", "merge"}) {
+                              "table", "show", "merge", "diff"}) {
     SCOPED_TRACE(command);
     const ToolRun run = Run({command, "--help"});
     EXPECT_EQ(run.exitCode, 0);

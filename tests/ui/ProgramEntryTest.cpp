@@ -4,6 +4,7 @@
 
 #include "FormFixture.h"
 #include "hardware/DelUnit.h"
+#include "program/Version.h"
 #include "ui/ProgramEntry.h"
 
 namespace lpt::test {
@@ -98,6 +99,19 @@ TEST_F(ProgramEntryTest, EveryBadValueIsOneLineNamingIt) {
       EXPECT_EQ(message.find('\n'), std::string::npos) << message;
     }
   }
+}
+
+// --version answers before anything starts: a box where there is no console.
+TEST_F(ProgramEntryTest, VersionIsShownWithoutStartingAnything) {
+  EXPECT_EQ(ProgramMain({"--version"}, "sim:25040,time=virtual", nullptr, toolkit_, &log_),
+            kExitOk);
+  ASSERT_EQ(toolkit_.messages.size(), 1u);
+  EXPECT_EQ(toolkit_.messages[0].rfind(std::string("lpt-eeprom-gui ") + kProjectVersion, 0), 0u)
+      << toolkit_.messages[0];
+  EXPECT_FALSE(toolkit_.started);
+  EXPECT_EQ(toolkit_.windows, 0);
+  EXPECT_EQ(ActiveSimPort(), nullptr);
+  EXPECT_TRUE(log_.empty());
 }
 
 TEST_F(ProgramEntryTest, ABadOptionEndsWith3BeforeAnyPortAccess) {
