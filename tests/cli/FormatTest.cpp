@@ -9,7 +9,7 @@
 
 #include "CliFixture.h"
 #include "chips/Catalogue.h"
-#include "sim/Vcd.h"
+#include "sim/VcdReader.h"
 
 namespace lpt::test {
 
