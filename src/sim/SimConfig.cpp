@@ -143,11 +143,12 @@ const SimKey* FindKey(const std::string& name) {
   return nullptr;
 }
 
+// "image=FILE, org=8|16, ...": every key with the form of its value.
 std::string KeyList() {
   std::string list;
   for (const SimKey& key : kKeys) {
     if (!list.empty()) list += ", ";
-    list += key.name;
+    list += std::string(key.name) + "=" + std::string(key.form);
   }
   return list;
 }
@@ -237,7 +238,8 @@ SimConfig ParseSimConfig(const std::string& text, std::string_view defaultChip) 
       // An empty first item keeps the default chip ("sim:,time=virtual").
       if (i == 0 && item.empty()) continue;
       if (chipGiven || item.empty()) {
-        Fail("\"" + item + "\" is not KEY=VALUE (one chip, then keys: " + KeyList() + ")");
+        Fail("\"" + item +
+             "\" is not KEY=VALUE (a chip is given once at most); keys: " + KeyList());
       }
       const std::string chip = Lower(item);
       if (!FindChip(chip) && !IsStandAloneFault(chip)) {
