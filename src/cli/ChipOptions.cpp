@@ -1,9 +1,9 @@
 #include "cli/ChipOptions.h"
 
 #include <CLI/CLI.hpp>
-#include <cstdio>
 
 #include "support/RunErrors.h"
+#include "support/TextParse.h"
 
 namespace lpt::cli {
 
@@ -56,40 +56,11 @@ UsageError NotFor25Series(const std::string& option, const ChipPlan& plan) {
 
 }  // namespace
 
-std::string HexText(uint32_t value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%0*X", digits, value);
-  return text;
-}
-
 uint32_t ParseCount(const std::string& text, const std::string& option) {
-  auto fail = [&]() -> uint32_t {
-    throw UsageError(option + " \"" + text + "\": expected a number such as 256 or 0x100");
-  };
-  size_t i = 0;
-  uint32_t radix = 10;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    radix = 16;
-    i = 2;
-  }
-  if (i == text.size()) return fail();
-  uint64_t value = 0;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    uint32_t digit;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<uint32_t>(c - '0');
-    } else if (radix == 16 && c >= 'a' && c <= 'f') {
-      digit = static_cast<uint32_t>(c - 'a' + 10);
-    } else if (radix == 16 && c >= 'A' && c <= 'F') {
-      digit = static_cast<uint32_t>(c - 'A' + 10);
-    } else {
-      return fail();
-    }
-    value = value * radix + digit;
-    if (value > 0xFFFFFFFFu) return fail();
-  }
-  return static_cast<uint32_t>(value);
+  constexpr uint32_t kMax = 0xFFFFFFFF;
+  const std::optional<uint64_t> value = ParseNumber(text, 0, kMax);
+  if (!value) throw UsageError(option + " \"" + text + "\": " + NumberExpected(0, kMax, true));
+  return static_cast<uint32_t>(*value);
 }
 
 std::string ChipLabel(const ChipPlan& plan) {

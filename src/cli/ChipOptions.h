@@ -6,6 +6,7 @@
 #include <string>
 
 #include "chips/Catalogue.h"
+#include "support/TextParse.h"  // HexText for addresses in messages
 
 namespace CLI {
 class App;
@@ -63,9 +64,6 @@ void PlanRange(ChipPlan& plan, const ImageOptions& options);
 // "0x1A0", "416": a number given on the command line; throws UsageError
 // naming the option.
 uint32_t ParseCount(const std::string& text, const std::string& option);
-
-// "0x1A0": addresses in messages.
-std::string HexText(uint32_t value, int digits = 0);
 
 // "the 93C66 (x16)", "the 25040".
 std::string ChipLabel(const ChipPlan& plan);

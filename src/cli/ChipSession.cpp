@@ -9,7 +9,6 @@
 #include "cli/Terminal.h"
 #include "hardware/DelUnit.h"
 #include "hardware/PortChoice.h"
-#include "hardware/SimPort.h"
 #include "hardware/hard.h"
 #include "hardware/nthard.h"
 #include "program/ExitCodes.h"
@@ -24,26 +23,14 @@ namespace {
 
 constexpr const char* kPortVariable = "LPT_EEPROM_PORT";
 
-// "sim" alone, or sim options without a chip, simulate the chip the command
-// names; a chip given after "sim:" stays (a wrong part can be tried on
-// purpose).
-void DefaultSimChip(PortChoice& port, const ChipPlan& plan) {
-  const std::string name(plan.chip.name);
-  const size_t comma = port.sim.find(',');
-  const std::string first = port.sim.substr(0, comma);
-  if (first.empty()) {
-    port.sim = name + (comma == std::string::npos ? "" : port.sim.substr(comma));
-  } else if (first.find('=') != std::string::npos) {
-    port.sim = name + "," + port.sim;
-  }
-}
-
 PortChoice ChosenPort(const ChipOptions& options, const ChipPlan& plan) {
-  PortChoice port =
-      PortChoiceFrom(options.port ? &*options.port : nullptr, std::getenv(kPortVariable));
+  // "sim" alone, or sim options without a chip, simulate the chip the
+  // command names; a chip given after "sim:" stays (a wrong part can be
+  // tried on purpose).
+  PortChoice port = PortChoiceFrom(options.port ? &*options.port : nullptr,
+                                   std::getenv(kPortVariable), plan.chip.name);
   if (options.base) port.base = ParsePortBase(*options.base);
   if (port.kind == PortChoice::Kind::Sim) {
-    DefaultSimChip(port, plan);
     if (!options.trace.empty()) CheckOutputFile(options.trace, "--trace");
   } else if (!options.trace.empty()) {
     throw UsageError("--trace " + options.trace +
@@ -93,10 +80,10 @@ ChipSession::ChipSession(const ChipOptions& options, const ChipPlan& plan,
     : options_(options), chain_(StandardModules()) {
   const PortChoice port = ChosenPort(options, plan);
   ConfigurePorts(port);
-  if (SimPort* sim = ActiveSimPort()) {
+  if (sim::Trace* trace = ActivePort->RegisterTrace()) {
     // Only a requested trace is kept: a long job would otherwise hold
     // millions of events for nothing.
-    sim->socket().trace().enabled = !options.trace.empty();
+    trace->enabled = !options.trace.empty();
   }
   const bool ask = NeedsConfirmation(options, port, change);
   if (ask) RefuseWithoutTerminal(change);
@@ -141,7 +128,8 @@ void ChipSession::Close() {
   }
   if (!options_.trace.empty()) {
     try {
-      if (SimPort* sim = ActiveSimPort()) sim::WriteVcdFile(sim->socket().trace(), options_.trace);
+      if (sim::Trace* trace = ActivePort->RegisterTrace())
+        sim::WriteVcdFile(*trace, options_.trace);
     } catch (const std::exception& error) {
       ReportAfterwards(std::string("the trace was not written: ") + error.what(), kExitFileError);
     }

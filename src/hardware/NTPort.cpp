@@ -1,5 +1,7 @@
 #include "hardware/NTPort.h"
 
+#include "hardware/Wiring.h"
+
 namespace lpt {
 
 void* PortDriverHandle = nullptr;
@@ -8,8 +10,8 @@ PortRangeEntry DisablePortsEntry = nullptr;
 std::string PortDriverSource;
 std::string PortDriverFailure;
 
-uint32_t PortRangeFirst = 0x378;
-uint32_t PortRangeLast = 0x37A;
+uint32_t PortRangeFirst = kLptBase;
+uint32_t PortRangeLast = kLptBase + kPortRegisterCount - 1u;
 
 // The binding is driven by nthard; it does nothing of its own.
 void NTPortStartUp() {}

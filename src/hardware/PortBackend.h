@@ -1,14 +1,30 @@
 #pragma once
-// The seam under PortRead/PortWrite: one backend, chosen once at start-up.
+// The seam under PortRead/PortWrite: one backend, built once at start-up
+// from the port choice (hardware/PortFactory.h). Besides the register
+// access, a backend tells the start-up chain what it needs: whether the
+// probe decides on the port driver, what to open and give back, what to keep
+// at shut-down, which time source waits use.
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "hardware/Wiring.h"
+
 namespace lpt {
 
-// Register addresses of the first parallel port. Backends map them onto the
-// card's real base (--base) or onto the simulated socket.
-inline constexpr uint16_t kLptBase = 0x378;
+class TimeSource;
+namespace sim {
+struct Trace;
+}
+
+// What the driver chain does where the port driver was refused (Linux: the
+// kernel refused ioperm). Windows has no second way: it reports the failure.
+enum class DriverFallback {
+  None,        // no access
+  UseDevice,   // the ppdev device takes the backend's place
+  HoldDevice,  // the ppdev device is opened and held; the traffic stays here
+};
 
 class PortBackend {
  public:
@@ -17,6 +33,35 @@ class PortBackend {
   virtual void Write(uint16_t port, uint8_t value) = 0;
   // What a person is told the backend is ("direct 0x378", "ppdev /dev/parport0", "sim 25040").
   virtual std::string Describe() const = 0;
+
+  // What start-up and shut-down ask. The defaults fit a backend with nothing
+  // to open or give back, such as a test double in memory.
+
+  // The privilege probe as this backend answers it: true when port
+  // instructions fault, so that the port driver must open the range. nullopt
+  // for a backend that reaches the port its own way (Open) and needs neither
+  // the probe nor the driver.
+  virtual std::optional<bool> ProbeFaults() { return std::nullopt; }
+  // The probe's outcome as the start-up report says it.
+  virtual std::string ProbeOutcome(bool faulted) const { return faulted ? "faulted" : "completed"; }
+  // For a backend without a probe: opens and claims what it needs. True when
+  // ready, with what it now holds in report; false with the failed attempt.
+  virtual bool Open(std::string& report) {
+    report = "not needed";
+    return true;
+  }
+  virtual DriverFallback WhenDriverRefused() const { return DriverFallback::None; }
+  // Gives back what Open took; also after a failed start.
+  virtual void Close() {}
+  // At a shut-down after a successful start: what must outlive the run (the
+  // simulated chip's image). Throws what it could not do.
+  virtual void StoreAtShutDown() {}
+  // The time source that waits use while this backend is active; nullptr
+  // for real time.
+  virtual TimeSource* WaitTime() { return nullptr; }
+  // The register trace of a backend that keeps one (the simulated socket);
+  // nullptr otherwise.
+  virtual sim::Trace* RegisterTrace() { return nullptr; }
 };
 
 // A port access that cannot complete (a device gone, a simulated fault).

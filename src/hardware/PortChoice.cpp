@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "sim/SimConfig.h"
+#include "support/TextParse.h"
 
 namespace lpt {
 
@@ -11,31 +11,22 @@ namespace {
 constexpr const char* kExpectedChoice =
     "expected auto, direct, ppdev[:DEVICE] or sim[:CHIP[,KEY=VALUE...]]";
 
-// The three registers base, base+1, base+2 must all be port numbers.
-constexpr uint32_t kHighestBase = 0xFFFF - 2;
-
 std::string Quoted(std::string_view text) {
   return "\"" + std::string(text) + "\"";
 }
 
-// Takes device=PATH out of the sim text: it belongs to the driver chain,
-// not to the socket.
-std::string SplitSimDevice(const std::string& text, std::string& device) {
+// The sim text without its device= items, which belong to the driver chain
+// rather than to the socket.
+std::string WithoutDevice(const std::string& text) {
   std::string rest;
   bool kept = false;
   size_t start = 0;
   while (start <= text.size()) {
     size_t comma = text.find(',', start);
     if (comma == std::string::npos) comma = text.size();
-    std::string item = text.substr(start, comma - start);
-    if (item.rfind("device=", 0) == 0) {
-      device = item.substr(7);
-      if (device.empty()) {
-        throw UsageError("--port sim option device=: expected a device path such as " +
-                         std::string(kDefaultPpdevDevice));
-      }
-    } else {
-      // The chip, when given, stays in first place.
+    const std::string item = text.substr(start, comma - start);
+    const size_t equals = item.find('=');
+    if (equals == std::string::npos || Lower(item.substr(0, equals)) != "device") {
       rest += kept ? "," + item : item;
       kept = true;
     }
@@ -46,7 +37,7 @@ std::string SplitSimDevice(const std::string& text, std::string& device) {
 
 }  // namespace
 
-PortChoice ParsePortChoice(const std::string& text) {
+PortChoice ParsePortChoice(const std::string& text, std::string_view simChip) {
   PortChoice choice;
   std::string_view view(text);
   std::string_view kind = view.substr(0, view.find(':'));
@@ -70,12 +61,13 @@ PortChoice ParsePortChoice(const std::string& text) {
     }
   } else if (kind == "sim") {
     choice.kind = PortChoice::Kind::Sim;
-    choice.sim = SplitSimDevice(argument, choice.device);
     try {
-      sim::ParseSimConfig(choice.sim);
+      choice.simConfig = sim::ParseSimConfig(argument, simChip);
     } catch (const UsageError& error) {
       throw UsageError("--port " + Quoted(text) + ": " + error.what());
     }
+    if (choice.simConfig.device) choice.device = *choice.simConfig.device;
+    choice.sim = WithoutDevice(argument);
   } else {
     throw UsageError("--port " + Quoted(text) + ": " + kExpectedChoice);
   }
@@ -83,41 +75,20 @@ PortChoice ParsePortChoice(const std::string& text) {
 }
 
 uint16_t ParsePortBase(const std::string& text) {
-  auto fail = [&]() -> uint16_t {
-    throw UsageError("port base " + Quoted(text) +
-                     ": expected a port number such as 0x378, 0xD010 or 888, from 1 to 0xFFFD");
-  };
-  std::string_view digits(text);
-  int radix = 10;
-  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-    radix = 16;
-    digits.remove_prefix(2);
+  const std::optional<uint64_t> base = ParseNumber(text, 1, kHighestPortBase);
+  if (!base) {
+    throw UsageError("port base " + Quoted(text) + ": " +
+                     NumberExpected(1, kHighestPortBase, true) + ", such as 0x378 or 0xD010");
   }
-  if (digits.empty()) return fail();
-  uint32_t value = 0;
-  for (char c : digits) {
-    int digit;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (radix == 16 && c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else if (radix == 16 && c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
-    } else {
-      return fail();
-    }
-    value = value * radix + digit;
-    if (value > kHighestBase) return fail();
-  }
-  if (value == 0) return fail();
-  return static_cast<uint16_t>(value);
+  return static_cast<uint16_t>(*base);
 }
 
-PortChoice PortChoiceFrom(const std::string* option, const char* environment) {
-  if (option != nullptr) return ParsePortChoice(*option);
+PortChoice PortChoiceFrom(const std::string* option, const char* environment,
+                          std::string_view simChip) {
+  if (option != nullptr) return ParsePortChoice(*option, simChip);
   if (environment != nullptr && *environment != '\0') {
     try {
-      return ParsePortChoice(environment);
+      return ParsePortChoice(environment, simChip);
     } catch (const UsageError& error) {
       throw UsageError(std::string("LPT_EEPROM_PORT: ") + error.what());
     }

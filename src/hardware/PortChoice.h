@@ -3,11 +3,15 @@
 //   auto | direct | ppdev[:DEVICE] | sim[:CHIP[,KEY=VALUE...]]
 // auto: direct port instructions, granted by the driver where the probe
 // faults; on Linux the ppdev device where the kernel refuses the grant.
-// The sim keys are the simulated socket's (sim/SimConfig.h), plus
-// device=PATH: the ppdev device that the driver chain tries under probe=fault.
+// The sim text is parsed here, once, into the socket's configuration
+// (sim/SimConfig.h); its device=PATH is the ppdev device that the driver
+// chain tries under probe=fault.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "hardware/Wiring.h"
+#include "sim/SimConfig.h"
 #include "support/RunErrors.h"
 
 namespace lpt {
@@ -18,17 +22,23 @@ struct PortChoice {
   enum class Kind { Auto, Direct, Ppdev, Sim };
   Kind kind = Kind::Auto;
   std::string device = kDefaultPpdevDevice;  // ppdev, and the sim's driver chain
-  std::string sim;                           // after "sim:", without device=; checked by the socket
-  uint16_t base = 0x378;                     // direct access: the card's base address
+  std::string sim;                           // after "sim:", as given without device=
+  sim::SimConfig simConfig;                  // the sim text, parsed and checked
+  uint16_t base = kLptBase;                  // direct access: the card's base address
 };
 
-// Throws UsageError naming the text and what was expected.
-PortChoice ParsePortChoice(const std::string& text);
+// Throws UsageError naming the text and what was expected. simChip is the
+// chip simulated when a sim text names none.
+PortChoice ParsePortChoice(const std::string& text,
+                           std::string_view simChip = sim::kDefaultSimChip);
 // "0x378", "0xD010", "888": a port base; throws UsageError.
 uint16_t ParsePortBase(const std::string& text);
+// The highest base that leaves room for all the registers below 0x10000.
+inline constexpr uint32_t kHighestPortBase = 0xFFFF - (kPortRegisterCount - 1);
 
 // The option wins over the environment variable; neither (or an empty
 // environment value) gives auto.
-PortChoice PortChoiceFrom(const std::string* option, const char* environment);
+PortChoice PortChoiceFrom(const std::string* option, const char* environment,
+                          std::string_view simChip = sim::kDefaultSimChip);
 
 }  // namespace lpt

@@ -15,6 +15,7 @@ struct PortSetup {
   std::unique_ptr<PortBackend> backend;  // what ActivePort points at
   bool started = false;                  // nthardStartUp succeeded
   bool probeRan = false;
+  std::string probeOutcome;                 // the backend's words for the probe's result
   std::string driverState = "not started";  // for the report
   std::string failures;                     // attempts that failed, one per line
   // Why there is no access, for a window to show where the platform's
@@ -30,17 +31,16 @@ void UsePortBackend(std::unique_ptr<PortBackend> backend);
 std::string PortRangeText();
 
 // Platform halves.
-// The real port for auto, direct and ppdev; UsageError where the kind does
-// not exist on this system.
-std::unique_ptr<PortBackend> MakeHardwarePort(const PortChoice& choice);
-// The ppdev kind's start-up: no probe, only the device. False: reported.
-bool StartPpdevOnly();
+// Start-up found no access (the attempts are in failures): says so where
+// the platform says it. Always false: the program must end with exit 2.
+bool ReportNoAccess();
 // The probe faulted and LoadPortDriver found nothing: what remains to try,
 // or the report of the failure. False: the program must end with exit 2.
 bool DriverRefused();
 // The driver state once EnablePorts has been called, for the report.
 std::string DriverGranted();
-// Gives back what the platform's start-up holds beyond the driver (ppdev).
+// Gives back what the platform's driver chain holds beyond the driver and
+// the backend (a ppdev device held under the simulated socket).
 void ReleasePlatformPorts();
 
 }  // namespace lpt

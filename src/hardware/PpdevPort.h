@@ -17,11 +17,11 @@ class PpdevPort final : public PortBackend {
   PpdevPort(const PpdevPort&) = delete;
   PpdevPort& operator=(const PpdevPort&) = delete;
 
-  // Opens the device and claims it (PPEXCL, then PPCLAIM). Returns "" on
-  // success, otherwise the step that failed and the system's reason.
-  std::string Open();
+  // Opens the device and claims it (PPEXCL, then PPCLAIM). The report names
+  // the device held, or the step that failed and the system's reason.
+  bool Open(std::string& report) override;
   // Releases the port (PPRELEASE) and closes the device; nothing when closed.
-  void Close();
+  void Close() override;
   bool IsOpen() const { return fd_ >= 0; }
   const std::string& device() const { return device_; }
 
@@ -33,6 +33,9 @@ class PpdevPort final : public PortBackend {
   std::string Describe() const override { return "ppdev " + device_; }
 
  private:
+  // "" when the device is open and claimed, else the failed step and why.
+  std::string OpenDevice();
+
   std::string device_;
   int fd_ = -1;
 };

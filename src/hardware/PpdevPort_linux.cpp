@@ -13,19 +13,19 @@ namespace lpt {
 
 namespace {
 
-enum Register : uint16_t {
-  kData = kLptBase,
-  kStatus = kLptBase + 1,
-  kControl = kLptBase + 2,
-};
-
 std::string Failed(const char* step) {
   return std::string(step) + ": " + std::strerror(errno);
 }
 
 }  // namespace
 
-std::string PpdevPort::Open() {
+bool PpdevPort::Open(std::string& report) {
+  const std::string why = OpenDevice();
+  report = why.empty() ? "ppdev device " + device_ : "ppdev " + device_ + ": " + why;
+  return why.empty();
+}
+
+std::string PpdevPort::OpenDevice() {
   if (IsOpen()) return "";
   int fd = ::open(device_.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return Failed("open");
@@ -53,19 +53,19 @@ void PpdevPort::Close() {
 }
 
 uint8_t PpdevPort::Read(uint16_t port) {
-  unsigned long request;
-  switch (port) {
-    case kData:
+  const std::optional<PortRegister> reg = RegisterAt(port);
+  if (!reg) return 0xFF;
+  unsigned long request = PPRDATA;
+  switch (*reg) {
+    case PortRegister::Data:
       request = PPRDATA;
       break;
-    case kStatus:
+    case PortRegister::Status:
       request = PPRSTATUS;
       break;
-    case kControl:
+    case PortRegister::Control:
       request = PPRCONTROL;
       break;
-    default:
-      return 0xFF;
   }
   unsigned char value = 0;
   if (fd_ < 0 || ::ioctl(fd_, request, &value) != 0) {
@@ -75,16 +75,18 @@ uint8_t PpdevPort::Read(uint16_t port) {
 }
 
 void PpdevPort::Write(uint16_t port, uint8_t value) {
-  unsigned long request;
-  switch (port) {
-    case kData:
+  const std::optional<PortRegister> reg = RegisterAt(port);
+  if (!reg) return;
+  unsigned long request = PPWDATA;
+  switch (*reg) {
+    case PortRegister::Data:
       request = PPWDATA;
       break;
-    case kControl:
+    case PortRegister::Control:
       request = PPWCONTROL;
       break;
-    default:
-      return;  // the status register has nothing to write
+    case PortRegister::Status:
+      return;  // an input: nothing to write
   }
   unsigned char byte = value;
   if (fd_ < 0 || ::ioctl(fd_, request, &byte) != 0) {

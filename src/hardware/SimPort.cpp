@@ -1,7 +1,5 @@
 #include "hardware/SimPort.h"
 
-#include "hardware/nthard.h"
-
 namespace lpt {
 
 namespace {
@@ -47,14 +45,15 @@ void SimPort::CountAccess() {
 
 uint8_t SimPort::Read(uint16_t port) {
   CountAccess();
-  uint16_t offset = static_cast<uint16_t>(port - kLptBase);
-  return offset < 3 ? socket_.ReadRegister(offset) : 0xFF;
+  const std::optional<PortRegister> reg = RegisterAt(port);
+  return reg ? socket_.ReadRegister(RegisterOffset(*reg)) : 0xFF;
 }
 
 void SimPort::Write(uint16_t port, uint8_t value) {
   CountAccess();
-  uint16_t offset = static_cast<uint16_t>(port - kLptBase);
-  if (offset < 3) socket_.WriteRegister(offset, value);
+  if (const std::optional<PortRegister> reg = RegisterAt(port)) {
+    socket_.WriteRegister(RegisterOffset(*reg), value);
+  }
 }
 
 std::string SimPort::Describe() const {
@@ -64,6 +63,10 @@ std::string SimPort::Describe() const {
   return text;
 }
 
+std::string SimPort::ProbeOutcome(bool faulted) const {
+  return faulted ? "fault simulated (probe=fault)" : "not needed (simulated socket)";
+}
+
 TimeSource& SimPort::time() {
   return time_ ? *time_ : RealTime();
 }
@@ -71,10 +74,6 @@ TimeSource& SimPort::time() {
 void SimPort::StoreImage() {
   if (config_.image.empty() || socket_.chip() == nullptr) return;
   sim::StoreImage(*socket_.chip(), config_.image);
-}
-
-SimPort* ActiveSimPort() {
-  return dynamic_cast<SimPort*>(ActivePort);
 }
 
 }  // namespace lpt

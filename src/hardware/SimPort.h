@@ -9,16 +9,27 @@
 
 namespace lpt {
 
-class SimPort : public PortBackend {
+class SimPort final : public PortBackend {
  public:
-  // Builds the chip and loads its image; throws UsageError. Ports
-  // 0x378..0x37A are the socket's registers; others read 0xFF and ignore
-  // writes. With fail-after=N every access after the first N throws PortFault.
+  // Builds the chip and loads its image; throws UsageError. The first
+  // port's three registers are the socket's; other ports read 0xFF and
+  // ignore writes. With fail-after=N every access after the first N throws
+  // PortFault.
   explicit SimPort(const sim::SimConfig& config);
   ~SimPort() override;
   uint8_t Read(uint16_t port) override;
   void Write(uint16_t port, uint8_t value) override;
   std::string Describe() const override;
+
+  // The socket needs no port rights: probe=fault stands in for a fault, so
+  // that the driver path runs for real while the traffic stays here.
+  std::optional<bool> ProbeFaults() override { return config_.probeFault; }
+  std::string ProbeOutcome(bool faulted) const override;
+  DriverFallback WhenDriverRefused() const override { return DriverFallback::HoldDevice; }
+  // Stores the image back when one was given; throws FileError.
+  void StoreAtShutDown() override { StoreImage(); }
+  TimeSource* WaitTime() override { return time_.get(); }
+  sim::Trace* RegisterTrace() override { return &socket_.trace(); }
 
   sim::Socket& socket() { return socket_; }
   sim::Clock& clock() { return clock_; }
@@ -39,7 +50,9 @@ class SimPort : public PortBackend {
   uint64_t accesses_ = 0;
 };
 
-// The active simulated socket, or nullptr when the port is not simulated.
+// The active simulated socket, or nullptr when the port is not simulated:
+// for tests and benchmarks that look inside the socket. Kept with the
+// factory, the one place that knows which backend it built.
 SimPort* ActiveSimPort();
 
 }  // namespace lpt

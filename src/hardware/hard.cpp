@@ -16,20 +16,19 @@ int32_t ControlImage = 0;
 
 namespace {
 
-// Control register bits, one per chip input. The port inverts bits 0, 1 and
-// 3 between register and pin, so for those a set bit means a low pin.
-constexpr int32_t kAuxBit = 0x01;      // nStrobe, pin 1, inverted: WP (25xx) or ORG (93xx)
-constexpr int32_t kClockBit = 0x02;    // nAutoFd, pin 14, inverted: serial clock
-constexpr int32_t kDataOutBit = 0x04;  // nInit, pin 16, not inverted: data into the chip
-constexpr int32_t kSelectBit = 0x08;   // nSelectIn, pin 17, inverted: chip select
-// Status bit 7 (Busy, pin 11) is inverted: it reads 0 while the chip drives high.
-constexpr uint8_t kDataInBit = 0x80;
-
-// Inverted bits set and data-in clear: every chip input at the pins is low.
-constexpr int32_t kAllInputsLowImage = kAuxBit | kClockBit | kSelectBit;
-// All eight data lines together feed the socket's supply.
-constexpr uint8_t kSupplyOn = 0xFF;
-constexpr uint8_t kSupplyOff = 0x00;
+// The four lines that the control register carries, and what puts them all
+// low at the pins: the rest value of both power sequences.
+constexpr LineWiring kAux = WiringOf(ProgrammerLine::Aux);
+constexpr LineWiring kClock = WiringOf(ProgrammerLine::Clock);
+constexpr LineWiring kDataOut = WiringOf(ProgrammerLine::DataOut);
+constexpr LineWiring kSelect = WiringOf(ProgrammerLine::Select);
+constexpr LineWiring kDataIn = WiringOf(ProgrammerLine::DataIn);
+static_assert(kAux.reg == PortRegister::Control && kClock.reg == PortRegister::Control &&
+                  kDataOut.reg == PortRegister::Control && kSelect.reg == PortRegister::Control,
+              "ControlImage holds the control register: every setter's line must be on it");
+static_assert(kDataIn.reg == PortRegister::Status, "ReadDataIn reads the status register");
+static_assert(kSupplyRegister == PortRegister::Data, "the power sequences switch DataPort");
+constexpr int32_t kAllInputsLowImage = AllLinesLow(PortRegister::Control);
 
 // Every register write is framed by this wait on either side.
 constexpr int32_t kLineSettleUs = 10;
@@ -56,6 +55,11 @@ void WriteControlBit(int32_t mask, bool set) {
   }
   PortWrite(ControlPort, static_cast<uint8_t>(ControlImage));
   DelayMicroseconds(kLineSettleUs);
+}
+
+// The pin of the line goes to level: its bit as the wiring table says.
+void SetControlLine(LineWiring wiring, bool level) {
+  WriteControlBit(wiring.mask, BitSetFor(wiring, level));
 }
 
 void WriteRestImage() {
@@ -91,20 +95,20 @@ int32_t OffsetAddress(int32_t address, int32_t offset) {
 }  // namespace
 
 void SetDataOut(bool level) {
-  WriteControlBit(kDataOutBit, level);
+  SetControlLine(kDataOut, level);
 }
 void SetClock(bool level) {
-  WriteControlBit(kClockBit, !level);
+  SetControlLine(kClock, level);
 }
 void SetAuxLine(bool level) {
-  WriteControlBit(kAuxBit, !level);
+  SetControlLine(kAux, level);
 }
 void SetSelect(bool level) {
-  WriteControlBit(kSelectBit, !level);
+  SetControlLine(kSelect, level);
 }
 
 bool ReadDataIn() {
-  return (PortRead(StatusPort) & kDataInBit) == 0;
+  return LevelIn(kDataIn, PortRead(StatusPort));
 }
 
 void PowerOn() {

@@ -1,14 +1,20 @@
 #pragma once
-// The line layer (chip lines on parallel-port bits, socket power) and the
-// SPI instruction set of 25-series EEPROMs over it. This is the only module
-// that knows register bits and the port's inversions.
+// The line layer (the programmer's lines on parallel-port bits, socket
+// power) and the SPI instruction set of 25-series EEPROMs over it. Above
+// this module nothing knows a register bit or an inversion; which bit is
+// which comes from the wiring table (hardware/Wiring.h).
+//
+// Lines are named from the programmer's side throughout: SetDataOut drives
+// the chip's serial input, ReadDataIn samples the chip's serial output.
 #include <cstdint>
+
+#include "hardware/Wiring.h"
 
 namespace lpt {
 
-inline constexpr uint32_t DataPort = 0x378;     // D0..D7: socket supply, all eight together
-inline constexpr uint32_t StatusPort = 0x379;   // bit 7 (Busy, inverted): chip data out
-inline constexpr uint32_t ControlPort = 0x37A;  // bits 0..3: aux, clock, data in, select
+inline constexpr uint32_t DataPort = PortAddress(PortRegister::Data);        // the socket supply
+inline constexpr uint32_t StatusPort = PortAddress(PortRegister::Status);    // data in
+inline constexpr uint32_t ControlPort = PortAddress(PortRegister::Control);  // the other lines
 
 // Last value written to ControlPort; only bits 0..3 are ever set.
 extern int32_t ControlImage;

@@ -1,14 +1,12 @@
 #include "hardware/nthard.h"
 
-#include <cstdio>
 #include <exception>
 
-#include "hardware/DirectPort.h"
 #include "hardware/NTPort.h"
+#include "hardware/PortFactory.h"
 #include "hardware/PortSetup.h"
-#include "hardware/SimPort.h"
 #include "hardware/TimeSource.h"
-#include "sim/SimConfig.h"
+#include "support/TextParse.h"
 
 namespace lpt {
 
@@ -28,12 +26,6 @@ class NoPort final : public PortBackend {
 NoPort noPort;
 bool installedTimeSource = false;
 
-std::string Hex(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%X", value);
-  return text;
-}
-
 void GiveBackDriver() {
   if (NeedsPortDriver && PortsEnabled && PortDriverHandle != nullptr) {
     DisablePortsEntry(PortRangeFirst, PortRangeLast);
@@ -50,7 +42,7 @@ bool PortsEnabled = false;
 PortSetup portSetup;
 
 std::string PortRangeText() {
-  return Hex(PortRangeFirst) + ".." + Hex(PortRangeLast);
+  return HexText(PortRangeFirst) + ".." + HexText(PortRangeLast);
 }
 
 void UsePortBackend(std::unique_ptr<PortBackend> backend) {
@@ -59,46 +51,24 @@ void UsePortBackend(std::unique_ptr<PortBackend> backend) {
 }
 
 bool PortIoFaults() {
-  switch (portSetup.choice.kind) {
-    case PortChoice::Kind::Sim: {
-      SimPort* sim = ActiveSimPort();
-      return sim != nullptr && sim->config().probeFault;
-    }
-    case PortChoice::Kind::Ppdev:
-      return false;  // the device needs no port instruction
-    case PortChoice::Kind::Auto:
-    case PortChoice::Kind::Direct:
-      break;
-  }
-  return DirectReadFaults();
+  // A backend without a probe (ppdev) tries no port instruction.
+  return ActivePort->ProbeFaults().value_or(false);
 }
 
 void ConfigurePorts(const PortChoice& choice) {
   ResetPorts();
-  if (choice.base == 0 || choice.base > 0xFFFF - 2) {
-    throw UsageError("port base " + Hex(choice.base) + ": expected 1 to 0xFFFD");
+  if (choice.base == 0 || choice.base > kHighestPortBase) {
+    throw UsageError("port base " + HexText(choice.base) + ": " +
+                     NumberExpected(1, kHighestPortBase, true));
   }
-  std::unique_ptr<PortBackend> backend;
-  SimPort* sim = nullptr;
-  if (choice.kind == PortChoice::Kind::Sim) {
-    try {
-      auto simulated = std::make_unique<SimPort>(sim::ParseSimConfig(choice.sim));
-      sim = simulated.get();
-      backend = std::move(simulated);
-    } catch (const UsageError& error) {
-      throw UsageError("--port sim:" + choice.sim + ": " + error.what());
-    }
-  } else {
-    backend = MakeHardwarePort(choice);
-  }
-
+  std::unique_ptr<PortBackend> backend = MakePortBackend(choice);
   portSetup.choice = choice;
   portSetup.configured = true;
   PortRangeFirst = choice.base;
-  PortRangeLast = choice.base + 2u;
+  PortRangeLast = choice.base + kPortRegisterCount - 1u;
   UsePortBackend(std::move(backend));
-  if (sim != nullptr) {
-    SetTimeSource(&sim->time());
+  if (TimeSource* time = ActivePort->WaitTime()) {
+    SetTimeSource(time);
     installedTimeSource = true;
   }
 }
@@ -109,30 +79,11 @@ const PortChoice& ConfiguredPorts() {
 
 std::string PortAccessReport() {
   std::string report = "port: " + ActivePort->Describe() + "\n";
-  report += "probe: ";
-  if (!portSetup.probeRan) {
-    report += "not run\n";
-  } else {
-    const bool simulated = portSetup.choice.kind == PortChoice::Kind::Sim;
-    if (simulated) {
-      // The simulated socket needs no port rights; probe=fault stands in for a fault.
-      report +=
-          NeedsPortDriver ? "fault simulated (probe=fault)\n" : "not needed (simulated socket)\n";
-    } else {
-      report += NeedsPortDriver ? "port 0x71 read faulted\n" : "port 0x71 read completed\n";
-    }
-  }
+  report += "probe: " + (portSetup.probeRan ? portSetup.probeOutcome : "not run") + "\n";
   report += "driver: " + portSetup.driverState + "\n";
   report += "driver source: " + (PortDriverSource.empty() ? "none" : PortDriverSource) + "\n";
   if (!portSetup.failures.empty()) {
-    report += "failed attempts:\n";
-    size_t start = 0;
-    while (start < portSetup.failures.size()) {
-      size_t end = portSetup.failures.find('\n', start);
-      if (end == std::string::npos) end = portSetup.failures.size();
-      report += "  " + portSetup.failures.substr(start, end - start) + "\n";
-      start = end + 1;
-    }
+    report += "failed attempts:\n" + IndentLines(portSetup.failures, "  ");
   }
   return report;
 }
@@ -140,10 +91,22 @@ std::string PortAccessReport() {
 namespace {
 
 bool StartPortAccess() {
-  if (portSetup.choice.kind == PortChoice::Kind::Ppdev) return StartPpdevOnly();
+  PortBackend& port = *portSetup.backend;
+  const std::optional<bool> faults = port.ProbeFaults();
+  if (!faults) {
+    // The backend reaches the port its own way: no probe, no driver.
+    std::string report;
+    if (!port.Open(report)) {
+      portSetup.failures += report + "\n";
+      return ReportNoAccess();
+    }
+    portSetup.driverState = report;
+    return true;
+  }
 
-  NeedsPortDriver = PortIoFaults();
+  NeedsPortDriver = *faults;
   portSetup.probeRan = true;
+  portSetup.probeOutcome = port.ProbeOutcome(NeedsPortDriver);
   if (!NeedsPortDriver) {
     portSetup.driverState = "not needed";
     return true;
@@ -171,15 +134,15 @@ bool nthardStartUp() {
 void nthardShutDown() {
   GiveBackDriver();
   ReleasePlatformPorts();
-  // After a failed start nothing reached the chip: its file stays untouched.
-  SimPort* sim = portSetup.started ? ActiveSimPort() : nullptr;
   portSetup.imageStoreFailure.clear();
-  if (sim != nullptr) {
-    try {
-      sim->StoreImage();
-    } catch (const std::exception& error) {
-      portSetup.imageStoreFailure = error.what();
-    }
+  if (!portSetup.backend) return;
+  portSetup.backend->Close();
+  // After a failed start nothing reached the chip: its file stays untouched.
+  if (!portSetup.started) return;
+  try {
+    portSetup.backend->StoreAtShutDown();
+  } catch (const std::exception& error) {
+    portSetup.imageStoreFailure = error.what();
   }
 }
 
@@ -194,6 +157,7 @@ const std::string& NoAccessText() {
 void ResetPorts() {
   GiveBackDriver();
   ReleasePlatformPorts();
+  if (portSetup.backend) portSetup.backend->Close();
   if (installedTimeSource) {
     SetTimeSource(nullptr);
     installedTimeSource = false;

@@ -27,15 +27,16 @@ extern bool NeedsPortDriver;
 // True once start-up has called EnablePorts, whatever that call did.
 extern bool PortsEnabled;
 
-// One direct read of port 0x71 inside a fault handler: true when it faulted.
-// Under the simulated socket: false, or true with the option probe=fault.
-// For ppdev: false, no instruction is tried.
+// The configured backend's probe: for direct access one read of port 0x71
+// inside a fault handler, true when it faulted; under the simulated socket
+// true with the option probe=fault; for ppdev false, no instruction is tried.
 bool PortIoFaults();
 
-// Chooses the backend before start-up, checking every option (a sim chip,
-// its image file, ppdev on Windows): throws UsageError before any port
-// access. Under the simulated socket it also installs the socket's time
-// source. Replaces an earlier configuration.
+// Builds the backend before start-up (PortFactory), checking what is left to
+// check (a sim chip's image file, ppdev on Windows, the base): throws
+// UsageError before any port access. Installs the backend's time source
+// where it has one (the simulated socket under virtual time). Replaces an
+// earlier configuration.
 void ConfigurePorts(const PortChoice& choice);
 const PortChoice& ConfiguredPorts();
 

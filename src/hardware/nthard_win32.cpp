@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "hardware/DirectPort.h"
 #include "hardware/NTPort.h"
 #include "hardware/PortSetup.h"
 #include "hardware/nthard.h"
@@ -16,16 +15,14 @@ static_assert(kErrorBoxFlags == 0x2010);
 
 }  // namespace
 
-std::unique_ptr<PortBackend> MakeHardwarePort(const PortChoice& choice) {
-  if (choice.kind == PortChoice::Kind::Ppdev) {
-    throw UsageError("--port ppdev: the ppdev device exists on Linux only; use auto or direct");
-  }
-  return std::make_unique<DirectPort>(choice.base);
-}
-
-bool StartPpdevOnly() {
+bool ReportNoAccess() {
+  // Only a backend that opens a device of its own gets here (none is built
+  // on Windows yet): no box of the driver's, so the window shows this text.
+  portSetup.driverState = "failed";
+  portSetup.noAccessText = "No access to the parallel port:\n" + portSetup.failures;
+  std::fputs(portSetup.noAccessText.c_str(), stderr);
   return false;
-}  // never configured on Windows
+}
 
 bool DriverRefused() {
   portSetup.driverState = "failed";

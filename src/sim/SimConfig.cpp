@@ -2,7 +2,6 @@
 
 #include <limits>
 #include <set>
-#include <string_view>
 #include <vector>
 
 #include "chips/Catalogue.h"
@@ -12,67 +11,146 @@
 #include "sim/WriteCycle.h"
 #include "support/BinaryFile.h"
 #include "support/RunErrors.h"
+#include "support/TextParse.h"
 
 namespace lpt::sim {
 
 namespace {
 
-constexpr std::string_view kChipList =
-    "25010, 25020, 25040, 93c46, 93c56, 93c66, 93c76, 93c86, empty, stuck-low, stuck-high";
-constexpr std::string_view kKeyList =
-    "image, org, time, access-ns, twc-ms, eral-ms, wral-ms, page, bp, fault, bad-addr, "
-    "bad-bit, fail-after, probe";
-constexpr std::string_view kFaultList = "writes-ignored, never-ready, bad-bit";
+// Sockets without a memory: chosen like a chip, built without the catalogue.
+constexpr std::string_view kStandAloneFaults[] = {"empty", "stuck-low", "stuck-high"};
 
 constexpr uint64_t kMaxAccessNs = 1'000'000'000;  // one second per register access
 constexpr uint64_t kMaxCycleMs = 60'000;
+constexpr uint64_t kMaxAddress = 1u << 16;
 constexpr uint64_t kMaxCount = std::numeric_limits<int64_t>::max();
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 [[noreturn]] void Fail(const std::string& what) {
   throw UsageError("sim: " + what);
 }
 
 bool IsStandAloneFault(const std::string& chip) {
-  return chip == "empty" || chip == "stuck-low" || chip == "stuck-high";
+  for (std::string_view fault : kStandAloneFaults) {
+    if (chip == fault) return true;
+  }
+  return false;
 }
 
-// Decimal or 0x hex, at most max.
-uint64_t ParseNumber(const std::string& key, const std::string& value, uint64_t max) {
-  auto bad = [&]() -> uint64_t {
-    Fail(key + "=" + value + ": expected a number from 0 to " + std::to_string(max) +
-         " (decimal or 0x hex)");
-  };
-  std::string_view digits = value;
-  unsigned base = 10;
-  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-    base = 16;
-    digits.remove_prefix(2);
+// A number from 0 to max into target, or what was expected.
+template <class T>
+std::string Number(T& target, std::string_view value, uint64_t max) {
+  const std::optional<uint64_t> number = ParseNumber(value, 0, max);
+  if (!number) return NumberExpected(0, max);
+  target = static_cast<T>(*number);
+  return "";
+}
+
+template <class T>
+std::string Number(std::optional<T>& target, std::string_view value, uint64_t max) {
+  T number{};
+  std::string why = Number(number, value, max);
+  if (why.empty()) target = number;
+  return why;
+}
+
+// Rows in the order the README lists them; the parsers check only the value
+// itself, what depends on the chip is checked once the whole text is read.
+constexpr SimKey kKeys[] = {
+    {"image", "FILE", KeyScope::MemoryChip,
+     [](SimConfig& c, std::string_view v) -> std::string {
+       if (v.empty()) return "expected a file name";
+       c.image = std::string(v);
+       return "";
+     },
+     "initial memory, exactly the chip's size; stored back atomically at the end"},
+    {"org", "8|16", KeyScope::Microwire93,
+     [](SimConfig& c, std::string_view v) -> std::string {
+       if (v != "8" && v != "16") return "expected 8 or 16";
+       c.org = v == "8" ? 8 : 16;
+       return "";
+     },
+     "93xx ORG pin tied low/high (default: wired to the AUX line)"},
+    {"time", "virtual|real", KeyScope::AnySocket,
+     [](SimConfig& c, std::string_view v) -> std::string {
+       const std::string word = Lower(v);
+       if (word != "virtual" && word != "real") return "expected virtual or real";
+       c.time = word == "virtual" ? Clock::Mode::Virtual : Clock::Mode::Real;
+       return "";
+     },
+     "the socket's clock: real (default), or virtual where every wait passes at once"},
+    {"access-ns", "N", KeyScope::AnySocket,
+     [](SimConfig& c, std::string_view v) { return Number(c.accessNs, v, kMaxAccessNs); },
+     "virtual time each register access costs (default 0)"},
+    {"twc-ms", "N", KeyScope::MemoryChip,
+     [](SimConfig& c, std::string_view v) { return Number(c.twcMs, v, kMaxCycleMs); },
+     "write-cycle time: 25xx WRITE/WRSR, 93xx WRITE/ERASE (default: the catalogue's)"},
+    {"eral-ms", "N", KeyScope::Microwire93,
+     [](SimConfig& c, std::string_view v) { return Number(c.eralMs, v, kMaxCycleMs); },
+     "93xx ERAL cycle time (default: the catalogue's)"},
+    {"wral-ms", "N", KeyScope::Microwire93,
+     [](SimConfig& c, std::string_view v) { return Number(c.wralMs, v, kMaxCycleMs); },
+     "93xx WRAL cycle time (default: the catalogue's)"},
+    {"page", "N", KeyScope::Spi25,
+     [](SimConfig& c, std::string_view v) { return Number(c.pageBytes, v, kMaxAddress); },
+     "25xx page size, a power of two up to the chip's size (default: the catalogue's)"},
+    {"bp", "0..3", KeyScope::Spi25,
+     [](SimConfig& c, std::string_view v) { return Number(c.blockProtect, v, 3); },
+     "25xx block-protect bits at power-up"},
+    {"fault", "writes-ignored|never-ready|bad-bit", KeyScope::MemoryChip,
+     [](SimConfig& c, std::string_view v) -> std::string {
+       const std::string word = Lower(v);
+       if (word == "writes-ignored") {
+         c.writesIgnored = true;
+       } else if (word == "never-ready") {
+         c.neverReady = true;
+       } else if (word == "bad-bit") {
+         c.badBitFault = true;
+       } else {
+         return "expected writes-ignored, never-ready, bad-bit";
+       }
+       return "";
+     },
+     "a faulty chip; bad-bit needs bad-addr=", true},
+    {"bad-addr", "N", KeyScope::MemoryChip,
+     [](SimConfig& c, std::string_view v) { return Number(c.badAddress, v, kMaxAddress); },
+     "the byte that reads back with a bit inverted (fault=bad-bit)"},
+    {"bad-bit", "0..7", KeyScope::MemoryChip,
+     [](SimConfig& c, std::string_view v) { return Number(c.badBit, v, 7); },
+     "the bit inverted there (default 0)"},
+    {"fail-after", "N", KeyScope::AnySocket,
+     [](SimConfig& c, std::string_view v) { return Number(c.failAfter, v, kMaxCount); },
+     "the port stops answering after N register accesses"},
+    {"probe", "fault", KeyScope::AnySocket,
+     [](SimConfig& c, std::string_view v) -> std::string {
+       if (Lower(v) != "fault") return "expected fault";
+       c.probeFault = true;
+       return "";
+     },
+     "the port probe reports a fault, so the driver path runs for real"},
+    {"device", "PATH", KeyScope::AnySocket,
+     [](SimConfig& c, std::string_view v) -> std::string {
+       if (v.empty()) return "expected a device path such as /dev/parport0";
+       c.device = std::string(v);
+       return "";
+     },
+     "the ppdev device that the driver path tries under probe=fault (Linux)"},
+};
+
+const SimKey* FindKey(const std::string& name) {
+  for (const SimKey& key : kKeys) {
+    if (key.name == name) return &key;
   }
-  if (digits.empty()) return bad();
-  uint64_t result = 0;
-  for (char c : digits) {
-    unsigned digit;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<unsigned>(c - '0');
-    } else if (base == 16 && c >= 'a' && c <= 'f') {
-      digit = static_cast<unsigned>(c - 'a' + 10);
-    } else if (base == 16 && c >= 'A' && c <= 'F') {
-      digit = static_cast<unsigned>(c - 'A' + 10);
-    } else {
-      return bad();
-    }
-    if (digit >= base || digit > max || result > (max - digit) / base) return bad();
-    result = result * base + digit;
+  return nullptr;
+}
+
+// "image=FILE, org=8|16, ...": every key with the form of its value.
+std::string KeyList() {
+  std::string list;
+  for (const SimKey& key : kKeys) {
+    if (!list.empty()) list += ", ";
+    list += std::string(key.name) + "=" + std::string(key.form);
   }
-  return result;
+  return list;
 }
 
 std::vector<std::string> SplitCommas(const std::string& text) {
@@ -87,123 +165,105 @@ std::vector<std::string> SplitCommas(const std::string& text) {
   return items;
 }
 
-// Refuses the keys that do not fit the chosen chip, and half-given faults.
-void CheckFitsChip(const SimConfig& config, const std::set<std::string>& given) {
-  const std::optional<ChipInfo> info = FindChip(config.chip);
-  auto refuse = [&](const char* key, const std::string& why) {
-    if (given.count(key)) Fail(std::string(key) + "= " + why);
-  };
-  if (!info) {
-    const std::string why = "needs a chip with a memory, not " + config.chip;
-    for (const char* key : {"image", "org", "twc-ms", "eral-ms", "wral-ms", "page", "bp", "fault",
-                            "bad-addr", "bad-bit"}) {
-      refuse(key, why);
-    }
-    return;
+// Refuses a key given for a socket it does not apply to.
+void CheckScope(const SimKey& key, const std::string& chip, const std::optional<ChipInfo>& info) {
+  const std::string refused = std::string(key.name) + "= ";
+  if (key.scope == KeyScope::AnySocket) return;
+  if (!info) Fail(refused + "needs a chip with a memory, not " + chip);
+  const std::string part(info->name);
+  if (key.scope == KeyScope::Spi25 && info->family != ChipFamily::Spi25) {
+    Fail(refused + "applies to 25xx chips, not " + part);
   }
+  if (key.scope == KeyScope::Microwire93 && info->family != ChipFamily::Microwire93) {
+    Fail(refused + "applies to 93xx chips, not " + part);
+  }
+}
+
+// What depends on the chip beyond the keys' scopes: the page against its
+// size, the bad byte inside it, and no half-given bad-bit fault.
+void CheckFitsChip(const SimConfig& config, bool badBitGiven) {
+  const std::optional<ChipInfo> info = FindChip(config.chip);
+  if (!info) return;  // a socket without memory takes none of these keys
   const std::string name(info->name);
-  if (info->family == ChipFamily::Spi25) {
-    for (const char* key : {"org", "eral-ms", "wral-ms"})
-      refuse(key, "applies to 93xx chips, not " + name);
-    if (config.pageBytes) {
-      const uint32_t page = *config.pageBytes;
-      if (page == 0 || (page & (page - 1)) != 0 || page > info->sizeBytes) {
-        Fail("page=" + std::to_string(page) + ": expected a power of two from 1 to " +
-             std::to_string(info->sizeBytes));
-      }
+  if (config.pageBytes) {
+    const uint32_t page = *config.pageBytes;
+    if (page == 0 || (page & (page - 1)) != 0 || page > info->sizeBytes) {
+      Fail("page=" + std::to_string(page) + ": expected a power of two from 1 to " +
+           std::to_string(info->sizeBytes));
     }
-  } else {
-    for (const char* key : {"page", "bp"}) refuse(key, "applies to 25xx chips, not " + name);
   }
   if (config.badAddress) {
     if (*config.badAddress >= info->sizeBytes) {
       Fail("bad-addr=" + std::to_string(*config.badAddress) + ": the " + name + " has bytes 0 to " +
            std::to_string(info->sizeBytes - 1));
     }
-    if (!given.count("fault=bad-bit")) Fail("bad-addr= needs fault=bad-bit");
-  } else if (given.count("fault=bad-bit")) {
+    if (!config.badBitFault) Fail("bad-addr= needs fault=bad-bit");
+  } else if (config.badBitFault) {
     Fail("fault=bad-bit needs bad-addr=N (and bad-bit=0..7, default 0)");
-  } else if (given.count("bad-bit")) {
+  } else if (badBitGiven) {
     Fail("bad-bit= needs fault=bad-bit and bad-addr=N");
   }
 }
 
 }  // namespace
 
-SimConfig ParseSimConfig(const std::string& text) {
-  SimConfig config;
-  std::vector<std::string> items = SplitCommas(text);
-  size_t first = 0;
-  if (items[0].find('=') == std::string::npos) {
-    // The chip comes first; an empty first item keeps the default.
-    if (!items[0].empty()) {
-      const std::string chip = Lower(items[0]);
-      if (!FindChip(chip) && !IsStandAloneFault(chip)) {
-        Fail("unknown chip \"" + items[0] + "\"; expected one of " + std::string(kChipList));
-      }
-      config.chip = chip;
-    }
-    first = 1;
+std::span<const SimKey> SimKeys() {
+  return kKeys;
+}
+
+std::string SimChipNames() {
+  std::string names;
+  for (const ChipInfo& chip : kCatalogue) {
+    if (!names.empty()) names += ", ";
+    names += Lower(chip.name);
   }
+  for (std::string_view fault : kStandAloneFaults) {
+    names += ", ";
+    names += fault;
+  }
+  return names;
+}
+
+SimConfig ParseSimConfig(const std::string& text, std::string_view defaultChip) {
+  SimConfig config;
+  config.chip = Lower(defaultChip);
+  const std::vector<std::string> items = SplitCommas(text);
+  bool chipGiven = false;
   std::set<std::string> given;
-  for (size_t i = first; i < items.size(); ++i) {
+  std::vector<const SimKey*> keys;
+  for (size_t i = 0; i < items.size(); ++i) {
     const std::string& item = items[i];
     const size_t equals = item.find('=');
     if (equals == std::string::npos) {
-      Fail("\"" + item +
-           "\" is not KEY=VALUE (the chip may only come first); keys: " + std::string(kKeyList));
-    }
-    const std::string key = Lower(item.substr(0, equals));
-    const std::string value = item.substr(equals + 1);
-    const std::string word = Lower(value);
-    const std::string once = key == "fault" ? key + "=" + word : key;
-    if (!given.insert(once).second) Fail(once + " given twice");
-    auto expect = [&](const char* accepted) -> void {
-      Fail(key + "=" + value + ": expected " + accepted);
-    };
-    if (key == "image") {
-      if (value.empty()) expect("a file name");
-      config.image = value;
-    } else if (key == "org") {
-      if (value != "8" && value != "16") expect("8 or 16");
-      config.org = value == "8" ? 8 : 16;
-    } else if (key == "time") {
-      if (word != "virtual" && word != "real") expect("virtual or real");
-      config.time = word == "virtual" ? Clock::Mode::Virtual : Clock::Mode::Real;
-    } else if (key == "access-ns") {
-      config.accessNs = ParseNumber(key, value, kMaxAccessNs);
-    } else if (key == "twc-ms") {
-      config.twcMs = static_cast<uint32_t>(ParseNumber(key, value, kMaxCycleMs));
-    } else if (key == "eral-ms") {
-      config.eralMs = static_cast<uint32_t>(ParseNumber(key, value, kMaxCycleMs));
-    } else if (key == "wral-ms") {
-      config.wralMs = static_cast<uint32_t>(ParseNumber(key, value, kMaxCycleMs));
-    } else if (key == "page") {
-      config.pageBytes = static_cast<uint32_t>(ParseNumber(key, value, 1u << 16));
-    } else if (key == "bp") {
-      config.blockProtect = static_cast<uint8_t>(ParseNumber(key, value, 3));
-    } else if (key == "fault") {
-      if (word == "writes-ignored") {
-        config.writesIgnored = true;
-      } else if (word == "never-ready") {
-        config.neverReady = true;
-      } else if (word != "bad-bit") {
-        expect(std::string(kFaultList).c_str());
+      // An empty first item keeps the default chip ("sim:,time=virtual").
+      if (i == 0 && item.empty()) continue;
+      if (chipGiven || item.empty()) {
+        Fail("\"" + item +
+             "\" is not KEY=VALUE (a chip is given once at most); keys: " + KeyList());
       }
-    } else if (key == "bad-addr") {
-      config.badAddress = static_cast<uint32_t>(ParseNumber(key, value, 1u << 16));
-    } else if (key == "bad-bit") {
-      config.badBit = static_cast<int>(ParseNumber(key, value, 7));
-    } else if (key == "fail-after") {
-      config.failAfter = ParseNumber(key, value, kMaxCount);
-    } else if (key == "probe") {
-      if (word != "fault") expect("fault");
-      config.probeFault = true;
-    } else {
-      Fail("unknown option \"" + key + "\"; expected one of " + std::string(kKeyList));
+      const std::string chip = Lower(item);
+      if (!FindChip(chip) && !IsStandAloneFault(chip)) {
+        Fail("unknown chip \"" + item + "\"; expected one of " + SimChipNames());
+      }
+      config.chip = chip;
+      chipGiven = true;
+      continue;
     }
+    const std::string name = Lower(item.substr(0, equals));
+    const std::string value = item.substr(equals + 1);
+    const SimKey* key = FindKey(name);
+    if (key == nullptr) {
+      Fail("unknown option \"" + name + "\"; expected one of " + KeyList());
+    }
+    const std::string once = key->oncePerValue ? name + "=" + Lower(value) : name;
+    if (!given.insert(once).second) Fail(once + " given twice");
+    const std::string why = key->parse(config, value);
+    if (!why.empty()) Fail(name + "=" + value + ": " + why);
+    keys.push_back(key);
   }
-  CheckFitsChip(config, given);
+  const std::optional<ChipInfo> info = FindChip(config.chip);
+  for (const SimKey* key : keys) CheckScope(*key, config.chip, info);
+  CheckFitsChip(config, given.count("bad-bit") != 0);
   return config;
 }
 
@@ -213,8 +273,7 @@ std::unique_ptr<Chip> MakeChip(const SimConfig& config) {
     return std::make_unique<StuckChip>(config.chip == "stuck-high");
   }
   const std::optional<ChipInfo> info = FindChip(config.chip);
-  if (!info)
-    Fail("unknown chip \"" + config.chip + "\"; expected one of " + std::string(kChipList));
+  if (!info) Fail("unknown chip \"" + config.chip + "\"; expected one of " + SimChipNames());
 
   ChipFaults faults;
   faults.writesIgnored = config.writesIgnored;

@@ -1,38 +1,30 @@
 #pragma once
 // What follows "sim:" in the port option: a chip and its options.
 //   sim[:CHIP][,KEY=VALUE...]
-// CHIP: 25010 25020 25040 93c46 93c56 93c66 93c76 93c86 (any case), or the
-//       stand-alone faults empty, stuck-low, stuck-high. Default 25040.
-// KEY:  image=FILE      initial memory from FILE (its size must be the chip's);
-//                       stored back, atomically, when the socket is closed
-//       org=8|16        93xx ORG pin tied low/high (default: wired to AUX)
-//       time=virtual|real   clock (default real; tests use virtual)
-//       access-ns=N     virtual time each register access costs (default 0)
-//       twc-ms=N        write-cycle time: 25xx WRITE/WRSR, 93xx WRITE/ERASE
-//                       (default: the catalogue's maximum)
-//       eral-ms=N, wral-ms=N   93xx ERAL / WRAL cycle times (default: catalogue)
-//       page=N          25xx page size (default: catalogue)
-//       bp=0..3         25xx block-protect bits at power-up (non-volatile)
-//       fault=writes-ignored|never-ready|bad-bit
-//       bad-addr=N, bad-bit=0..7   the byte and bit that read inverted (bad-bit)
-//       fail-after=N    the port stops answering after N register accesses
-//       probe=fault     the port probe reports a fault (driver path runs)
-// Numbers are decimal or 0x hex. Keys and words are case-insensitive, FILE
-// is taken as given. A key may appear once (fault= once per fault). Keys
-// that do not fit the chip (org= on a 25xx, page= on a 93xx, image= on an
-// empty socket) are refused.
+// CHIP: a catalogue part (any case) or one of the stand-alone faults empty,
+// stuck-low, stuck-high; at most one, anywhere in the list. The keys, which
+// sockets each applies to and what it means are the table SimKeys(); the
+// README's table of keys is checked against it. Numbers are decimal or 0x
+// hex. Keys and words are case-insensitive; FILE and PATH are taken as
+// given. A key may appear once (fault= once per fault).
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "sim/Chip.h"
 #include "sim/Clock.h"
 
 namespace lpt::sim {
 
+// The chip simulated when the text names none (the command line names the
+// chip of its -c instead).
+inline constexpr std::string_view kDefaultSimChip = "25040";
+
 struct SimConfig {
-  std::string chip = "25040";  // as given, lower-cased
+  std::string chip{kDefaultSimChip};  // as given, lower-cased
   std::string image;
   std::optional<int> org;
   Clock::Mode time = Clock::Mode::Real;
@@ -43,14 +35,39 @@ struct SimConfig {
   uint8_t blockProtect = 0;
   bool writesIgnored = false;
   bool neverReady = false;
+  bool badBitFault = false;
   std::optional<uint32_t> badAddress;
   int badBit = 0;
   std::optional<uint64_t> failAfter;
   bool probeFault = false;
+  // The ppdev device that the driver chain opens under probe=fault (Linux);
+  // not the socket's, but given in the same text.
+  std::optional<std::string> device;
 };
 
+// Which sockets a key applies to; elsewhere it is refused.
+enum class KeyScope { AnySocket, MemoryChip, Spi25, Microwire93 };
+
+struct SimKey {
+  std::string_view name;  // "twc-ms"
+  std::string_view form;  // how the value is written: "N", "8|16", "FILE"
+  KeyScope scope;
+  // Takes the value into the config: "" when it is good, else what was
+  // expected ("expected 8 or 16").
+  std::string (*parse)(SimConfig& config, std::string_view value);
+  std::string_view help;
+  bool oncePerValue = false;  // fault=: once per fault rather than once
+};
+
+// Every key of the text, in the order the help lists them.
+std::span<const SimKey> SimKeys();
+// "25010, ..., 93c86, empty, stuck-low, stuck-high": every chip the text
+// may name, from the catalogue.
+std::string SimChipNames();
+
 // Throws lpt::UsageError naming the bad key or value and what is expected.
-SimConfig ParseSimConfig(const std::string& text);
+// defaultChip is simulated when the text names no chip.
+SimConfig ParseSimConfig(const std::string& text, std::string_view defaultChip = kDefaultSimChip);
 
 // Builds the chip (nullptr for an empty socket) and loads its image; throws
 // lpt::UsageError for a missing or wrong-sized image file.

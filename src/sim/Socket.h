@@ -1,13 +1,11 @@
 #pragma once
-// The parallel port's three registers wired to the socket's pins, with the
-// port's real inversions, and a chip (or nothing) in the socket.
-//   control bit 0 nStrobe  -> AUX (inverted)     data D0..D7 -> VCC (all high = on)
-//   control bit 1 nAutoFd  -> SCK (inverted)     status bit 7 Busy <- SO (inverted)
-//   control bit 2 nInit    -> SI  (not inverted) other status bits read 1 (pull-ups)
-//   control bit 3 nSelectIn-> CS  (inverted)
-// Control bits 4..7 reach no socket line (standard mode). Offsets other than
-// 0..2 are not decoded: writes do nothing and reads give 0xFF. Every access
-// is recorded in the trace at the clock's time, then the access cost passes.
+// The parallel port's three registers wired to the socket's pins as the
+// wiring table says (sim/Wiring.h, from hardware/Wiring.h), with the port's
+// real inversions, and a chip (or nothing) in the socket. The supply is on
+// while all eight data lines are high; status bits that no line drives read
+// 1 (pull-ups). Offsets other than the three registers are not decoded:
+// writes do nothing and reads give 0xFF. Every access is recorded in the
+// trace at the clock's time, then the access cost passes.
 #include <cstdint>
 #include <memory>
 
@@ -23,8 +21,8 @@ class Socket {
   void Insert(std::unique_ptr<Chip> chip);  // nullptr leaves the socket empty
   Chip* chip() { return chip_.get(); }
 
-  void WriteRegister(unsigned offset, uint8_t value);  // 0 data, 2 control; 1 ignored
-  uint8_t ReadRegister(unsigned offset);               // status: SO on bit 7; HighZ reads high
+  void WriteRegister(unsigned offset, uint8_t value);  // data, control; status ignored
+  uint8_t ReadRegister(unsigned offset);               // status: SO's level; HighZ reads high
 
   Pins pins() const { return pins_; }
   Trace& trace() { return trace_; }

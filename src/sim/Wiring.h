@@ -1,55 +1,56 @@
 #pragma once
-// How the port's register bits reach the socket's pins. The standard port
-// inverts control bits 0, 1 and 3 and status bit 7 between register and pin;
-// control bit 2 and the data lines pass straight through. The socket, the
-// decoder and the VCD writer all turn registers into levels through this one
-// table.
+// The socket's side of the wiring table (hardware/Wiring.h): which chip pin
+// each programmer line reaches. The socket, the decoder and the VCD writer
+// all turn registers into pin levels here, so the model follows the table
+// that the line layer drives by.
 #include <cstdint>
 
+#include "hardware/Wiring.h"
 #include "sim/Chip.h"
 
 namespace lpt::sim {
 
-inline constexpr uint8_t kDataOffset = 0;
-inline constexpr uint8_t kStatusOffset = 1;
-inline constexpr uint8_t kControlOffset = 2;
+inline constexpr uint8_t kDataOffset = RegisterOffset(PortRegister::Data);
+inline constexpr uint8_t kStatusOffset = RegisterOffset(PortRegister::Status);
+inline constexpr uint8_t kControlOffset = RegisterOffset(PortRegister::Control);
 
-struct RegisterBit {
-  uint8_t mask;
-  bool inverted;  // the bit reads 1 while the pin is low
-};
+// The programmer's lines by the chip pin they reach: the programmer's data
+// out is the chip's SI, its data in the chip's SO.
+inline constexpr LineWiring kAuxBit = WiringOf(ProgrammerLine::Aux);
+inline constexpr LineWiring kSckBit = WiringOf(ProgrammerLine::Clock);
+inline constexpr LineWiring kSiBit = WiringOf(ProgrammerLine::DataOut);
+inline constexpr LineWiring kCsBit = WiringOf(ProgrammerLine::Select);
+inline constexpr LineWiring kSoBit = WiringOf(ProgrammerLine::DataIn);
+static_assert(kSoBit.reg == PortRegister::Status, "the chip's output is read as a status bit");
+static_assert(LineBits(PortRegister::Data) == 0, "the data lines are the supply alone");
 
-inline constexpr RegisterBit kAuxBit{0x01, true};  // control, nStrobe, pin 1
-inline constexpr RegisterBit kSckBit{0x02, true};  // control, nAutoFd, pin 14
-inline constexpr RegisterBit kSiBit{0x04, false};  // control, nInit, pin 16
-inline constexpr RegisterBit kCsBit{0x08, true};   // control, nSelectIn, pin 17
-inline constexpr RegisterBit kSoBit{0x80, true};   // status, Busy, pin 11
+// Status bits that no socket line drives (inputs with pull-ups, reserved
+// bits) read 1, as on most boards.
+inline constexpr uint8_t kUndrivenStatusBits =
+    static_cast<uint8_t>(~LineBits(PortRegister::Status));
 
-// The socket's supply comes from all eight data lines together.
-inline constexpr uint8_t kSupplyOnData = 0xFF;
-
-// Status bits that no socket line drives: bits 3..6 are inputs with pull-ups
-// and bits 0..2 are reserved; both read 1 here, as on most boards.
-inline constexpr uint8_t kUndrivenStatusBits = 0x7F;
-
-constexpr bool PinLevel(RegisterBit bit, uint8_t reg) {
-  return ((reg & bit.mask) != 0) != bit.inverted;
+constexpr bool PinLevel(LineWiring bit, uint8_t reg) {
+  return LevelIn(bit, reg);
 }
 
+// The input pins for the data and control registers' values. Lines on the
+// status register are the chip's outputs and stay out of this.
 constexpr Pins PinsFrom(uint8_t data, uint8_t control) {
+  auto level = [&](LineWiring bit) {
+    return PinLevel(bit, bit.reg == PortRegister::Data ? data : control);
+  };
   Pins pins;
-  pins.cs = PinLevel(kCsBit, control);
-  pins.sck = PinLevel(kSckBit, control);
-  pins.si = PinLevel(kSiBit, control);
-  pins.aux = PinLevel(kAuxBit, control);
-  pins.vcc = data == kSupplyOnData;
+  pins.cs = level(kCsBit);
+  pins.sck = level(kSckBit);
+  pins.si = level(kSiBit);
+  pins.aux = level(kAuxBit);
+  pins.vcc = data == kSupplyOn;
   return pins;
 }
 
 // The status byte while the chip's output pin is at this level.
 constexpr uint8_t StatusFor(bool soLevel) {
-  return static_cast<uint8_t>(kUndrivenStatusBits |
-                              ((soLevel != kSoBit.inverted) ? kSoBit.mask : 0));
+  return WithLevel(kSoBit, kUndrivenStatusBits, soLevel);
 }
 
 constexpr bool SoLevelFrom(uint8_t status) {

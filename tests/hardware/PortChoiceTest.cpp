@@ -67,6 +67,40 @@ TEST(ParsePortChoice, RefusesBadTextNamingIt) {
   }
 }
 
+// device= is a key like the others: any case, once, anywhere in the list;
+// the socket's text keeps the rest in the order given.
+TEST(ParsePortChoice, DeviceKeyFollowsTheSameRulesAsTheOthers) {
+  const PortChoice choice = ParsePortChoice("sim:time=virtual,DEVICE=/tmp/Pp,93c66");
+  EXPECT_EQ(choice.device, "/tmp/Pp");
+  EXPECT_EQ(choice.sim, "time=virtual,93c66");
+  EXPECT_EQ(choice.simConfig.chip, "93c66");
+  EXPECT_EQ(choice.simConfig.time, sim::Clock::Mode::Virtual);
+
+  for (const char* text :
+       {"sim:25040,device=/tmp/a,device=/tmp/b", "sim:device=/tmp/a,Device=/tmp/a"}) {
+    SCOPED_TRACE(text);
+    try {
+      ParsePortChoice(text);
+      ADD_FAILURE() << "accepted";
+    } catch (const UsageError& error) {
+      EXPECT_NE(std::string(error.what()).find("device given twice"), std::string::npos)
+          << error.what();
+    }
+  }
+}
+
+// A sim text without a chip simulates the chip the caller names (the
+// command line's -c), and its keys are checked against that chip.
+TEST(ParsePortChoice, SimTextWithoutAChipTakesTheCallersChip) {
+  EXPECT_EQ(ParsePortChoice("sim:org=8,time=virtual", "93C66").simConfig.chip, "93c66");
+  EXPECT_EQ(ParsePortChoice("sim", "93C46").simConfig.chip, "93c46");
+  EXPECT_EQ(ParsePortChoice("sim:25010", "93C46").simConfig.chip, "25010");
+  EXPECT_EQ(ParsePortChoice("sim").simConfig.chip, "25040");
+  EXPECT_THROW(ParsePortChoice("sim:org=8"), UsageError);
+  const std::string option = "sim:org=16";
+  EXPECT_EQ(PortChoiceFrom(&option, nullptr, "93C86").simConfig.org, 16);
+}
+
 TEST(ParsePortBase, ReadsHexAndDecimal) {
   const struct {
     const char* text;

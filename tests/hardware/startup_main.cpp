@@ -11,11 +11,11 @@
 #include <string>
 
 #include "hardware/DelUnit.h"
-#include "hardware/SimPort.h"
 #include "hardware/hard.h"
 #include "hardware/nthard.h"
 #include "program/ExitCodes.h"
 #include "program/Modules.h"
+#include "sim/Trace.h"
 #include "support/FileUnit.h"
 
 namespace {
@@ -47,8 +47,8 @@ lpt::PortChoice ParseOptions(int argc, char** argv) {
 }
 
 void PrintSimAccesses() {
-  if (lpt::SimPort* sim = lpt::ActiveSimPort()) {
-    std::printf("sim accesses: %zu\n", sim->socket().trace().events.size());
+  if (lpt::sim::Trace* trace = lpt::ActivePort->RegisterTrace()) {
+    std::printf("sim accesses: %zu\n", trace->events.size());
   }
 }
 

@@ -4,8 +4,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "PinDriver.h"
+#include "chips/Catalogue.h"
 #include "sim/Datasheet.h"
 #include "sim/SimConfig.h"
 #include "support/RunErrors.h"
@@ -88,6 +92,103 @@ TEST(SimConfigTest, BadTextIsRefusedNamingWhatWasWrongAndWhatIsAccepted) {
       }
     }
   }
+}
+
+// One rule for every key: a key that needs a chip's memory is refused on a
+// socket without one, fault= too; every key once; any case; the chip and
+// the keys in any order.
+TEST(SimConfigTest, EveryKeyFollowsTheSameRules) {
+  const struct {
+    const char* text;
+    std::vector<const char*> says;
+  } refused[] = {
+      {"empty,fault=never-ready", {"fault=", "empty"}},
+      {"stuck-low,fault=writes-ignored", {"fault=", "stuck-low"}},
+      {"stuck-high,fault=bad-bit,bad-addr=1", {"fault=", "stuck-high"}},
+      {"25040,device=/dev/parport1,device=/dev/parport2", {"device", "twice"}},
+      {"25040,DEVICE=/dev/parport1,Device=/dev/parport1", {"device", "twice"}},
+      {"25040,Bp=1,bP=2", {"bp", "twice"}},
+      {"25040,device=", {"device=", "path"}},
+      {"25040,93c66", {"\"93c66\"", "KEY=VALUE"}},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.text);
+    try {
+      ParseSimConfig(c.text);
+      ADD_FAILURE() << "accepted";
+    } catch (const UsageError& error) {
+      for (const char* part : c.says) {
+        EXPECT_NE(std::string(error.what()).find(part), std::string::npos) << error.what();
+      }
+    }
+  }
+
+  const SimConfig config = ParseSimConfig("Time=Virtual,DEVICE=/tmp/Pp,93C66,Probe=FAULT,Org=8");
+  EXPECT_EQ(config.chip, "93c66");
+  EXPECT_EQ(config.time, Clock::Mode::Virtual);
+  EXPECT_EQ(config.device, "/tmp/Pp");  // a path is taken as given
+  EXPECT_TRUE(config.probeFault);
+  EXPECT_EQ(config.org, 8);
+  // Keys that need no memory stay allowed on every socket.
+  EXPECT_TRUE(ParseSimConfig("empty,probe=fault,fail-after=3,device=/tmp/pp").probeFault);
+}
+
+// The command line simulates its -c chip where the text names none, and the
+// keys are checked against that chip, not against the default.
+TEST(SimConfigTest, DefaultChipIsTheOneKeysAreCheckedAgainst) {
+  EXPECT_EQ(ParseSimConfig("org=8", "93C66").chip, "93c66");
+  EXPECT_EQ(ParseSimConfig("", "93C46").chip, "93c46");
+  EXPECT_EQ(ParseSimConfig("25020", "93C46").chip, "25020");
+  EXPECT_THROW(ParseSimConfig("page=8", "93C66"), UsageError);
+}
+
+// The README's table of keys shows each key with the form of its value, and
+// its chip list is the catalogue's: both are checked against what the parser
+// takes, so that neither can drift from the other.
+TEST(SimConfigTest, ReadmeListsEveryKeyAndEveryPart) {
+  std::ifstream readme(LPT_README);
+  ASSERT_TRUE(readme) << LPT_README;
+  std::set<std::string> documented;
+  std::string chips;
+  bool inSection = false;
+  std::string line;
+  auto codeSpans = [](const std::string& text) {
+    std::vector<std::string> spans;
+    for (size_t open = text.find('`'); open != std::string::npos;) {
+      const size_t close = text.find('`', open + 1);
+      if (close == std::string::npos) break;
+      std::string span = text.substr(open + 1, close - open - 1);
+      for (size_t bar; (bar = span.find("\\|")) != std::string::npos;) span.erase(bar, 1);
+      spans.push_back(span);
+      open = text.find('`', close + 1);
+    }
+    return spans;
+  };
+  while (std::getline(readme, line)) {
+    if (line.rfind("#", 0) == 0) {
+      inSection = line == "### The simulated socket";
+      continue;
+    }
+    if (!inSection) continue;
+    if (line.rfind("CHIP: ", 0) == 0 && chips.empty()) chips = codeSpans(line).at(0);
+    if (line.rfind("| `", 0) == 0) {
+      for (const std::string& span : codeSpans(line.substr(0, line.find(" | ")))) {
+        documented.insert(span);
+      }
+    }
+  }
+
+  std::set<std::string> keys;
+  for (const SimKey& key : SimKeys())
+    keys.insert(std::string(key.name) + "=" + std::string(key.form));
+  EXPECT_EQ(documented, keys);
+
+  std::string parts;
+  for (const ChipInfo& chip : kCatalogue) {
+    if (!parts.empty()) parts += " ";
+    for (char c : chip.name) parts += static_cast<char>(c == 'C' ? 'c' : c);
+  }
+  EXPECT_EQ(chips, parts);
 }
 
 class ImageTest : public ::testing::Test {

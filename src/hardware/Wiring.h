@@ -1,0 +1,106 @@
+#pragma once
+// How the programmer's lines sit on the parallel port: which register and
+// bit carries each line, and whether the port inverts it between register
+// and pin. The line layer, every backend's register range and the simulated
+// socket all derive from this one table; an adapter wired differently is a
+// different table here and nowhere else.
+//
+// Lines are named from the programmer's side: DataOut is the programmer's
+// output into the chip (the chip's serial data in), DataIn the programmer's
+// input from the chip (the chip's serial data out).
+#include <cstdint>
+#include <optional>
+
+namespace lpt {
+
+// The first parallel port's base, as the program addresses it; a backend
+// maps these addresses onto the card's real base (--base).
+inline constexpr uint16_t kLptBase = 0x378;
+
+// The port's registers that the socket uses, by offset from the base.
+enum class PortRegister : uint8_t { Data = 0, Status = 1, Control = 2 };
+inline constexpr uint16_t kPortRegisterCount = 3;
+
+constexpr uint16_t RegisterOffset(PortRegister reg) {
+  return static_cast<uint16_t>(reg);
+}
+
+constexpr uint16_t PortAddress(PortRegister reg) {
+  return static_cast<uint16_t>(kLptBase + RegisterOffset(reg));
+}
+
+// The register a port number addresses; nullopt outside the three, which
+// reach no socket line.
+constexpr std::optional<PortRegister> RegisterAt(uint16_t port) {
+  const uint16_t offset = static_cast<uint16_t>(port - kLptBase);
+  if (offset >= kPortRegisterCount) return std::nullopt;
+  return static_cast<PortRegister>(offset);
+}
+
+enum class ProgrammerLine : uint8_t { Aux, Clock, DataOut, Select, DataIn };
+
+struct LineWiring {
+  ProgrammerLine line;
+  PortRegister reg;
+  uint8_t mask;
+  bool inverted;  // the port inverts it: the bit reads 1 while the pin is low
+};
+
+// Standard-mode PC parallel port, signal names and 25-pin connector pins.
+inline constexpr LineWiring kLineWiring[] = {
+    {ProgrammerLine::Aux, PortRegister::Control, 0x01,
+     true},  // nStrobe, pin 1: WP (25xx), ORG (93xx)
+    {ProgrammerLine::Clock, PortRegister::Control, 0x02, true},     // nAutoFd, pin 14: serial clock
+    {ProgrammerLine::DataOut, PortRegister::Control, 0x04, false},  // nInit, pin 16: into the chip
+    {ProgrammerLine::Select, PortRegister::Control, 0x08, true},  // nSelectIn, pin 17: chip select
+    {ProgrammerLine::DataIn, PortRegister::Status, 0x80, true},   // Busy, pin 11: out of the chip
+};
+
+// The socket's supply: all eight data lines together, not inverted.
+inline constexpr PortRegister kSupplyRegister = PortRegister::Data;
+inline constexpr uint8_t kSupplyOn = 0xFF;
+inline constexpr uint8_t kSupplyOff = 0x00;
+
+constexpr LineWiring WiringOf(ProgrammerLine line) {
+  for (const LineWiring& wiring : kLineWiring) {
+    if (wiring.line == line) return wiring;
+  }
+  throw "a line missing from the wiring table";  // a compile error in constant evaluation
+}
+
+// Whether the line's bit is set in a register that holds the pin at level.
+constexpr bool BitSetFor(LineWiring wiring, bool level) {
+  return level != wiring.inverted;
+}
+
+// The pin level that a register value gives the line.
+constexpr bool LevelIn(LineWiring wiring, uint8_t registerValue) {
+  return ((registerValue & wiring.mask) != 0) != wiring.inverted;
+}
+
+// The register value with the line's bit set to hold its pin at level,
+// other bits as in registerValue.
+constexpr uint8_t WithLevel(LineWiring wiring, uint8_t registerValue, bool level) {
+  return static_cast<uint8_t>(BitSetFor(wiring, level) ? registerValue | wiring.mask
+                                                       : registerValue & ~wiring.mask);
+}
+
+// The bits of a register that carry lines; the others reach no socket line.
+constexpr uint8_t LineBits(PortRegister reg) {
+  uint8_t bits = 0;
+  for (const LineWiring& wiring : kLineWiring) {
+    if (wiring.reg == reg) bits = static_cast<uint8_t>(bits | wiring.mask);
+  }
+  return bits;
+}
+
+// The register value that holds every line in it low.
+constexpr uint8_t AllLinesLow(PortRegister reg) {
+  uint8_t value = 0;
+  for (const LineWiring& wiring : kLineWiring) {
+    if (wiring.reg == reg) value = WithLevel(wiring, value, false);
+  }
+  return value;
+}
+
+}  // namespace lpt
