@@ -140,7 +140,8 @@ void ChipSession::Close() {
   }
   if (!options_.trace.empty()) {
     try {
-      if (SimPort* sim = ActiveSimPort()) sim::WriteVcdFile(sim->socket().trace(), options_.trace);
+      if (SimPort* sim = ActiveSimPort())
+        sim::WriteVcdFile(sim->socket().trace(), options_.trace, sim->TimingViolations());
     } catch (const std::exception& error) {
       ReportAfterwards(std::string("the trace was not written: ") + error.what(), kExitFileError);
     }

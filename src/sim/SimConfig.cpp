@@ -9,6 +9,7 @@
 #include "sim/FaultChips.h"
 #include "sim/Microwire93Chip.h"
 #include "sim/Spi25Chip.h"
+#include "sim/TimingCheckedChip.h"
 #include "sim/WriteCycle.h"
 #include "support/BinaryFile.h"
 #include "support/RunErrors.h"
@@ -20,8 +21,8 @@ namespace {
 constexpr std::string_view kChipList =
     "25010, 25020, 25040, 93c46, 93c56, 93c66, 93c76, 93c86, empty, stuck-low, stuck-high";
 constexpr std::string_view kKeyList =
-    "image, org, time, access-ns, twc-ms, eral-ms, wral-ms, page, bp, fault, bad-addr, "
-    "bad-bit, fail-after, probe";
+    "image, org, time, access-ns, twc-ms, eral-ms, wral-ms, twc-actual-us, eral-actual-us, "
+    "wral-actual-us, page, bp, fault, bad-addr, bad-bit, fail-after, probe";
 constexpr std::string_view kFaultList = "writes-ignored, never-ready, bad-bit";
 
 constexpr uint64_t kMaxAccessNs = 1'000'000'000;  // one second per register access
@@ -128,6 +129,54 @@ void CheckFitsChip(const SimConfig& config, const std::set<std::string>& given) 
   }
 }
 
+// The time a chip really takes for its cycles, apart from the datasheet
+// maximum the program may assume; each at most that maximum.
+struct ActualCycleKey {
+  const char* key;
+  std::optional<uint64_t> SimConfig::*actualUs;
+  std::optional<uint32_t> SimConfig::*maxMs;
+  uint32_t ChipInfo::*catalogueMs;
+  bool microwireOnly;
+};
+constexpr ActualCycleKey kActualCycleKeys[] = {
+    {"twc-actual-us", &SimConfig::twcActualUs, &SimConfig::twcMs, &ChipInfo::kTwcMaxMs, false},
+    {"eral-actual-us", &SimConfig::eralActualUs, &SimConfig::eralMs, &ChipInfo::kTeralMaxMs, true},
+    {"wral-actual-us", &SimConfig::wralActualUs, &SimConfig::wralMs, &ChipInfo::kTwralMaxMs, true},
+};
+constexpr uint64_t kUsPerMs = 1000;
+
+bool ParseActualCycle(const std::string& key, const std::string& value, SimConfig& config) {
+  for (const ActualCycleKey& entry : kActualCycleKeys) {
+    if (key != entry.key) continue;
+    config.*entry.actualUs = ParseNumber(key, value, kMaxCycleMs * kUsPerMs);
+    return true;
+  }
+  return false;
+}
+
+void CheckActualCycles(const SimConfig& config) {
+  const std::optional<ChipInfo> info = FindChip(config.chip);
+  for (const ActualCycleKey& entry : kActualCycleKeys) {
+    const std::optional<uint64_t>& actual = config.*entry.actualUs;
+    if (!actual) continue;
+    const std::string key = entry.key;
+    if (!info) Fail(key + "= needs a chip with a memory, not " + config.chip);
+    if (entry.microwireOnly && info->family != ChipFamily::Microwire93) {
+      Fail(key + "= applies to 93xx chips, not " + std::string(info->name));
+    }
+    const std::string maxKey = key.substr(0, key.find('-')) + "-ms";
+    const uint64_t maxMs = (config.*entry.maxMs).value_or((*info).*entry.catalogueMs);
+    if (*actual > maxMs * kUsPerMs) {
+      Fail(key + "=" + std::to_string(*actual) + ": expected at most the maximum " + maxKey + "=" +
+           std::to_string(maxMs) + " (" + std::to_string(maxMs * kUsPerMs) + " us)");
+    }
+  }
+}
+
+uint64_t ActualNs(const std::optional<uint64_t>& actualUs, uint64_t maxNs) {
+  return actualUs ? *actualUs * kNsPerUs : maxNs;
+}
+
 }  // namespace
 
 SimConfig ParseSimConfig(const std::string& text) {
@@ -199,11 +248,12 @@ SimConfig ParseSimConfig(const std::string& text) {
     } else if (key == "probe") {
       if (word != "fault") expect("fault");
       config.probeFault = true;
-    } else {
+    } else if (!ParseActualCycle(key, value, config)) {
       Fail("unknown option \"" + key + "\"; expected one of " + std::string(kKeyList));
     }
   }
   CheckFitsChip(config, given);
+  CheckActualCycles(config);
   return config;
 }
 
@@ -226,6 +276,7 @@ std::unique_ptr<Chip> MakeChip(const SimConfig& config) {
   if (info->family == ChipFamily::Spi25) {
     Spi25Params params = DefaultSpi25Params(*info);
     if (config.twcMs) params.writeCycleNs = *config.twcMs * kNsPerMs;
+    params.writeCycleActualNs = ActualNs(config.twcActualUs, params.writeCycleNs);
     if (config.pageBytes) params.pageBytes = *config.pageBytes;
     params.blockProtect = config.blockProtect;
     params.faults = faults;
@@ -236,6 +287,9 @@ std::unique_ptr<Chip> MakeChip(const SimConfig& config) {
     if (config.twcMs) params.writeCycleNs = *config.twcMs * kNsPerMs;
     if (config.eralMs) params.eraseAllNs = *config.eralMs * kNsPerMs;
     if (config.wralMs) params.writeAllNs = *config.wralMs * kNsPerMs;
+    params.writeCycleActualNs = ActualNs(config.twcActualUs, params.writeCycleNs);
+    params.eraseAllActualNs = ActualNs(config.eralActualUs, params.eraseAllNs);
+    params.writeAllActualNs = ActualNs(config.wralActualUs, params.writeAllNs);
     params.faults = faults;
     chip = std::make_unique<Microwire93Chip>(params);
   }
@@ -256,7 +310,7 @@ std::unique_ptr<Chip> MakeChip(const SimConfig& config) {
     }
     chip->Memory() = std::move(bytes);
   }
-  return chip;
+  return std::make_unique<TimingCheckedChip>(std::move(chip), DefaultTimingLimits(info->family));
 }
 
 void StoreImage(Chip& chip, const std::string& path) {

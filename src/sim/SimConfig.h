@@ -11,6 +11,9 @@
 //       twc-ms=N        write-cycle time: 25xx WRITE/WRSR, 93xx WRITE/ERASE
 //                       (default: the catalogue's maximum)
 //       eral-ms=N, wral-ms=N   93xx ERAL / WRAL cycle times (default: catalogue)
+//                       These are the datasheet maxima a program may assume.
+//       twc-actual-us=N, eral-actual-us=N, wral-actual-us=N   the time the
+//                       chip really takes, at most the maximum (default: it)
 //       page=N          25xx page size (default: catalogue)
 //       bp=0..3         25xx block-protect bits at power-up (non-volatile)
 //       fault=writes-ignored|never-ready|bad-bit
@@ -39,6 +42,8 @@ struct SimConfig {
   uint64_t accessNs = 0;
   std::optional<uint32_t> twcMs;
   std::optional<uint32_t> eralMs, wralMs;
+  // What the chip takes, in microseconds; each defaults to its maximum above.
+  std::optional<uint64_t> twcActualUs, eralActualUs, wralActualUs;
   std::optional<uint32_t> pageBytes;
   uint8_t blockProtect = 0;
   bool writesIgnored = false;
@@ -53,7 +58,8 @@ struct SimConfig {
 SimConfig ParseSimConfig(const std::string& text);
 
 // Builds the chip (nullptr for an empty socket) and loads its image; throws
-// lpt::UsageError for a missing or wrong-sized image file.
+// lpt::UsageError for a missing or wrong-sized image file. A 25xx or 93xx
+// model comes wrapped in a sim::TimingCheckedChip with its family's limits.
 std::unique_ptr<Chip> MakeChip(const SimConfig& config);
 
 // Writes the chip's memory to the image file (temporary file, then rename).

@@ -37,6 +37,7 @@ TEST_F(CliTest, WritesThatDoNotTakeFailVerify) {
       {"25040", ",fault=writes-ignored", 512},
       {"93C66", ",fault=writes-ignored", 512},
   };
+  Allow(kMwWritePollStartBit);  // the 93C66's cycles still run
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chip);
     MakeBlankChip(c.size);
@@ -74,6 +75,7 @@ TEST_F(CliTest, StuckOutputReadsAsZerosAndFailsAWrite) {
 
 TEST_F(CliTest, NeverReadyMicrowireChipEndsInAVerifyFailure) {
   // (An erase cannot tell: a busy chip's floating output reads as erased.)
+  Allow(kNeverReadyChipStaysBusy);
   for (const char* command : {"write", "fill"}) {
     SCOPED_TRACE(command);
     MakeChip(Pattern(128));
@@ -85,6 +87,8 @@ TEST_F(CliTest, NeverReadyMicrowireChipEndsInAVerifyFailure) {
     const ToolRun run = Run(arguments);
     EXPECT_EQ(run.exitCode, 1) << Said(run);
     EXPECT_NE(run.err.find("verify failed"), std::string::npos) << Said(run);
+    EXPECT_EQ(ViolatedRules(run.err), std::vector<std::string>{RuleOf(kNeverReadyChipStaysBusy)})
+        << Said(run);
   }
 }
 
