@@ -2,6 +2,7 @@
 // exits with the documented code and never leaves a half-written file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -130,6 +131,32 @@ TEST_F(CliTest, TraceShowsTheSocketPoweredDownInOrder) {
     EXPECT_FALSE(changes.back().second);
     EXPECT_LT(changes.back().first, off);
   }
+}
+
+TEST_F(CliTest, TraceMarksEveryTimingViolationTheSummaryCounts) {
+  // The 93xx write meets the reference path's known finding once per word.
+  Allow(kMwWritePollStartBit);
+  MakeBlankChip(128);
+  MakeFile("in.bin", Pattern(128));
+  const ToolRun run =
+      Run({"write", "-c", "93C46", "-i", "in.bin", "--trace", "write.vcd", "--port", Sim("93c46")});
+  ASSERT_EQ(run.exitCode, 0) << Said(run);
+  EXPECT_EQ(ViolationCount(run.err), 64u) << Said(run);
+  EXPECT_EQ(ViolatedRules(run.err), std::vector<std::string>{RuleOf(kMwWritePollStartBit)});
+
+  std::ifstream in(PathOf("write.vcd"));
+  const sim::VcdData vcd = sim::ParseVcd(in);
+  const auto& marks = vcd.changes.at("violation");
+  const auto rises = std::count_if(marks.begin(), marks.end(), [](auto& c) { return c.second; });
+  EXPECT_EQ(rises, 64);
+
+  // A run that keeps every rule writes no such wire.
+  ASSERT_EQ(
+      Run({"read", "-c", "93C46", "-o", "out.bin", "--trace", "read.vcd", "--port", Sim("93c46")})
+          .exitCode,
+      0);
+  std::ifstream clean(PathOf("read.vcd"));
+  EXPECT_EQ(sim::ParseVcd(clean).changes.count("violation"), 0u);
 }
 
 }  // namespace lpt::test
