@@ -46,7 +46,8 @@ class Chip {
   virtual std::vector<uint8_t>& Memory() = 0;
   // Bytes left undefined by a power loss during a write cycle.
   virtual std::vector<uint32_t> UndefinedBytes() const { return {}; }
-  // The account of its programming cycles; nullptr for a chip without any.
+  // The account of its programming cycles, at one address for the chip's
+  // life; nullptr for a chip without any.
   virtual const CycleLog* Cycles() const { return nullptr; }
 };
 

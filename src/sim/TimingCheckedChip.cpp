@@ -6,8 +6,13 @@ TimingCheckedChip::TimingCheckedChip(std::unique_ptr<Chip> chip, const TimingLim
     : chip_(std::move(chip)),
       limits_(limits),
       selectActiveHigh_(limits.family == ChipFamily::Microwire93),
-      outputMovesOnRise_(limits.family == ChipFamily::Microwire93) {
-  if (const CycleLog* cycles = chip_->Cycles()) cycles_ = *cycles;
+      outputMovesOnRise_(limits.family == ChipFamily::Microwire93),
+      // The account lives as long as the model: read it in place.
+      modelCycles_(chip_->Cycles()) {
+  if (modelCycles_ != nullptr) {
+    refused_ = modelCycles_->refused;
+    early_ = modelCycles_->early;
+  }
 }
 
 void TimingCheckedChip::AtLeast(TimingRule rule, uint64_t nowNs, uint64_t sinceNs,
@@ -80,16 +85,15 @@ void TimingCheckedChip::CheckLines(const Pins& before, const Pins& pins, uint64_
 }
 
 void TimingCheckedChip::CheckCycles(uint64_t nowNs) {
-  const CycleLog* now = chip_->Cycles();
-  if (now == nullptr) return;
+  const CycleLog* now = modelCycles_;
+  if (now == nullptr || (now->refused == refused_ && now->early == early_)) return;
   const uint64_t sinceStart = nowNs - now->startNs;
-  for (uint64_t i = cycles_.refused; i < now->refused; ++i) {
+  for (; refused_ < now->refused; ++refused_) {
     log_.Record({nowNs, limits_.family, TimingRule::BusyInstruction, sinceStart, now->maxNs});
   }
-  for (uint64_t i = cycles_.early; i < now->early; ++i) {
+  for (; early_ < now->early; ++early_) {
     log_.Record({nowNs, limits_.family, TimingRule::EarlyInstruction, sinceStart, now->maxNs});
   }
-  cycles_ = *now;
 }
 
 Drive TimingCheckedChip::Output(uint64_t nowNs) {

@@ -51,11 +51,12 @@ class TimingCheckedChip : public Chip {
   uint64_t supplyOnNs_ = kNone;
   uint64_t riseNs_ = kNone, fallNs_ = kNone, siNs_ = kNone;
   uint64_t selectedNs_ = kNone, deselectedNs_ = kNone;
-  uint64_t frameEdgeNs_ = kNone;  // last clock edge since select became active
-  uint64_t frameRiseNs_ = kNone;  // last rising edge since select became active
-  uint64_t movedNs_ = kNone;      // last edge that moves the output, in this selection
-  bool instructionSeen_ = false;  // a clock edge while selected since power-up
-  CycleLog cycles_;               // the model's account as last seen
+  uint64_t frameEdgeNs_ = kNone;      // last clock edge since select became active
+  uint64_t frameRiseNs_ = kNone;      // last rising edge since select became active
+  uint64_t movedNs_ = kNone;          // last edge that moves the output, in this selection
+  bool instructionSeen_ = false;      // a clock edge while selected since power-up
+  const CycleLog* modelCycles_;       // the model's own account (nullptr: no cycles)
+  uint64_t refused_ = 0, early_ = 0;  // its counts as last seen
 };
 
 // The log of a timing-checked chip; nullptr for any other chip (or none).
