@@ -45,7 +45,9 @@ struct TimingLimits {
 // inactive, 100/100 data, 500 output and status; both 1 ms from supply on.
 TimingLimits DefaultTimingLimits(ChipFamily family);
 
-// The write-cycle rules take their limits from the chip's cycle times.
+// One broken rule. For the two write-cycle rules the figure is the time since
+// the cycle began and the limit the cycle's datasheet maximum (the model's
+// own cycle times, not TimingLimits).
 struct TimingViolation {
   uint64_t ns;  // clock time at which the rule was broken
   ChipFamily family;

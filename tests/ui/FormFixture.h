@@ -19,7 +19,6 @@
 #include "hardware/nthard.h"
 #include "protocols/lib93.h"
 #include "sim/Decoder.h"
-#include "sim/TimingFindings.h"
 #include "support/RunErrors.h"
 #include "ui/TForm1.h"
 #include "ui/main.h"
