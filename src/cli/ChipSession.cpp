@@ -128,8 +128,11 @@ void ChipSession::Close() {
   }
   if (!options_.trace.empty()) {
     try {
-      if (sim::Trace* trace = ActivePort->RegisterTrace())
-        sim::WriteVcdFile(*trace, options_.trace);
+      if (sim::Trace* trace = ActivePort->RegisterTrace()) {
+        const std::vector<sim::TimingViolation>* marks = ActivePort->TimingMarks();
+        sim::WriteVcdFile(*trace, options_.trace,
+                          marks ? *marks : std::vector<sim::TimingViolation>{});
+      }
     } catch (const std::exception& error) {
       ReportAfterwards(std::string("the trace was not written: ") + error.what(), kExitFileError);
     }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "hardware/Wiring.h"
 
@@ -16,6 +17,7 @@ namespace lpt {
 class TimeSource;
 namespace sim {
 struct Trace;
+struct TimingViolation;
 }
 
 // What the driver chain does where the port driver was refused (Linux: the
@@ -62,6 +64,9 @@ class PortBackend {
   // The register trace of a backend that keeps one (the simulated socket);
   // nullptr otherwise.
   virtual sim::Trace* RegisterTrace() { return nullptr; }
+  // The timing rules the host broke, in time order, for marks in the trace;
+  // nullptr where nothing checks them.
+  virtual const std::vector<sim::TimingViolation>* TimingMarks() { return nullptr; }
 };
 
 // A port access that cannot complete (a device gone, a simulated fault).

@@ -1,5 +1,9 @@
 #include "hardware/SimPort.h"
 
+#include <cstdio>
+
+#include "sim/TimingCheckedChip.h"
+
 namespace lpt {
 
 namespace {
@@ -33,7 +37,19 @@ SimPort::SimPort(const sim::SimConfig& config)
   if (clock_.mode() == sim::Clock::Mode::Virtual) time_ = std::make_unique<VirtualTime>(clock_);
 }
 
-SimPort::~SimPort() = default;
+SimPort::~SimPort() {
+  const sim::TimingLog* log = timing();
+  if (log != nullptr && !log->empty()) std::fputs(log->Summary().c_str(), stderr);
+}
+
+sim::TimingLog* SimPort::timing() {
+  return sim::TimingLogOf(socket_.chip());
+}
+
+const std::vector<sim::TimingViolation>* SimPort::TimingMarks() {
+  const sim::TimingLog* log = timing();
+  return log ? &log->kept() : nullptr;
+}
 
 void SimPort::CountAccess() {
   if (config_.failAfter && accesses_ >= *config_.failAfter) {

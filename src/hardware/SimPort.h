@@ -1,11 +1,13 @@
 #pragma once
 // The simulated socket as a port backend, chosen with --port sim:...
 #include <memory>
+#include <vector>
 
 #include "hardware/PortBackend.h"
 #include "hardware/TimeSource.h"
 #include "sim/SimConfig.h"
 #include "sim/Socket.h"
+#include "sim/TimingLog.h"
 
 namespace lpt {
 
@@ -16,6 +18,7 @@ class SimPort final : public PortBackend {
   // ignore writes. With fail-after=N every access after the first N throws
   // PortFault.
   explicit SimPort(const sim::SimConfig& config);
+  // Prints the chip's timing violations to stderr, when there are any.
   ~SimPort() override;
   uint8_t Read(uint16_t port) override;
   void Write(uint16_t port, uint8_t value) override;
@@ -39,6 +42,11 @@ class SimPort final : public PortBackend {
   TimeSource& time();
   // Writes the image back when one was given; throws FileError.
   void StoreImage();
+  // The timing rules the host broke on this socket's chip; nullptr when the
+  // socket holds no timing-checked chip (empty, stuck output).
+  sim::TimingLog* timing();
+  // The violations kept for the trace, in time order; nullptr when unchecked.
+  const std::vector<sim::TimingViolation>* TimingMarks() override;
 
  private:
   void CountAccess();

@@ -23,6 +23,15 @@ enum class Drive : uint8_t { Low, High, HighZ };
 // neither erased (0xFF) nor cleared (0x00), so a read-back tells it apart.
 inline constexpr uint8_t kUndefinedByteMarker = 0xA5;
 
+// What a chip with self-timed programming cycles tells a timing check.
+struct CycleLog {
+  uint64_t refused = 0;  // instructions ignored because a cycle was running
+  uint64_t early = 0;    // taken after the cycle ended but before its datasheet
+                         // maximum, with no ready status shown in between
+  uint64_t startNs = 0;  // when the latest cycle began
+  uint64_t maxNs = 0;    // its datasheet maximum
+};
+
 class Chip {
  public:
   virtual ~Chip() = default;
@@ -37,6 +46,9 @@ class Chip {
   virtual std::vector<uint8_t>& Memory() = 0;
   // Bytes left undefined by a power loss during a write cycle.
   virtual std::vector<uint32_t> UndefinedBytes() const { return {}; }
+  // The account of its programming cycles, at one address for the chip's
+  // life; nullptr for a chip without any.
+  virtual const CycleLog* Cycles() const { return nullptr; }
 };
 
 }  // namespace lpt::sim

@@ -5,12 +5,9 @@
 namespace lpt::sim {
 
 Microwire93Params DefaultMicrowire93Params(const ChipInfo& info) {
-  return {info,
-          std::nullopt,
-          info.twcMaxMs * kNsPerMs,
-          info.teralMaxMs * kNsPerMs,
-          info.twralMaxMs * kNsPerMs,
-          {}};
+  const uint64_t write = info.twcMaxMs * kNsPerMs, eraseAll = info.teralMaxMs * kNsPerMs,
+                 writeAll = info.twralMaxMs * kNsPerMs;
+  return {info, std::nullopt, write, eraseAll, writeAll, write, eraseAll, writeAll, {}};
 }
 
 Microwire93Chip::Microwire93Chip(const Microwire93Params& params)
@@ -24,7 +21,11 @@ bool Microwire93Chip::busy(uint64_t nowNs) {
 Drive Microwire93Chip::Output(uint64_t nowNs) {
   const bool running = busy(nowNs);
   if (!last_.vcc || phase_ == Phase::Deselected) return Drive::HighZ;
-  if (statusOnDo_) return running ? Drive::Low : Drive::High;
+  if (statusOnDo_) {
+    if (running) return Drive::Low;
+    cycle_.ShowedReady();
+    return Drive::High;
+  }
   return out_;
 }
 
@@ -55,7 +56,7 @@ void Microwire93Chip::Update(const Pins& pins, uint64_t nowNs) {
     statusOnDo_ = showsStatus_;
     return;  // a clock edge in the same instant as select rising is not taken
   }
-  if (pins.cs && !before.sck && pins.sck) RisingEdge(pins.si);
+  if (pins.cs && !before.sck && pins.sck) RisingEdge(pins.si, nowNs);
 }
 
 void Microwire93Chip::PowerUp() {
@@ -77,10 +78,10 @@ void Microwire93Chip::PowerDown() {
   phase_ = Phase::Deselected;
 }
 
-void Microwire93Chip::RisingEdge(bool di) {
+void Microwire93Chip::RisingEdge(bool di, uint64_t nowNs) {
   switch (phase_) {
     case Phase::WaitStart:
-      if (di) TakeStartBit();
+      if (di) TakeStartBit(nowNs);
       break;
     case Phase::Command:
       command_ = (command_ << 1) | (di ? 1 : 0);
@@ -106,11 +107,11 @@ void Microwire93Chip::RisingEdge(bool di) {
   }
 }
 
-void Microwire93Chip::TakeStartBit() {
+void Microwire93Chip::TakeStartBit(uint64_t nowNs) {
   // A start bit ends the ready/busy display, busy or not.
   showsStatus_ = false;
   statusOnDo_ = false;
-  if (cycle_.running()) {
+  if (!cycle_.Admit(nowNs)) {
     phase_ = Phase::Finished;  // no instruction is taken during a cycle
     return;
   }
@@ -170,7 +171,7 @@ void Microwire93Chip::StartCycle(uint64_t nowNs) {
   if (!enabled_) return;
   const uint32_t ones = (1u << geometry_.wordBits) - 1;
   std::vector<uint32_t> bytes;
-  uint64_t durationNs = params_.writeCycleNs;
+  uint64_t durationNs = params_.writeCycleActualNs, maxNs = params_.writeCycleNs;
   const bool change = !params_.faults.writesIgnored;
   switch (pending_) {
     case Program::Write:
@@ -180,7 +181,13 @@ void Microwire93Chip::StartCycle(uint64_t nowNs) {
       break;
     case Program::EraseAll:
     case Program::WriteAll:
-      durationNs = pending_ == Program::EraseAll ? params_.eraseAllNs : params_.writeAllNs;
+      if (pending_ == Program::EraseAll) {
+        durationNs = params_.eraseAllActualNs;
+        maxNs = params_.eraseAllNs;
+      } else {
+        durationNs = params_.writeAllActualNs;
+        maxNs = params_.writeAllNs;
+      }
       for (uint32_t word = 0; word < geometry_.words; ++word) {
         if (change) StoreWord(word, pending_ == Program::WriteAll ? data_ : ones);
       }
@@ -191,7 +198,7 @@ void Microwire93Chip::StartCycle(uint64_t nowNs) {
       return;
   }
   if (!change) bytes.clear();
-  cycle_.Start(nowNs, params_.faults.neverReady ? kNeverNs : durationNs, std::move(bytes));
+  cycle_.Start(nowNs, params_.faults.neverReady ? kNeverNs : durationNs, maxNs, std::move(bytes));
   showsStatus_ = true;
 }
 

@@ -18,13 +18,17 @@ namespace lpt::sim {
 struct Microwire93Params {
   ChipInfo info;
   std::optional<int> org;  // 8 or 16: ORG tied in the socket; otherwise ORG is the AUX pin
-  uint64_t writeCycleNs;   // WRITE and ERASE
-  uint64_t eraseAllNs;     // ERAL
-  uint64_t writeAllNs;     // WRAL
+  // Cycle times: the datasheet maxima, and what this chip takes (at most the maximum).
+  uint64_t writeCycleNs;  // WRITE and ERASE
+  uint64_t eraseAllNs;    // ERAL
+  uint64_t writeAllNs;    // WRAL
+  uint64_t writeCycleActualNs;
+  uint64_t eraseAllActualNs;
+  uint64_t writeAllActualNs;
   ChipFaults faults;
 };
 
-// The catalogue's cycle-time maxima, ORG on AUX, no faults.
+// The catalogue's cycle-time maxima, each taken in full, ORG on AUX, no faults.
 Microwire93Params DefaultMicrowire93Params(const ChipInfo& info);
 
 class Microwire93Chip : public Chip {
@@ -36,6 +40,7 @@ class Microwire93Chip : public Chip {
   Drive Output(uint64_t nowNs) override;
   std::vector<uint8_t>& Memory() override { return memory_; }
   std::vector<uint32_t> UndefinedBytes() const override { return cycle_.undefined(); }
+  const CycleLog* Cycles() const override { return &cycle_.log(); }
 
   bool writeEnabled() const { return enabled_; }
   bool busy(uint64_t nowNs);
@@ -53,8 +58,8 @@ class Microwire93Chip : public Chip {
 
   void PowerUp();
   void PowerDown();
-  void RisingEdge(bool di);
-  void TakeStartBit();
+  void RisingEdge(bool di, uint64_t nowNs);
+  void TakeStartBit(uint64_t nowNs);
   void Decode();
   void StartCycle(uint64_t nowNs);
   uint32_t ReadWord(uint32_t word) const;

@@ -8,6 +8,7 @@
 #include "sim/FaultChips.h"
 #include "sim/Microwire93Chip.h"
 #include "sim/Spi25Chip.h"
+#include "sim/TimingCheckedChip.h"
 #include "sim/WriteCycle.h"
 #include "support/BinaryFile.h"
 #include "support/RunErrors.h"
@@ -22,6 +23,7 @@ constexpr std::string_view kStandAloneFaults[] = {"empty", "stuck-low", "stuck-h
 
 constexpr uint64_t kMaxAccessNs = 1'000'000'000;  // one second per register access
 constexpr uint64_t kMaxCycleMs = 60'000;
+constexpr uint64_t kMaxCycleUs = kMaxCycleMs * 1000;
 constexpr uint64_t kMaxAddress = 1u << 16;
 constexpr uint64_t kMaxCount = std::numeric_limits<int64_t>::max();
 
@@ -90,6 +92,15 @@ constexpr SimKey kKeys[] = {
     {"wral-ms", "N", KeyScope::Microwire93,
      [](SimConfig& c, std::string_view v) { return Number(c.wralMs, v, kMaxCycleMs); },
      "93xx WRAL cycle time (default: the catalogue's)"},
+    {"twc-actual-us", "N", KeyScope::MemoryChip,
+     [](SimConfig& c, std::string_view v) { return Number(c.twcActualUs, v, kMaxCycleUs); },
+     "the time a WRITE/ERASE (25xx: WRITE/WRSR) really takes, at most twc-ms (default: it)"},
+    {"eral-actual-us", "N", KeyScope::Microwire93,
+     [](SimConfig& c, std::string_view v) { return Number(c.eralActualUs, v, kMaxCycleUs); },
+     "the time a 93xx ERAL really takes, at most eral-ms (default: it)"},
+    {"wral-actual-us", "N", KeyScope::Microwire93,
+     [](SimConfig& c, std::string_view v) { return Number(c.wralActualUs, v, kMaxCycleUs); },
+     "the time a 93xx WRAL really takes, at most wral-ms (default: it)"},
     {"page", "N", KeyScope::Spi25,
      [](SimConfig& c, std::string_view v) { return Number(c.pageBytes, v, kMaxAddress); },
      "25xx page size, a power of two up to the chip's size (default: the catalogue's)"},
@@ -205,6 +216,45 @@ void CheckFitsChip(const SimConfig& config, bool badBitGiven) {
   }
 }
 
+// The time a chip really takes for its cycles, apart from the datasheet
+// maximum the program may assume; each at most that maximum.
+struct ActualCycleKey {
+  const char* key;
+  std::optional<uint64_t> SimConfig::*actualUs;
+  std::optional<uint32_t> SimConfig::*maxMs;
+  uint32_t ChipInfo::*catalogueMs;
+  bool microwireOnly;
+};
+constexpr ActualCycleKey kActualCycleKeys[] = {
+    {"twc-actual-us", &SimConfig::twcActualUs, &SimConfig::twcMs, &ChipInfo::twcMaxMs, false},
+    {"eral-actual-us", &SimConfig::eralActualUs, &SimConfig::eralMs, &ChipInfo::teralMaxMs, true},
+    {"wral-actual-us", &SimConfig::wralActualUs, &SimConfig::wralMs, &ChipInfo::twralMaxMs, true},
+};
+constexpr uint64_t kUsPerMs = 1000;
+
+void CheckActualCycles(const SimConfig& config) {
+  const std::optional<ChipInfo> info = FindChip(config.chip);
+  for (const ActualCycleKey& entry : kActualCycleKeys) {
+    const std::optional<uint64_t>& actual = config.*entry.actualUs;
+    if (!actual) continue;
+    const std::string key = entry.key;
+    if (!info) Fail(key + "= needs a chip with a memory, not " + config.chip);
+    if (entry.microwireOnly && info->family != ChipFamily::Microwire93) {
+      Fail(key + "= applies to 93xx chips, not " + std::string(info->name));
+    }
+    const std::string maxKey = key.substr(0, key.find('-')) + "-ms";
+    const uint64_t maxMs = (config.*entry.maxMs).value_or((*info).*entry.catalogueMs);
+    if (*actual > maxMs * kUsPerMs) {
+      Fail(key + "=" + std::to_string(*actual) + ": expected at most the maximum " + maxKey + "=" +
+           std::to_string(maxMs) + " (" + std::to_string(maxMs * kUsPerMs) + " us)");
+    }
+  }
+}
+
+uint64_t ActualNs(const std::optional<uint64_t>& actualUs, uint64_t maxNs) {
+  return actualUs ? *actualUs * kNsPerUs : maxNs;
+}
+
 }  // namespace
 
 std::span<const SimKey> SimKeys() {
@@ -264,6 +314,7 @@ SimConfig ParseSimConfig(const std::string& text, std::string_view defaultChip) 
   const std::optional<ChipInfo> info = FindChip(config.chip);
   for (const SimKey* key : keys) CheckScope(*key, config.chip, info);
   CheckFitsChip(config, given.count("bad-bit") != 0);
+  CheckActualCycles(config);
   return config;
 }
 
@@ -285,6 +336,7 @@ std::unique_ptr<Chip> MakeChip(const SimConfig& config) {
   if (info->family == ChipFamily::Spi25) {
     Spi25Params params = DefaultSpi25Params(*info);
     if (config.twcMs) params.writeCycleNs = *config.twcMs * kNsPerMs;
+    params.writeCycleActualNs = ActualNs(config.twcActualUs, params.writeCycleNs);
     if (config.pageBytes) params.pageBytes = *config.pageBytes;
     params.blockProtect = config.blockProtect;
     params.faults = faults;
@@ -295,6 +347,9 @@ std::unique_ptr<Chip> MakeChip(const SimConfig& config) {
     if (config.twcMs) params.writeCycleNs = *config.twcMs * kNsPerMs;
     if (config.eralMs) params.eraseAllNs = *config.eralMs * kNsPerMs;
     if (config.wralMs) params.writeAllNs = *config.wralMs * kNsPerMs;
+    params.writeCycleActualNs = ActualNs(config.twcActualUs, params.writeCycleNs);
+    params.eraseAllActualNs = ActualNs(config.eralActualUs, params.eraseAllNs);
+    params.writeAllActualNs = ActualNs(config.wralActualUs, params.writeAllNs);
     params.faults = faults;
     chip = std::make_unique<Microwire93Chip>(params);
   }
@@ -315,7 +370,7 @@ std::unique_ptr<Chip> MakeChip(const SimConfig& config) {
     }
     chip->Memory() = std::move(bytes);
   }
-  return chip;
+  return std::make_unique<TimingCheckedChip>(std::move(chip), DefaultTimingLimits(info->family));
 }
 
 void StoreImage(Chip& chip, const std::string& path) {

@@ -31,6 +31,8 @@ struct SimConfig {
   uint64_t accessNs = 0;
   std::optional<uint32_t> twcMs;
   std::optional<uint32_t> eralMs, wralMs;
+  // What the chip takes, in microseconds; each defaults to its maximum above.
+  std::optional<uint64_t> twcActualUs, eralActualUs, wralActualUs;
   std::optional<uint32_t> pageBytes;
   uint8_t blockProtect = 0;
   bool writesIgnored = false;
@@ -70,7 +72,8 @@ std::string SimChipNames();
 SimConfig ParseSimConfig(const std::string& text, std::string_view defaultChip = kDefaultSimChip);
 
 // Builds the chip (nullptr for an empty socket) and loads its image; throws
-// lpt::UsageError for a missing or wrong-sized image file.
+// lpt::UsageError for a missing or wrong-sized image file. A 25xx or 93xx
+// model comes wrapped in a sim::TimingCheckedChip with its family's limits.
 std::unique_ptr<Chip> MakeChip(const SimConfig& config);
 
 // Writes the chip's memory to the image file (temporary file, then rename).

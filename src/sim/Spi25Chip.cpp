@@ -5,7 +5,8 @@
 namespace lpt::sim {
 
 Spi25Params DefaultSpi25Params(const ChipInfo& info) {
-  return {info, info.twcMaxMs * kNsPerMs, info.pageBytes, 0, {}};
+  const uint64_t twcNs = info.twcMaxMs * kNsPerMs;
+  return {info, twcNs, twcNs, info.pageBytes, 0, {}};
 }
 
 Spi25Chip::Spi25Chip(const Spi25Params& params)
@@ -46,7 +47,7 @@ void Spi25Chip::Update(const Pins& pins, uint64_t nowNs) {
   if (before.cs && !pins.cs) return BeginFrame();
   if (!before.cs && pins.cs) return EndFrame(nowNs);
   if (!selected_) return;
-  if (!before.sck && pins.sck) RisingEdge(pins.si);
+  if (!before.sck && pins.sck) RisingEdge(pins.si, nowNs);
   if (before.sck && !pins.sck) FallingEdge(nowNs);
 }
 
@@ -91,11 +92,11 @@ void Spi25Chip::EndFrame(uint64_t nowNs) {
   if (phase_ == Phase::StatusData && statusTaken_) StartStatusWrite(nowNs);
 }
 
-void Spi25Chip::RisingEdge(bool si) {
+void Spi25Chip::RisingEdge(bool si, uint64_t nowNs) {
   ++bits_;
   if (phase_ == Phase::ReadOut || phase_ == Phase::StatusOut || phase_ == Phase::Finished) return;
   shift_ = static_cast<uint8_t>((shift_ << 1) | (si ? 1 : 0));
-  if (bits_ % spi25::kByteBits == 0) ByteIn(shift_);
+  if (bits_ % spi25::kByteBits == 0) ByteIn(shift_, nowNs);
 }
 
 void Spi25Chip::FallingEdge(uint64_t nowNs) {
@@ -112,12 +113,14 @@ void Spi25Chip::FallingEdge(uint64_t nowNs) {
   const bool bit = (outByte_ >> (spi25::kByteBits - 1 - outBits_)) & 1;
   out_ = bit ? Drive::High : Drive::Low;
   ++outBits_;
+  // The busy bit goes out last: a 0 there tells the host the cycle is over.
+  if (phase_ == Phase::StatusOut && outBits_ == spi25::kByteBits && !bit) cycle_.ShowedReady();
 }
 
-void Spi25Chip::ByteIn(uint8_t byte) {
+void Spi25Chip::ByteIn(uint8_t byte, uint64_t nowNs) {
   switch (phase_) {
     case Phase::Instruction:
-      Decode(byte);
+      Decode(byte, nowNs);
       break;
     case Phase::Address:
       address_ = (address_ | byte) % params_.info.sizeBytes;
@@ -140,9 +143,10 @@ void Spi25Chip::ByteIn(uint8_t byte) {
   }
 }
 
-void Spi25Chip::Decode(uint8_t instruction) {
+void Spi25Chip::Decode(uint8_t instruction, uint64_t nowNs) {
   phase_ = Phase::Finished;
-  if (cycle_.running() && instruction != spi25::kRdsr) return;  // only RDSR answers during a cycle
+  // Only RDSR answers during a cycle.
+  if (instruction != spi25::kRdsr && !cycle_.Admit(nowNs)) return;
   instruction_ = instruction;
   const uint8_t withoutA8 = instruction & ~spi25::kInstructionA8;
   if (instruction == spi25::kWrdi) {
@@ -190,8 +194,7 @@ void Spi25Chip::StartWrite(uint64_t nowNs) {
   } else {
     for (uint32_t address : bytes) memory_[address] = pageLatch_[address];
   }
-  cycle_.Start(nowNs, params_.faults.neverReady ? kNeverNs : params_.writeCycleNs,
-               std::move(bytes));
+  StartCycle(nowNs, std::move(bytes));
 }
 
 void Spi25Chip::StartStatusWrite(uint64_t nowNs) {
@@ -199,7 +202,12 @@ void Spi25Chip::StartStatusWrite(uint64_t nowNs) {
   if (!params_.faults.writesIgnored) {
     blockProtect_ = (statusValue_ >> spi25::kStatusBpShift) & spi25::kStatusBpLevelMask;
   }
-  cycle_.Start(nowNs, params_.faults.neverReady ? kNeverNs : params_.writeCycleNs, {});
+  StartCycle(nowNs, {});
+}
+
+void Spi25Chip::StartCycle(uint64_t nowNs, std::vector<uint32_t> bytes) {
+  const uint64_t duration = params_.faults.neverReady ? kNeverNs : params_.writeCycleActualNs;
+  cycle_.Start(nowNs, duration, params_.writeCycleNs, std::move(bytes));
 }
 
 }  // namespace lpt::sim

@@ -16,13 +16,15 @@ namespace lpt::sim {
 
 struct Spi25Params {
   ChipInfo info;
-  uint64_t writeCycleNs;     // tWC of WRITE and WRSR
-  uint32_t pageBytes;        // a power of two; WRITE wraps within the page
-  uint8_t blockProtect = 0;  // BP1:BP0 (non-volatile) when the chip is made
+  uint64_t writeCycleNs;        // tWC of WRITE and WRSR: the datasheet maximum
+  uint64_t writeCycleActualNs;  // what this chip takes, at most writeCycleNs
+  uint32_t pageBytes;           // a power of two; WRITE wraps within the page
+  uint8_t blockProtect = 0;     // BP1:BP0 (non-volatile) when the chip is made
   ChipFaults faults;
 };
 
-// The catalogue's values: tWC maximum, page size, no protection, no faults.
+// The catalogue's values: tWC maximum (taken in full), page size, no
+// protection, no faults.
 Spi25Params DefaultSpi25Params(const ChipInfo& info);
 
 class Spi25Chip : public Chip {
@@ -34,6 +36,7 @@ class Spi25Chip : public Chip {
   Drive Output(uint64_t nowNs) override;
   std::vector<uint8_t>& Memory() override { return memory_; }
   std::vector<uint32_t> UndefinedBytes() const override { return cycle_.undefined(); }
+  const CycleLog* Cycles() const override { return &cycle_.log(); }
 
   // The status register as RDSR would return it now.
   uint8_t Status(uint64_t nowNs);
@@ -56,10 +59,11 @@ class Spi25Chip : public Chip {
   void PowerDown();
   void BeginFrame();
   void EndFrame(uint64_t nowNs);
-  void RisingEdge(bool si);
+  void RisingEdge(bool si, uint64_t nowNs);
   void FallingEdge(uint64_t nowNs);
-  void ByteIn(uint8_t byte);
-  void Decode(uint8_t instruction);
+  void ByteIn(uint8_t byte, uint64_t nowNs);
+  void Decode(uint8_t instruction, uint64_t nowNs);
+  void StartCycle(uint64_t nowNs, std::vector<uint32_t> bytes);
   void StartWrite(uint64_t nowNs);
   void StartStatusWrite(uint64_t nowNs);
   bool Protected(uint32_t address) const;

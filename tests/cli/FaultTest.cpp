@@ -2,6 +2,7 @@
 // exits with the documented code and never leaves a half-written file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -37,6 +38,7 @@ TEST_F(CliTest, WritesThatDoNotTakeFailVerify) {
       {"25040", ",fault=writes-ignored", 512},
       {"93C66", ",fault=writes-ignored", 512},
   };
+  Allow(kMwWritePollStartBit);  // the 93C66's cycles still run
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chip);
     MakeBlankChip(c.size);
@@ -74,6 +76,7 @@ TEST_F(CliTest, StuckOutputReadsAsZerosAndFailsAWrite) {
 
 TEST_F(CliTest, NeverReadyMicrowireChipEndsInAVerifyFailure) {
   // (An erase cannot tell: a busy chip's floating output reads as erased.)
+  Allow(kNeverReadyChipStaysBusy);
   for (const char* command : {"write", "fill"}) {
     SCOPED_TRACE(command);
     MakeChip(Pattern(128));
@@ -85,6 +88,8 @@ TEST_F(CliTest, NeverReadyMicrowireChipEndsInAVerifyFailure) {
     const ToolRun run = Run(arguments);
     EXPECT_EQ(run.exitCode, 1) << Said(run);
     EXPECT_NE(run.err.find("verify failed"), std::string::npos) << Said(run);
+    EXPECT_EQ(ViolatedRules(run.err), std::vector<std::string>{RuleOf(kNeverReadyChipStaysBusy)})
+        << Said(run);
   }
 }
 
@@ -126,6 +131,32 @@ TEST_F(CliTest, TraceShowsTheSocketPoweredDownInOrder) {
     EXPECT_FALSE(changes.back().second);
     EXPECT_LT(changes.back().first, off);
   }
+}
+
+TEST_F(CliTest, TraceMarksEveryTimingViolationTheSummaryCounts) {
+  // The 93xx write meets the reference path's known finding once per word.
+  Allow(kMwWritePollStartBit);
+  MakeBlankChip(128);
+  MakeFile("in.bin", Pattern(128));
+  const ToolRun run =
+      Run({"write", "-c", "93C46", "-i", "in.bin", "--trace", "write.vcd", "--port", Sim("93c46")});
+  ASSERT_EQ(run.exitCode, 0) << Said(run);
+  EXPECT_EQ(ViolationCount(run.err), 64u) << Said(run);
+  EXPECT_EQ(ViolatedRules(run.err), std::vector<std::string>{RuleOf(kMwWritePollStartBit)});
+
+  std::ifstream in(PathOf("write.vcd"));
+  const sim::VcdData vcd = sim::ParseVcd(in);
+  const auto& marks = vcd.changes.at("violation");
+  const auto rises = std::count_if(marks.begin(), marks.end(), [](auto& c) { return c.second; });
+  EXPECT_EQ(rises, 64);
+
+  // A run that keeps every rule writes no such wire.
+  ASSERT_EQ(
+      Run({"read", "-c", "93C46", "-o", "out.bin", "--trace", "read.vcd", "--port", Sim("93c46")})
+          .exitCode,
+      0);
+  std::ifstream clean(PathOf("read.vcd"));
+  EXPECT_EQ(sim::ParseVcd(clean).changes.count("violation"), 0u);
 }
 
 }  // namespace lpt::test

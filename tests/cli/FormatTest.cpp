@@ -107,6 +107,7 @@ struct FormatCase {
 }  // namespace
 
 TEST_F(CliTest, EveryFormatRoundTrips) {
+  Allow(kMwWritePollStartBit);  // the 93xx cases write on the reference path
   const std::vector<FormatCase> cases = {
       {"chip.bin", {}, "25040", nullptr},
       {"chip.hex", {}, "25040", ":10000000"},
@@ -227,6 +228,7 @@ TEST_F(CliTest, TextImagesTouchOnlyTheAddressesTheyHold) {
 }
 
 TEST_F(CliTest, SparseImagesOnA93xxKeepTheOtherWords) {
+  Allow(kMwWritePollStartBit);
   const std::vector<uint8_t> before = Distinct(512);
   MakeChip(before);
   MakeFile("words.hex", Bytes(TextImage(false, 0x100, 32, 0x5A)));

@@ -60,9 +60,13 @@ TEST_P(EveryChipTest, WriteThenReadGivesTheImageBack) {
   const std::vector<uint8_t> image = Distinct(size);
   MakeFile("in.bin", image);
   MakeBlankChip(size);
+  Allow(kMwWritePollStartBit);
 
   const ToolRun write = Run(With({"write", "-i", "in.bin"}));
   ASSERT_EQ(write.exitCode, 0) << Said(write);
+  // A 93xx write is one MwWrite per word, each meeting the finding once.
+  const size_t words = !GetParam().org ? 0 : std::string(GetParam().org) == "16" ? size / 2 : size;
+  EXPECT_EQ(ViolationCount(write.err), words) << Said(write);
   // The image file is the chip's memory in the tool's byte order (16-bit
   // words low byte first), so the chip now holds the file as it stands.
   EXPECT_EQ(ChipMemory(), image);
@@ -79,6 +83,7 @@ TEST_F(CliTest, BigEndianWordOrderSwapsTheBytesOfEachWordInTheFile) {
   const std::vector<uint8_t> file = Distinct(512);
   MakeFile("be.bin", file);
   MakeBlankChip(512);
+  Allow(kMwWritePollStartBit);
   ASSERT_EQ(
       Run({"write", "-c", "93C66", "--word-order", "be", "-i", "be.bin", "--port", Sim("93c66")})
           .exitCode,
@@ -98,6 +103,7 @@ TEST_F(CliTest, WordOrderDoesNotApplyToByteWideImages) {
   const std::vector<uint8_t> file = Distinct(512);
   MakeFile("in.bin", file);
   MakeBlankChip(512);
+  Allow(kMwWritePollStartBit);
   ASSERT_EQ(Run({"write", "-c", "93C66", "--org", "8", "--word-order", "be", "-i", "in.bin",
                  "--port", Sim("93c66")})
                 .exitCode,

@@ -41,6 +41,10 @@ TEST_F(LineLayerTest, EachSetterChangesOneBitOfThePowerOnImage) {
     EXPECT_EQ(socket().pins().*c.pin, c.level);
     EXPECT_EQ(ControlImage, c.written);
   }
+  // Only this test leaves the clock high ("clock high"); the next PowerOn
+  // lowers it in the same write that selects the chip, an edge with no
+  // select set-up.
+  EXPECT_EQ(TakeViolations(), std::vector<sim::TimingRule>{sim::TimingRule::SelectSetup});
 }
 
 TEST_F(LineLayerTest, FirstSetterBeforeAnyPowerSequenceStartsFromImageZero) {

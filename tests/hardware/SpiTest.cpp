@@ -251,6 +251,7 @@ TEST_F(SpiTest, VerifyFindsWritesLostToAChipSlowerThanThePause) {
   for (size_t i = 0; i < data.size(); ++i) {
     EXPECT_EQ(memory()[i], i % 2 == 0 ? data[i] : before[i]) << "address " << i;
   }
+  EXPECT_EQ(TakeViolations(), std::vector<sim::TimingRule>{sim::TimingRule::BusyInstruction});
 }
 
 TEST_F(SpiTest, PowerLossDuringTheWriteCycleLeavesTheByteUndefined) {

@@ -186,6 +186,7 @@ TEST_P(MicrowireGeometryTest, ChipExecutesProgrammingOnlyWhileEnabled) {
 
   MwEraseWriteEnable();
   MwWrite(1, 0x1234);
+  ExpectFinding(kMwWritePollStartBit, 1);
   Sleep(waitMs);  // the write's poll returns before its cycle ends (see below)
   uint8_t buffer[4] = {};
   MwRead(1, 1, buffer);
@@ -414,6 +415,7 @@ TEST_F(MicrowireTest, WritePollHoldsDataHighAndEndsBeforeTheCycle) {
   for (uint32_t i = 1; i < 5; ++i) {
     EXPECT_EQ(Word(7 + i), (7 + i) * 0x101) << "word " << 7 + i;
   }
+  ExpectFinding(kMwWritePollStartBit, 5);
 }
 
 TEST_F(MicrowireTest, BadArgumentsRaiseBeforeAnyLineChanges) {

@@ -4,14 +4,18 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "MicrowireDriver.h"
 #include "PinDriver.h"
 #include "chips/Catalogue.h"
 #include "sim/Datasheet.h"
+#include "sim/Microwire93Chip.h"
 #include "sim/SimConfig.h"
+#include "sim/TimingCheckedChip.h"
 #include "support/RunErrors.h"
 
 namespace lpt::sim {
@@ -43,11 +47,17 @@ TEST(SimConfigTest, DefaultsAndEveryOption) {
   EXPECT_TRUE(spi.probeFault);
   EXPECT_EQ(spi.image, "dir/a=b.bin");
 
-  const SimConfig mw = ParseSimConfig("93C86,org=8,eral-ms=10,wral-ms=20");
+  const SimConfig mw = ParseSimConfig(
+      "93C86,org=8,eral-ms=10,wral-ms=20,twc-actual-us=2500,eral-actual-us=10000,"
+      "wral-actual-us=0");
   EXPECT_EQ(mw.chip, "93c86");
   EXPECT_EQ(mw.org, 8);
   EXPECT_EQ(mw.eralMs, 10u);
   EXPECT_EQ(mw.wralMs, 20u);
+  EXPECT_EQ(mw.twcActualUs, 2500u);
+  EXPECT_EQ(mw.eralActualUs, 10000u);
+  EXPECT_EQ(mw.wralActualUs, 0u);
+  EXPECT_FALSE(spi.twcActualUs);
   EXPECT_EQ(ParseSimConfig("stuck-low").chip, "stuck-low");
 }
 
@@ -80,6 +90,14 @@ TEST(SimConfigTest, BadTextIsRefusedNamingWhatWasWrongAndWhatIsAccepted) {
       {"25040,bp=1,bp=2", {"bp", "twice"}},
       {"25040,probe=yes", {"probe=yes", "fault"}},
       {"25040,image=", {"image=", "file name"}},
+      // The real cycle time is at most the maximum, the catalogue's or the one given.
+      {"25040,twc-actual-us=6001", {"twc-actual-us=6001", "twc-ms=6", "6000 us"}},
+      {"25040,twc-ms=2,twc-actual-us=2500", {"twc-actual-us=2500", "twc-ms=2"}},
+      {"93c66,eral-actual-us=15001", {"eral-actual-us=15001", "eral-ms=15"}},
+      {"93c66,wral-ms=20,wral-actual-us=25000", {"wral-actual-us=25000", "wral-ms=20"}},
+      {"25040,eral-actual-us=100", {"eral-actual-us=", "93xx", "25040"}},
+      {"stuck-low,twc-actual-us=100", {"twc-actual-us=", "stuck-low"}},
+      {"25040,twc-actual-us=x", {"twc-actual-us=x", "decimal or 0x hex"}},
   };
   for (const Case& c : cases) {
     try {
@@ -261,6 +279,40 @@ TEST(SimConfigChipTest, CycleTimeAndPageOptionsReachTheModel) {
   EXPECT_EQ(pins.Spi({spi25::kRdsr}, 1)[0], 0x00);
   EXPECT_EQ(socket.chip()->Memory()[0x0F], 0x01);
   EXPECT_EQ(socket.chip()->Memory()[0x08], 0x02);
+}
+
+TEST(SimConfigChipTest, ActualCycleTimesReachTheModelAndDefaultToTheMaximum) {
+  struct Case {
+    const char* options;
+    std::function<void(test::MicrowireDriver&)> program;
+    uint64_t busyUs;
+  };
+  const Case cases[] = {
+      {"93c46,twc-actual-us=1200", [](auto& bus) { bus.Write(3, 0x1234); }, 1200},
+      {"93c46,eral-actual-us=700", [](auto& bus) { bus.Eral(); }, 700},
+      {"93c46,wral-actual-us=0x400", [](auto& bus) { bus.Wral(0x5A5A); }, 0x400},
+      {"93c46,wral-ms=20", [](auto& bus) { bus.Wral(0x5A5A); }, 20'000},
+      {"93c46", [](auto& bus) { bus.Eral(); }, 15'000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    Clock clock(Clock::Mode::Virtual);
+    Socket socket(clock);
+    test::PinDriver pins(socket);
+    socket.Insert(MakeChip(ParseSimConfig(c.options)));
+    auto& model =
+        static_cast<Microwire93Chip&>(static_cast<TimingCheckedChip*>(socket.chip())->model());
+    test::MicrowireDriver bus(pins, GeometryFor(*FindChip("93C46"), 16));
+    pins.PowerUp(true);
+    bus.Ewen();
+    c.program(bus);
+    // The cycle began as CS fell, one driver step ago.
+    const uint64_t start = clock.NowNs() - test::PinDriver::kStepNs;
+    pins.Wait(c.busyUs * 1000 - test::PinDriver::kStepNs - 1);
+    EXPECT_TRUE(model.busy(clock.NowNs()));
+    pins.Wait(1);
+    EXPECT_FALSE(model.busy(clock.NowNs())) << (clock.NowNs() - start) << " ns";
+  }
 }
 
 }  // namespace

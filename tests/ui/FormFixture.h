@@ -102,6 +102,16 @@ inline std::optional<FileErrorKind> FileErrorOf(const std::function<void()>& f) 
   return std::nullopt;
 }
 
+// Every datasheet timing held on the active simulated socket; a test that
+// breaks a rule on purpose clears the log after asserting what it expected.
+inline void ExpectTimingKept() {
+  SimPort* sim = ActiveSimPort();
+  if (sim::TimingLog* log = sim ? sim->timing() : nullptr) {
+    EXPECT_TRUE(log->empty()) << log->Summary();
+    log->Clear();
+  }
+}
+
 // 25-series instruction names by opcode (datasheet values; bit 3 of READ
 // and WRITE carries address bit 8 on the 25040).
 inline std::string SpiName(uint8_t opcode) {
@@ -126,10 +136,18 @@ inline std::string SpiName(uint8_t opcode) {
 class FormTest : public ::testing::Test {
  protected:
   void TearDown() override { ResetPorts(); }
+  // Closes the port as lpt::ResetPorts does, after checking the timing of
+  // the socket it closes: tests that open one socket after another call
+  // this one by its plain name.
+  static void ResetPorts() {
+    ExpectTimingKept();
+    lpt::ResetPorts();
+  }
 
   // Configures "sim:CHIP,time=virtual[,OPTIONS]" with the program's state as
   // at start-up, and the content file in the test's folder.
   void Open(const std::string& chipAndOptions) {
+    ExpectTimingKept();  // of the socket this one replaces
     ConfigurePorts(ParsePortChoice("sim:" + chipAndOptions + ",time=virtual"));
     ASSERT_NE(ActiveSimPort(), nullptr);
     ControlImage = 0;

@@ -34,7 +34,10 @@ const std::vector<std::string> kModules = {"StrUnit", "FileUnit", "NTPort", "nth
 
 class ProgramEntryTest : public ::testing::Test {
  protected:
-  void TearDown() override { ResetPorts(); }
+  void TearDown() override {
+    ExpectTimingKept();
+    ResetPorts();
+  }
   CurrentFolder folder_;
   FakeToolkit toolkit_;
   std::vector<std::string> log_;

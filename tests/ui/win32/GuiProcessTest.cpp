@@ -1,6 +1,7 @@
 // lpt-eeprom-gui.exe as a whole process on a simulated socket: its window
 // and controls as another program finds them, clicks sent to its buttons,
-// the dump it writes, and its exit code once closed.
+// the dump it writes, and its exit code once closed; like every program on
+// the simulated socket it must end with no timing violation on stderr.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -117,8 +118,10 @@ class GuiProcessTest : public ::testing::Test {
       CloseHandle(process_.hThread);
       CloseHandle(process_.hProcess);
     }
+    if (output_ != INVALID_HANDLE_VALUE) CloseHandle(output_);
     RemoveTree(root_);
   }
+  std::string OutputPath() const { return root_ + "\\output.txt"; }
 
   std::string Exe() const { return program_ + "lpt-eeprom-gui.exe"; }
 
@@ -134,9 +137,18 @@ class GuiProcessTest : public ::testing::Test {
     commandLine += " --content \"";
     commandLine += work_;
     commandLine += "content.bin\"";
+    // Its stdout and stderr go to a file beside the folders.
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    output_ = CreateFileA(OutputPath().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(output_, INVALID_HANDLE_VALUE);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
-    ASSERT_TRUE(CreateProcessA(Exe().c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = output_;
+    startup.hStdError = output_;
+    ASSERT_TRUE(CreateProcessA(Exe().c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
                                nullptr, work_.c_str(), &startup, &process_))
         << "error " << GetLastError();
     for (DWORD waited = 0; waited < kWaitForWindowMs; waited += kPollMs) {
@@ -183,17 +195,21 @@ class GuiProcessTest : public ::testing::Test {
     return condition();
   }
 
+  // Closes the window; the exit code, once the program kept every timing.
   DWORD Close() {
     PostMessageW(form_, WM_CLOSE, 0, 0);
     EXPECT_EQ(WaitForSingleObject(process_.hProcess, kWaitForExitMs), WAIT_OBJECT_0);
     DWORD code = 0xFFFFFFFF;
     GetExitCodeProcess(process_.hProcess, &code);
+    const std::string output = ReadText(OutputPath());
+    EXPECT_EQ(output.find(" timing violation"), std::string::npos) << output;
     return code;
   }
 
   std::string root_, program_, work_;
   std::vector<uint8_t> image_;
   PROCESS_INFORMATION process_{};
+  HANDLE output_ = INVALID_HANDLE_VALUE;
   HWND form_ = nullptr;
 };
 
