@@ -39,8 +39,8 @@ int Reported(const std::function<int()>& run) {
     ReportError(std::string("the port failed: ") + error.what());
     return kExitNoPortAccess;
   } catch (const Interrupted&) {
-    ReportError("interrupted; the socket was powered down");
-    return kExitInterrupted;
+    ReportError("interrupted by " + InterruptCause() + "; the socket was powered down");
+    return InterruptExitCode();
   } catch (const std::exception& error) {
     ReportError(std::string("unexpected failure: ") + error.what());
     return kExitFileError;
