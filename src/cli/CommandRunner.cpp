@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "cli/ChipAccess.h"
 #include "cli/ChipSession.h"
 #include "cli/Interrupt.h"
 #include "cli/Terminal.h"
@@ -35,6 +36,9 @@ int Reported(const std::function<int()>& run) {
     return kExitFileError;
   } catch (const NoPortAccess&) {
     return kExitNoPortAccess;  // the start-up chain has shown why
+  } catch (const ChipNotAnswering& error) {
+    ReportError(error.what());
+    return kExitNoPortAccess;
   } catch (const PortFault& error) {
     ReportError(std::string("the port failed: ") + error.what());
     return kExitNoPortAccess;
