@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
       "  lpt-eeprom write -c 93C66 -i chip.bin --port sim\n"
       "Port: --port, else $LPT_EEPROM_PORT, else auto.\n"
       "Exit codes: 0 success, 1 verify mismatch, 2 no port access (or the port stopped\n"
-      "answering), 3 bad usage or input, 4 file error, 130 interrupted (Ctrl-C).\n"
+      "answering, or no chip answers), 3 bad usage or input, 4 file error, 130 interrupted\n"
+      "(Ctrl-C; 128 + the signal for others: 129 SIGHUP, 143 SIGTERM).\n"
       "Run 'lpt-eeprom COMMAND --help' for the options and an example of each command.");
 
   setup_read(app);
