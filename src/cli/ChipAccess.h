@@ -3,6 +3,7 @@
 // and the two instruction sets (hard for 25xx, lib93 for 93xx). The loops
 // advance the progress bar and stop between chunks once Ctrl-C was pressed.
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,20 @@
 
 namespace lpt::cli {
 
+// A write found no chip answering in the socket, or a chip that never
+// finished its programming cycle: a blank chip and an empty socket read back
+// alike (a floating data line reads 0xFF), so the writes ask first. Exit
+// code 2, as for a port that stops answering.
+class ChipNotAnswering : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // The plan's range, in chip order (16-bit words low byte first).
 std::vector<uint8_t> ReadChip(const ChipPlan& plan, Progress& progress);
+// The writes throw ChipNotAnswering: 25xx before the first write, when the
+// status register does not answer write enable as a chip does; 93xx after
+// a programming cycle that never showed busy, or never showed ready.
 // bytes: the plan's range in chip order.
 void WriteChip(const ChipPlan& plan, const std::vector<uint8_t>& bytes, Progress& progress);
 // 93xx: ERAL. 25xx: every byte written with 0xFF.

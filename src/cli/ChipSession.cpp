@@ -64,8 +64,9 @@ void CheckOutputFile(const std::string& path, const std::string& what) {
   namespace fs = std::filesystem;
   const fs::path folder = fs::path(path).parent_path();
   std::error_code error;
-  if (path.empty() || fs::is_directory(path, error)) {
-    throw UsageError(what + " \"" + path + "\": expected a file name");
+  if (path.empty()) throw UsageError(what + " \"\": expected a file name");
+  if (fs::is_directory(path, error)) {
+    throw UsageError(what + " " + path + " is a folder; expected a file name");
   }
   if (!folder.empty() && !fs::is_directory(folder, error)) {
     throw UsageError(what + " " + path + ": the folder " + folder.string() + " does not exist");
