@@ -5,6 +5,7 @@
 
 #include "cli/Interrupt.h"
 #include "cli/InterruptFlag.h"
+#include "program/ExitCodes.h"
 
 namespace lpt::cli {
 
