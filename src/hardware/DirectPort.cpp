@@ -2,16 +2,30 @@
 
 #include <cstdio>
 
-#include "hardware/PortInstructions.h"
-
 namespace lpt {
 
+namespace {
+
+// Off the path of every access: only a fault comes here.
+[[noreturn]] __attribute__((noinline, cold)) void ThrowNoRight(const char* access, uint16_t port) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%s port 0x%X faulted: ", access, port);
+  throw PortFault(text + std::string("this process may not use the port (") +
+                  DirectAccessFaultReason() + ")");
+}
+
+}  // namespace
+
 uint8_t DirectPort::Read(uint16_t port) {
-  return InByte(Map(port));
+  const uint16_t target = Map(port);
+  uint8_t value;
+  if (GuardedInByte(target, value)) ThrowNoRight("reading", target);
+  return value;
 }
 
 void DirectPort::Write(uint16_t port, uint8_t value) {
-  OutByte(Map(port), value);
+  const uint16_t target = Map(port);
+  if (GuardedOutByte(target, value)) ThrowNoRight("writing", target);
 }
 
 std::string DirectPort::Describe() const {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "hardware/PortBackend.h"
+#include "hardware/PortInstructions.h"
 
 namespace lpt {
 
@@ -22,7 +23,13 @@ class DirectPort final : public PortBackend {
     return offset < 3 ? static_cast<uint16_t>(base_ + offset) : port;
   }
   uint16_t base_;
+  // An access without the right to the port throws PortFault rather than
+  // ending the process.
+  PortFaultHandler faultHandler_;
 };
+
+// Why a direct access faults on this system, for the PortFault's message.
+const char* DirectAccessFaultReason();
 
 // The privilege probe: one direct read of port 0x71 (the real-time clock's
 // data port) under a fault handler. True when the instruction faulted.

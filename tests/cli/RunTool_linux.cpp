@@ -27,9 +27,15 @@ std::string ToolPath() {
 
 ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& folder,
                 const std::map<std::string, std::string>& environment) {
+  return RunProgram(ToolPath(), arguments, folder, environment);
+}
+
+ToolRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& folder,
+                   const std::map<std::string, std::string>& environment) {
   // Beside the folder, not in it: tests list the folder's files.
   const std::string outPath = folder + ".stdout", errPath = folder + ".stderr";
-  const std::string tool = ToolPath();
+  const std::string& tool = program;
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(tool.c_str()));
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
