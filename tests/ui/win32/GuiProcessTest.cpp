@@ -305,6 +305,21 @@ TEST_F(GuiProcessTest, TabMovesBetweenTheButtonsAndEnterPressesTheFocusedOne) {
   EXPECT_EQ(Close(), 0u);
 }
 
+TEST_F(GuiProcessTest, WithoutTheDriverTheWindowProgramShowsItsBoxAndEndsWith2) {
+  // No ntport.dll anywhere, and the probe faults under Wine.
+  ASSERT_NO_FATAL_FAILURE(Launch("direct"));
+  HWND box = WaitForBox();
+  ASSERT_NE(box, nullptr) << "no box for the failed start";
+  EXPECT_EQ(TextOf(box), L"Error");
+  std::wstring text;
+  ASSERT_TRUE(Dismiss(box, text));
+  EXPECT_EQ(text, L"Error load NTPort!");
+  ASSERT_EQ(WaitForSingleObject(process_.hProcess, kWaitForExitMs), WAIT_OBJECT_0);
+  DWORD code = 0xFFFFFFFF;
+  GetExitCodeProcess(process_.hProcess, &code);
+  EXPECT_EQ(code, 2u);
+}
+
 #ifdef LPT_NTPORT_DOUBLE
 TEST_F(GuiProcessTest, APortTheDriverDidNotOpenFaultsIntoTheErrorBoxAndTheWindowGoesOn) {
   // The double opens nothing, so every real port instruction faults.
