@@ -25,11 +25,12 @@ struct Bounds {
   unsigned seconds = 0;    // 0: no alarm
 };
 
-ToolRun Spawn(const std::vector<std::string>& arguments, const std::string& folder,
-              const std::map<std::string, std::string>& environment, const Bounds& bounds) {
+ToolRun Spawn(const std::string& program, const std::vector<std::string>& arguments,
+              const std::string& folder, const std::map<std::string, std::string>& environment,
+              const Bounds& bounds) {
   // Beside the folder, not in it: tests list the folder's files.
   const std::string outPath = folder + ".stdout", errPath = folder + ".stderr";
-  const std::string tool = ToolPath();
+  const std::string& tool = program;
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(tool.c_str()));
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -73,12 +74,18 @@ std::string ToolPath() {
 
 ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& folder,
                 const std::map<std::string, std::string>& environment) {
-  return Spawn(arguments, folder, environment, {});
+  return Spawn(ToolPath(), arguments, folder, environment, {});
+}
+
+ToolRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& folder,
+                   const std::map<std::string, std::string>& environment) {
+  return Spawn(program, arguments, folder, environment, {});
 }
 
 ToolRun RunToolBounded(const std::vector<std::string>& arguments, const std::string& folder,
                        size_t memoryBytes, unsigned seconds) {
-  return Spawn(arguments, folder, {}, {memoryBytes, seconds});
+  return Spawn(ToolPath(), arguments, folder, {}, {memoryBytes, seconds});
 }
 
 }  // namespace lpt::test
