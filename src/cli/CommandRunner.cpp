@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "cli/ChipSession.h"
-#include "cli/Interrupt.h"
 #include "cli/Terminal.h"
 #include "hardware/PortBackend.h"
 #include "program/ExitCodes.h"
+#include "session/Cancel.h"
+#include "session/ChipSession.h"
 #include "support/RunErrors.h"
 
 namespace lpt::cli {
@@ -40,7 +40,7 @@ int Reported(const std::function<int()>& run) {
   } catch (const PortFault& error) {
     ReportError(std::string("the port failed: ") + error.what());
     return kExitNoPortAccess;
-  } catch (const Interrupted&) {
+  } catch (const Cancelled&) {
     ReportError("interrupted; the socket was powered down");
     return kExitInterrupted;
   } catch (const std::exception& error) {

@@ -4,14 +4,14 @@
 
 namespace lpt::cli {
 
-std::atomic<bool> interruptFlag{false};
+CancelFlag interruptFlag;
 
-bool InterruptRequested() {
-  return interruptFlag.load();
+const CancelFlag& InterruptFlag() {
+  return interruptFlag;
 }
 
 void StopIfInterrupted() {
-  if (InterruptRequested()) throw Interrupted();
+  interruptFlag.StopIfRaised();
 }
 
 }  // namespace lpt::cli

@@ -1,12 +1,11 @@
 #pragma once
 // The flag the platform's handler raises; shared by Interrupt.cpp and the
-// platform file only. Lock-free, so a signal handler (Linux) and the
-// console's own thread (Windows) may both set it.
-#include <atomic>
+// platform file only. A CancelFlag is lock-free, so a signal handler (Linux)
+// and the console's own thread (Windows) may both raise it.
+#include "session/Cancel.h"
 
 namespace lpt::cli {
 
-static_assert(std::atomic<bool>::is_always_lock_free);
-extern std::atomic<bool> interruptFlag;
+extern CancelFlag interruptFlag;
 
 }  // namespace lpt::cli

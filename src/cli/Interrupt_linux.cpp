@@ -8,7 +8,7 @@ namespace lpt::cli {
 namespace {
 
 void OnInterrupt(int) {
-  interruptFlag.store(true);
+  interruptFlag.Raise();
 }
 
 void Install(bool restart) {

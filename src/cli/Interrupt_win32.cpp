@@ -10,7 +10,7 @@ namespace {
 // flag, and returning TRUE keeps the process alive to power down.
 BOOL WINAPI OnConsoleControl(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
-    interruptFlag.store(true);
+    interruptFlag.Raise();
     return TRUE;
   }
   return FALSE;
