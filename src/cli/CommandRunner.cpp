@@ -5,12 +5,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "cli/ChipAccess.h"
-#include "cli/ChipSession.h"
 #include "cli/Interrupt.h"
 #include "cli/Terminal.h"
 #include "hardware/PortBackend.h"
 #include "program/ExitCodes.h"
+#include "session/Cancel.h"
+#include "session/ChipAccess.h"
+#include "session/ChipSession.h"
 #include "support/RunErrors.h"
 
 namespace lpt::cli {
@@ -44,7 +45,7 @@ int Reported(const std::function<int()>& run) {
   } catch (const PortFault& error) {
     ReportError(std::string("the port failed: ") + error.what());
     return kExitNoPortAccess;
-  } catch (const Interrupted&) {
+  } catch (const Cancelled&) {
     ReportError("interrupted by " + InterruptCause() + "; the socket was powered down");
     return InterruptExitCode();
   } catch (const std::exception& error) {

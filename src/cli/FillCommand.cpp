@@ -1,12 +1,15 @@
 #include <CLI/CLI.hpp>
 #include <memory>
 
-#include "cli/ChipAccess.h"
-#include "cli/ChipSession.h"
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
 #include "cli/FillValue.h"
+#include "cli/Interrupt.h"
+#include "cli/ProgressBar.h"
+#include "cli/TerminalUi.h"
 #include "program/ExitCodes.h"
+#include "session/ChipAccess.h"
+#include "session/ChipSession.h"
 #include "support/RunErrors.h"
 
 namespace lpt::cli {
@@ -23,13 +26,14 @@ int run_fill(const FillOptions& options) {
   const ChipPlan plan = PlanChip(options.chip);
   const uint32_t value = ParseFillValue(options.value, plan);
   const std::string valueText = HexText(value, plan.wordBits / 4);
-  ChipSession session(options.chip, plan, "fill " + ChipLabel(plan) + " with " + valueText);
-  Progress progress("fill", plan.length, ShowProgress(options.chip));
-  FillChip(plan, value, progress);
+  ChipSession session(options.chip, plan, "fill " + ChipLabel(plan) + " with " + valueText,
+                      TerminalUi());
+  ProgressBar progress("fill", plan.length, ShowProgress(options.chip));
+  FillChip(plan, value, progress, InterruptFlag());
   Mismatch mismatch;
   if (!options.noVerify) {
     progress.Restart("verify", plan.length);
-    mismatch = VerifyChip(plan, FilledImage(plan, value), progress);
+    mismatch = VerifyChip(plan, FilledImage(plan, value), progress, InterruptFlag());
   }
   progress.Finish();
   session.Close();

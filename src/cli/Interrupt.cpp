@@ -5,16 +5,16 @@
 
 namespace lpt::cli {
 
-std::atomic<bool> interruptFlag{false};
+CancelFlag interruptFlag;
 std::atomic<int> interruptExitCode{kExitInterrupted};
 std::atomic<const char*> interruptCause{"Ctrl-C"};
 
-bool InterruptRequested() {
-  return interruptFlag.load();
+const CancelFlag& InterruptFlag() {
+  return interruptFlag;
 }
 
 void StopIfInterrupted() {
-  if (InterruptRequested()) throw Interrupted();
+  interruptFlag.StopIfRaised();
 }
 
 int InterruptExitCode() {

@@ -25,7 +25,7 @@ const char* CauseOf(int signal) {
 
 // Only async-signal-safe work here: atomics, write and _exit.
 void OnSignal(int signal) {
-  if (interruptFlag.load()) {
+  if (interruptFlag.Raised()) {
     static constexpr char kAgain[] =
         "lpt-eeprom: interrupted again; ending at once, without powering the socket down\n";
     if (write(STDERR_FILENO, kAgain, sizeof kAgain - 1) < 0) {
@@ -35,7 +35,7 @@ void OnSignal(int signal) {
   }
   interruptExitCode.store(kSignalExitBase + signal);
   interruptCause.store(CauseOf(signal));
-  interruptFlag.store(true);
+  interruptFlag.Raise();
 }
 
 void Install(bool restart) {

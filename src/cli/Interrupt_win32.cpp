@@ -13,13 +13,13 @@ namespace {
 
 // Raises the flag, or on a second event ends the program there and then.
 void RaiseOrEnd(const char* cause) {
-  if (interruptFlag.load()) {
+  if (interruptFlag.Raised()) {
     std::fputs("lpt-eeprom: interrupted again; ending at once, without powering the socket down\n",
                stderr);
     std::_Exit(kExitInterrupted);
   }
   interruptCause.store(cause);
-  interruptFlag.store(true);
+  interruptFlag.Raise();
 }
 
 // Runs on a thread of its own that the console starts; it only raises the

@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "cli/ChipOptions.h"
-#include "cli/ChipSession.h"
+#include "session/ChipSession.h"
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
 #include "cli/DumpMerge.h"

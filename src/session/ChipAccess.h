@@ -1,16 +1,18 @@
 #pragma once
 // Whole-range chip operations on the powered socket, built on the line layer
 // and the two instruction sets (hard for 25xx, lib93 for 93xx). The loops
-// advance the progress bar and stop between chunks once Ctrl-C was pressed.
+// report their progress and stop between chunks (Cancelled) once the cancel
+// flag is up.
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "cli/ChipOptions.h"
-#include "cli/Progress.h"
+#include "session/Cancel.h"
+#include "session/ChipPlan.h"
+#include "session/Progress.h"
 
-namespace lpt::cli {
+namespace lpt {
 
 // A write found no chip answering in the socket, or a chip that never
 // finished its programming cycle: a blank chip and an empty socket read back
@@ -22,16 +24,17 @@ class ChipNotAnswering : public std::runtime_error {
 };
 
 // The plan's range, in chip order (16-bit words low byte first).
-std::vector<uint8_t> ReadChip(const ChipPlan& plan, Progress& progress);
+std::vector<uint8_t> ReadChip(const ChipPlan& plan, Progress& progress, const CancelFlag& cancel);
 // The writes throw ChipNotAnswering: 25xx before the first write, when the
 // status register does not answer write enable as a chip does; 93xx after
 // a programming cycle that never showed busy, or never showed ready.
 // bytes: the plan's range in chip order.
-void WriteChip(const ChipPlan& plan, const std::vector<uint8_t>& bytes, Progress& progress);
+void WriteChip(const ChipPlan& plan, const std::vector<uint8_t>& bytes, Progress& progress,
+               const CancelFlag& cancel);
 // 93xx: ERAL. 25xx: every byte written with 0xFF.
-void EraseChip(const ChipPlan& plan, Progress& progress);
+void EraseChip(const ChipPlan& plan, Progress& progress, const CancelFlag& cancel);
 // 93xx: ERAL, then WRAL of value. 25xx: every byte written with value.
-void FillChip(const ChipPlan& plan, uint32_t value, Progress& progress);
+void FillChip(const ChipPlan& plan, uint32_t value, Progress& progress, const CancelFlag& cancel);
 // 25xx only.
 uint8_t ReadStatusRegister();
 
@@ -49,8 +52,9 @@ struct Mismatch {
 Mismatch Compare(const ChipPlan& plan, const std::vector<uint8_t>& expected,
                  const std::vector<uint8_t>& actual, const std::vector<bool>& only = {});
 // Reads the range back and compares it with expected.
-Mismatch VerifyChip(const ChipPlan& plan, const std::vector<uint8_t>& expected, Progress& progress);
+Mismatch VerifyChip(const ChipPlan& plan, const std::vector<uint8_t>& expected, Progress& progress,
+                    const CancelFlag& cancel);
 // "verify failed: 3 of 512 bytes differ; first at 0x010: expected 0x5A, read 0xFF"
 std::string MismatchText(const ChipPlan& plan, const Mismatch& mismatch);
 
-}  // namespace lpt::cli
+}  // namespace lpt

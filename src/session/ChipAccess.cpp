@@ -1,17 +1,16 @@
-#include "cli/ChipAccess.h"
+#include "session/ChipAccess.h"
 
 #include <algorithm>
 
-#include "cli/Interrupt.h"
 #include "hardware/TimeSource.h"
 #include "hardware/hard.h"
 #include "protocols/lib93.h"
 
-namespace lpt::cli {
+namespace lpt {
 
 namespace {
 
-// Chunks are small enough for the bar to move and for Ctrl-C to act within
+// Chunks are small enough for the progress to move and for a cancel to act within
 // a fraction of a second: 32 bytes read take about 20 ms, 16 bytes written
 // about 200 ms, one 93xx word written about 8 ms.
 constexpr uint32_t kSpiReadChunkBytes = 32;
@@ -73,10 +72,10 @@ uint32_t WordAt(const std::vector<uint8_t>& bytes, size_t at, uint32_t bytesPerW
   return bytesPerWord == 2 ? bytes[at] | (uint32_t{bytes[at + 1]} << 8) : bytes[at];
 }
 
-std::vector<uint8_t> ReadSpi(const ChipPlan& plan, Progress& progress) {
+std::vector<uint8_t> ReadSpi(const ChipPlan& plan, Progress& progress, const CancelFlag& cancel) {
   std::vector<uint8_t> bytes(plan.length);
   for (uint32_t done = 0; done < plan.length;) {
-    StopIfInterrupted();
+    cancel.StopIfRaised();
     const uint32_t count = std::min(kSpiReadChunkBytes, plan.length - done);
     SpiRead(bytes.data() + done, static_cast<int32_t>(plan.offset + done),
             static_cast<int32_t>(count));
@@ -86,13 +85,14 @@ std::vector<uint8_t> ReadSpi(const ChipPlan& plan, Progress& progress) {
   return bytes;
 }
 
-std::vector<uint8_t> ReadMicrowire(const ChipPlan& plan, Progress& progress) {
+std::vector<uint8_t> ReadMicrowire(const ChipPlan& plan, Progress& progress,
+                                   const CancelFlag& cancel) {
   PrepareMicrowire(plan);
   const uint32_t step = plan.bytesPerWord();
   const uint32_t words = plan.length / step;
   std::vector<uint8_t> bytes(plan.length);
   for (uint32_t done = 0; done < words;) {
-    StopIfInterrupted();
+    cancel.StopIfRaised();
     const uint32_t count = std::min(kMwReadChunkWords, words - done);
     MwRead(plan.offset / step + done, static_cast<int32_t>(count), bytes.data() + done * step);
     done += count;
@@ -103,14 +103,15 @@ std::vector<uint8_t> ReadMicrowire(const ChipPlan& plan, Progress& progress) {
 
 // An interrupted write skips the tail: the power-down that follows puts
 // every line low, which write-protects a 25xx and ends a 93xx's EWEN.
-void WriteSpi(const ChipPlan& plan, const std::vector<uint8_t>& bytes, Progress& progress) {
+void WriteSpi(const ChipPlan& plan, const std::vector<uint8_t>& bytes, Progress& progress,
+              const CancelFlag& cancel) {
   SetAuxLine(true);  // WP high: the chip accepts writes
   CheckSpiChipAnswers(plan);
   // Block protection (non-volatile BP1:BP0) would make the chip drop the
   // writes silently, so it is cleared first.
   SpiWriteStatus(kNoBlockProtection);
   for (uint32_t done = 0; done < plan.length;) {
-    StopIfInterrupted();
+    cancel.StopIfRaised();
     const uint32_t count = std::min(kSpiWriteChunkBytes, plan.length - done);
     SpiWriteBlock(bytes.data() + done, static_cast<int32_t>(plan.offset + done),
                   static_cast<int32_t>(count));
@@ -121,12 +122,13 @@ void WriteSpi(const ChipPlan& plan, const std::vector<uint8_t>& bytes, Progress&
   SetAuxLine(false);
 }
 
-void WriteMicrowire(const ChipPlan& plan, const std::vector<uint8_t>& bytes, Progress& progress) {
+void WriteMicrowire(const ChipPlan& plan, const std::vector<uint8_t>& bytes, Progress& progress,
+                    const CancelFlag& cancel) {
   PrepareMicrowire(plan);
   const uint32_t step = plan.bytesPerWord();
   MwEraseWriteEnable();
   for (uint32_t at = 0; at < plan.length; at += step) {
-    StopIfInterrupted();
+    cancel.StopIfRaised();
     const uint32_t address = (plan.offset + at) / step;
     MwWrite(address, static_cast<int32_t>(WordAt(bytes, at, step)));
     CheckMicrowireCycle(plan, "write of word " + HexText(address),
@@ -144,15 +146,16 @@ void WriteMicrowire(const ChipPlan& plan, const std::vector<uint8_t>& bytes, Pro
 
 }  // namespace
 
-std::vector<uint8_t> ReadChip(const ChipPlan& plan, Progress& progress) {
-  return plan.microwire() ? ReadMicrowire(plan, progress) : ReadSpi(plan, progress);
+std::vector<uint8_t> ReadChip(const ChipPlan& plan, Progress& progress, const CancelFlag& cancel) {
+  return plan.microwire() ? ReadMicrowire(plan, progress, cancel) : ReadSpi(plan, progress, cancel);
 }
 
-void WriteChip(const ChipPlan& plan, const std::vector<uint8_t>& bytes, Progress& progress) {
+void WriteChip(const ChipPlan& plan, const std::vector<uint8_t>& bytes, Progress& progress,
+               const CancelFlag& cancel) {
   if (plan.microwire()) {
-    WriteMicrowire(plan, bytes, progress);
+    WriteMicrowire(plan, bytes, progress, cancel);
   } else {
-    WriteSpi(plan, bytes, progress);
+    WriteSpi(plan, bytes, progress, cancel);
   }
 }
 
@@ -165,9 +168,9 @@ std::vector<uint8_t> FilledImage(const ChipPlan& plan, uint32_t value) {
   return bytes;
 }
 
-void EraseChip(const ChipPlan& plan, Progress& progress) {
+void EraseChip(const ChipPlan& plan, Progress& progress, const CancelFlag& cancel) {
   if (!plan.microwire()) {
-    WriteSpi(plan, FilledImage(plan, kErasedByte), progress);
+    WriteSpi(plan, FilledImage(plan, kErasedByte), progress, cancel);
     return;
   }
   PrepareMicrowire(plan);
@@ -178,9 +181,9 @@ void EraseChip(const ChipPlan& plan, Progress& progress) {
   progress.Advance(plan.length);
 }
 
-void FillChip(const ChipPlan& plan, uint32_t value, Progress& progress) {
+void FillChip(const ChipPlan& plan, uint32_t value, Progress& progress, const CancelFlag& cancel) {
   if (!plan.microwire()) {
-    WriteSpi(plan, FilledImage(plan, value), progress);
+    WriteSpi(plan, FilledImage(plan, value), progress, cancel);
     return;
   }
   PrepareMicrowire(plan);
@@ -216,9 +219,9 @@ Mismatch Compare(const ChipPlan& plan, const std::vector<uint8_t>& expected,
   return mismatch;
 }
 
-Mismatch VerifyChip(const ChipPlan& plan, const std::vector<uint8_t>& expected,
-                    Progress& progress) {
-  return Compare(plan, expected, ReadChip(plan, progress));
+Mismatch VerifyChip(const ChipPlan& plan, const std::vector<uint8_t>& expected, Progress& progress,
+                    const CancelFlag& cancel) {
+  return Compare(plan, expected, ReadChip(plan, progress, cancel));
 }
 
 std::string MismatchText(const ChipPlan& plan, const Mismatch& mismatch) {
@@ -233,4 +236,4 @@ std::string MismatchText(const ChipPlan& plan, const Mismatch& mismatch) {
   return text;
 }
 
-}  // namespace lpt::cli
+}  // namespace lpt
