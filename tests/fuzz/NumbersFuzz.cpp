@@ -1,5 +1,6 @@
-// Any text as one of the numbers the programs take: --base, the command
-// line's --offset and --length, and fill's --value for 8- and 16-bit words.
+// Any text as one of the numbers the programs take: the shared parser
+// behind them all, --base, the command line's --offset and --length, and
+// fill's --value for 8- and 16-bit words.
 // Each is a thin call, so the harness follows the parsers wherever they go.
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "cli/FillValue.h"
 #include "hardware/PortChoice.h"
 #include "support/RunErrors.h"
+#include "support/TextParse.h"
 
 namespace {
 
@@ -25,9 +27,13 @@ void Try(Parse parse) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
+  for (uint64_t max : {uint64_t{0}, uint64_t{7}, uint64_t{0xFFFF}, UINT64_MAX}) {
+    const std::optional<uint64_t> number = lpt::ParseNumber(text, 0, max);
+    if (number && *number > max) __builtin_trap();
+  }
   Try([&] { lpt::ParsePortBase(text); });
-  Try([&] { lpt::cli::ParseCount(text, "--offset"); });
-  lpt::cli::ChipPlan plan{*lpt::FindChip("93C66")};
+  Try([&] { lpt::ParseCount(text, "--offset"); });
+  lpt::ChipPlan plan{*lpt::FindChip("93C66")};
   for (int wordBits : {8, 16}) {
     plan.wordBits = wordBits;
     Try([&] {
