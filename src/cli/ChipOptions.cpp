@@ -16,7 +16,9 @@ void AddChipOptions(CLI::App& command, ChipOptions& options) {
   command.add_option("--base", options.base,
                      "Base address of the parallel port (default 0x378), e.g. 0xD010");
   command
-      .add_option("--org", options.org, "93xx organisation: 16 (ORG high, default) or 8 (ORG low)")
+      .add_option("--org", options.org,
+                  "93xx organisation: 16 (ORG high, default) or 8 (ORG low); "
+                  "the A (x8) and B (x16) parts have their own")
       ->check(CLI::IsMember({8, 16}));
   command.add_option("--trace", options.trace,
                      "Write the simulated socket's line trace to FILE.vcd at the end");
@@ -91,7 +93,12 @@ ChipPlan PlanChip(const ChipOptions& options) {
   }
   ChipPlan plan{*chip};
   if (plan.microwire()) {
-    plan.wordBits = options.org.value_or(16);
+    plan.wordBits = options.org.value_or(DefaultWordBits(*chip));
+    if (!HasWordBits(*chip, plan.wordBits)) {
+      throw UsageError("--org " + std::to_string(plan.wordBits) + ": the " +
+                       std::string(chip->name) + " has no ORG pin; it is " +
+                       std::string(OrganisationText(*chip)));
+    }
   } else if (options.org) {
     throw UsageError("--org applies to 93-series chips; the " + std::string(chip->name) +
                      " has no organisation pin");

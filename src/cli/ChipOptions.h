@@ -52,8 +52,9 @@ struct ChipPlan {
   uint32_t bytesPerWord() const { return static_cast<uint32_t>(wordBits / 8); }
 };
 
-// The part and its organisation, the whole chip as range. Throws UsageError
-// for an unknown part (listing the known ones) or --org on a 25xx.
+// The part and its organisation (a fixed-organisation 93xx part its own),
+// the whole chip as range. Throws UsageError for an unknown part (listing
+// the known ones), --org on a 25xx, or an --org the part cannot take.
 ChipPlan PlanChip(const ChipOptions& options);
 // Narrows the range to --offset/--length and takes the word order. Throws
 // UsageError for a range past the end or splitting a 16-bit word.

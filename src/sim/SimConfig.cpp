@@ -228,10 +228,21 @@ std::unique_ptr<Chip> MakeChip(const SimConfig& config) {
     if (config.twcMs) params.writeCycleNs = *config.twcMs * kNsPerMs;
     if (config.pageBytes) params.pageBytes = *config.pageBytes;
     params.blockProtect = config.blockProtect;
+    if (config.wpen) {
+      if (!info->statusHasWpen) {
+        Fail("wpen= applies to the 25080 and larger; the " + std::string(info->name) +
+             " has no WPEN bit");
+      }
+      params.wpen = *config.wpen;
+    }
     params.faults = faults;
     chip = std::make_unique<Spi25Chip>(params);
   } else {
     Microwire93Params params = DefaultMicrowire93Params(*info);
+    if (config.org && info->organisation != Organisation::OrgPin) {
+      Fail("org= ties the ORG pin; the " + std::string(info->name) + " has none (" +
+           std::string(OrganisationText(*info)) + ")");
+    }
     params.org = config.org;
     if (config.twcMs) params.writeCycleNs = *config.twcMs * kNsPerMs;
     if (config.eralMs) params.eraseAllNs = *config.eralMs * kNsPerMs;

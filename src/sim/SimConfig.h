@@ -41,6 +41,7 @@ struct SimConfig {
   std::optional<uint32_t> eralMs, wralMs;
   std::optional<uint32_t> pageBytes;
   uint8_t blockProtect = 0;
+  std::optional<bool> wpen;  // 25080 and larger: WPEN at power-up (non-volatile)
   bool writesIgnored = false;
   bool neverReady = false;
   std::optional<uint32_t> badAddress;
