@@ -13,7 +13,9 @@ void AddChipOptions(CLI::App& command, ChipOptions& options) {
   command.add_option("--base", options.base,
                      "Base address of the parallel port (default 0x378), e.g. 0xD010");
   command
-      .add_option("--org", options.org, "93xx organisation: 16 (ORG high, default) or 8 (ORG low)")
+      .add_option("--org", options.org,
+                  "93xx organisation: 16 (ORG high, default) or 8 (ORG low); "
+                  "the A (x8) and B (x16) parts have their own")
       ->check(CLI::IsMember({8, 16}));
   command.add_option("--trace", options.trace,
                      "Write the simulated socket's line trace to FILE.vcd at the end");

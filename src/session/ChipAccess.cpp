@@ -68,11 +68,17 @@ void PrepareMicrowire(const ChipPlan& plan) {
   SetAuxLine(plan.wordBits == 16);
 }
 
+// The address width of the part: one byte (A8 in the instruction) or two.
+void PrepareSpi(const ChipPlan& plan) {
+  SpiAddressBytes = plan.chip.spiAddressBytes;
+}
+
 uint32_t WordAt(const std::vector<uint8_t>& bytes, size_t at, uint32_t bytesPerWord) {
   return bytesPerWord == 2 ? bytes[at] | (uint32_t{bytes[at + 1]} << 8) : bytes[at];
 }
 
 std::vector<uint8_t> ReadSpi(const ChipPlan& plan, Progress& progress, const CancelFlag& cancel) {
+  PrepareSpi(plan);
   std::vector<uint8_t> bytes(plan.length);
   for (uint32_t done = 0; done < plan.length;) {
     cancel.StopIfRaised();
@@ -105,6 +111,7 @@ std::vector<uint8_t> ReadMicrowire(const ChipPlan& plan, Progress& progress,
 // every line low, which write-protects a 25xx and ends a 93xx's EWEN.
 void WriteSpi(const ChipPlan& plan, const std::vector<uint8_t>& bytes, Progress& progress,
               const CancelFlag& cancel) {
+  PrepareSpi(plan);
   SetAuxLine(true);  // WP high: the chip accepts writes
   CheckSpiChipAnswers(plan);
   // Block protection (non-volatile BP1:BP0) would make the chip drop the

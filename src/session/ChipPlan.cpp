@@ -36,7 +36,12 @@ ChipPlan PlanChip(const PartChoice& part) {
   }
   ChipPlan plan{*chip};
   if (plan.microwire()) {
-    plan.wordBits = part.org.value_or(16);
+    plan.wordBits = part.org.value_or(DefaultWordBits(*chip));
+    if (!HasWordBits(*chip, plan.wordBits)) {
+      throw UsageError("--org " + std::to_string(plan.wordBits) + ": the " +
+                       std::string(chip->name) + " has no ORG pin; it is " +
+                       std::string(OrganisationText(*chip)));
+    }
   } else if (part.org) {
     throw NotFor25Series("--org", plan);
   }

@@ -245,6 +245,10 @@ TEST_F(RefusedTest, BadOptions) {
       {{"read", "-c", "24C02", "-o", "out.bin"}, 3, {"24C02", "25040", "93C86"}},
       {{"read", "-c", "25040", "--org", "8", "-o", "out.bin"}, 3, {"--org"}},
       {{"read", "-c", "25040", "--word-order", "be", "-o", "out.bin"}, 3, {"--word-order"}},
+      {{"read", "-c", "93C66A", "--org", "16", "-o", "out.bin"}, 3, {"--org 16", "93C66A", "x8"}},
+      {{"write", "-c", "93c66b", "--org", "8", "-i", "in.bin"}, 3, {"--org 8", "93C66B", "x16"}},
+      // A fixed x8 part takes bytes without --org.
+      {{"fill", "-c", "93C66A", "--value", "100"}, 3, {"100", "0xFF"}},
       {{"read", "-c", "25040", "--offset", "0x200", "-o", "out.bin"}, 3, {"0x200", "512"}},
       {{"read", "-c", "25040", "--offset", "0x1F0", "--length", "32", "-o", "out.bin"}, 3, {"32"}},
       {{"read", "-c", "93C66", "--offset", "3", "-o", "out.bin"}, 3, {"even"}},

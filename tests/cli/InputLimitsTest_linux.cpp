@@ -71,8 +71,8 @@ TEST_F(InputLimitsTest, AHugeFileIsJudgedByItsSizeWithoutReadingIt) {
       {{"write", "-c", "25040", "-i", "huge.bin", "--port", Sim("25040")},
        {"huge.bin is 1073741824 bytes", "512", "--truncate"}},
       {{"write", "-c", "25040", "-i", "huge.hex", "--port", Sim("25040")},
-       {"huge.hex is 1073741824 bytes", "at most 262144 bytes"}},
-      {{"show", "huge.bin"}, {"huge.bin is 1073741824 bytes", "93C86", "2048"}},
+       {"huge.hex is 1073741824 bytes", "bytes of text"}},
+      {{"show", "huge.bin"}, {"huge.bin is 1073741824 bytes", "the 25512 holds 65536"}},
       {{"merge", "huge.bin", "huge.bin", "-o", "out.bin"}, {"huge.bin is 1073741824 bytes"}},
   };
   for (const Case& c : cases) {
