@@ -20,9 +20,11 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path, size_t count,
                                    OpenMode mode = OpenMode::ReadOnly);
 std::vector<uint8_t> ReadWholeFile(const std::string& path, OpenMode mode = OpenMode::ReadOnly);
 
-// Throws FileError AccessDenied when WriteFileAtomically would refuse the
-// existing file at path (read-only; on Linux also a folder); a missing file
-// passes. For checking an output before the work that produces it.
+// Throws FileError when WriteFileAtomically would be refused at the start:
+// AccessDenied for a read-only file (on Linux also a folder) or a folder in
+// which no file can be created (a temporary file is created there and
+// removed again), PathNotFound for a missing folder. For checking an output
+// before the work that produces it.
 void CheckWritableTarget(const std::string& path);
 
 // Throws FileError: PathNotFound, AccessDenied, DiskFull, TooManyOpenFiles.

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the built lpt-eeprom as its own process, in a given folder, with
 // stdin empty and stdout and stderr captured.
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +18,25 @@ struct ToolRun {
 // cleared first, so the developer's own setting cannot leak into a test.
 ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& folder,
                 const std::map<std::string, std::string>& environment = {});
+
+// Several runs at once: every process is started before the first is waited
+// for. The results are in the order of the argument lists.
+std::vector<ToolRun> RunToolsTogether(const std::vector<std::vector<std::string>>& argumentLists,
+                                      const std::string& folder);
+
+#if !defined(_WIN32)
+// What a Linux test can take away from the tool's process.
+struct ToolLimits {
+  // Runs it as the user nobody, so that folder permissions apply although
+  // the tests may run as root (who may write anywhere).
+  bool asNobody = false;
+  // The largest file it may write (RLIMIT_FSIZE), as on a nearly full disk;
+  // 0 for no cap.
+  uint64_t fileSizeCap = 0;
+};
+ToolRun RunToolLimited(const std::vector<std::string>& arguments, const std::string& folder,
+                       const ToolLimits& limits);
+#endif
 
 // The tool as CMake built it (LPT_EEPROM_EXE), in this platform's form.
 std::string ToolPath();
