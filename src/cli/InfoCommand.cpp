@@ -49,7 +49,7 @@ void setup_info(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
       "info", "Start up as a chip command would and report: port, probe, driver, delay");
   command->add_option("--port", options->port,
-                      "auto | direct | ppdev[:DEVICE] | sim[:CHIP,KEY=VALUE...]");
+                      std::string(kPortValues) + "; default: $LPT_EEPROM_PORT, else auto");
   command->add_option("--base", options->base, "Base address of the parallel port (0x378)");
   command->footer(
       "Examples:\n"

@@ -71,6 +71,14 @@ TEST(ParsePortChoice, RefusesBadTextNamingIt) {
       EXPECT_NE(std::string(error.what()).find(c.named), std::string::npos) << error.what();
     }
   }
+  // What it expects is written as the help writes it.
+  try {
+    ParsePortChoice("lpt1");
+  } catch (const UsageError& error) {
+    const std::string values = kPortValues;
+    EXPECT_NE(std::string(error.what()).find(values.substr(values.find("sim["))), std::string::npos)
+        << error.what();
+  }
 }
 
 // device= is a key like the others: any case, once, anywhere in the list;

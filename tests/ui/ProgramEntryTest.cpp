@@ -71,6 +71,8 @@ TEST_F(ProgramEntryTest, OptionsWinOverTheEnvironment) {
     EXPECT_FALSE(options.help);
   }
   EXPECT_TRUE(ParseFrontEndOptions({"--help"}, nullptr, nullptr).help);
+  // The port values as the command line's help writes them.
+  EXPECT_NE(GuiUsageText().find(kPortValues), std::string::npos) << GuiUsageText();
 }
 
 TEST_F(ProgramEntryTest, EveryBadValueIsOneLineNamingIt) {
