@@ -148,7 +148,8 @@ TEST_F(ProgramEntryTest, WithoutPortAccessItEndsWith2AndNoWindow) {
   // Only stderr had it: the window shows why in a box.
   ASSERT_EQ(toolkit_.messages.size(), 1u);
   EXPECT_NE(toolkit_.messages[0].find("No access to the parallel port"), std::string::npos);
-  EXPECT_NE(toolkit_.messages[0].find("group lp"), std::string::npos);
+  EXPECT_NE(toolkit_.messages[0].find("There is no /nonexistent/parport0"), std::string::npos)
+      << toolkit_.messages[0];
 #endif
   ASSERT_NE(ActiveSimPort(), nullptr);
   for (const sim::TraceEvent& event : ActiveSimPort()->socket().trace().events) {
