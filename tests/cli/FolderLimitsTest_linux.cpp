@@ -24,6 +24,9 @@ class FolderLimitsTest : public CliTest {
     fs::permissions(PathOf(kChipImage), fs::perms::owner_read | fs::perms::owner_write |
                                             fs::perms::group_read | fs::perms::group_write |
                                             fs::perms::others_read | fs::perms::others_write);
+    if (geteuid() == 0 && RunWithout({"--version"}).exitCode == 127) {
+      GTEST_SKIP() << "nobody may not run the tool from this build folder";
+    }
     fs::create_directory(PathOf("ro"));
     fs::permissions(PathOf("ro"), fs::perms::owner_read | fs::perms::owner_exec |
                                       fs::perms::group_read | fs::perms::group_exec |
