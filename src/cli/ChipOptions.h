@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "formats/ImageFile.h"
 #include "session/ChipPlan.h"
 #include "session/ChipSession.h"
 
@@ -16,14 +17,6 @@ namespace lpt::cli {
 
 struct ChipOptions : PartChoice, SessionOptions {
   bool quiet = false;
-};
-
-// Options of the commands that move an image between a file and the chip:
-// the range, and how the file holds it.
-struct ImageOptions : RangeChoice {
-  std::optional<std::string> format;  // bin | ihex | srec; default from the extension
-  bool pad = false;
-  bool truncate = false;
 };
 
 // -c, --port, --base, --org, --trace, --yes, -q, -v.

@@ -7,7 +7,7 @@
 #include "cli/ChipOptions.h"
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
-#include "cli/ImageFile.h"
+#include "formats/ImageFile.h"
 #include "program/ExitCodes.h"
 #include "support/BinaryFile.h"
 #include "support/RunErrors.h"

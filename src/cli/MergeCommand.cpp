@@ -2,12 +2,12 @@
 #include <memory>
 
 #include "cli/ChipOptions.h"
-#include "session/ChipSession.h"
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
 #include "cli/DumpMerge.h"
-#include "cli/ImageFile.h"
+#include "formats/ImageFile.h"
 #include "program/ExitCodes.h"
+#include "session/ChipSession.h"
 #include "support/BinaryFile.h"
 
 namespace lpt::cli {

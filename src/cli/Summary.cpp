@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "cli/CommandRunner.h"
-#include "cli/ImageFile.h"
 #include "cli/ProgressBar.h"
+#include "formats/ImageFile.h"
 #include "support/Checksums.h"
 
 namespace lpt::cli {

@@ -3,11 +3,11 @@
 
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
-#include "cli/ImageFile.h"
 #include "cli/Interrupt.h"
 #include "cli/ProgressBar.h"
 #include "cli/Summary.h"
 #include "cli/TerminalUi.h"
+#include "formats/ImageFile.h"
 #include "program/ExitCodes.h"
 #include "session/ChipAccess.h"
 #include "session/ChipSession.h"

@@ -6,22 +6,21 @@
 #include <cstdint>
 #include <string>
 
-#include "cli/IntelHex.h"
+#include "formats/IntelHex.h"
 #include "support/RunErrors.h"
 
 namespace {
 
 void CheckRange(const std::string& text, uint32_t first, uint32_t size) {
-  lpt::cli::HexImage image;
+  lpt::HexImage image;
   try {
-    image = lpt::cli::ParseIntelHex(text, "fuzz.hex", first, size, "the range");
+    image = lpt::ParseIntelHex(text, "fuzz.hex", first, size, "the range");
   } catch (const lpt::UsageError&) {
     return;
   }
   if (image.bytes.size() != size || image.bytesSet > size) __builtin_trap();
-  const std::string written = lpt::cli::FormatIntelHex(image.bytes, first);
-  const lpt::cli::HexImage again =
-      lpt::cli::ParseIntelHex(written, "again.hex", first, size, "the range");
+  const std::string written = lpt::FormatIntelHex(image.bytes, first);
+  const lpt::HexImage again = lpt::ParseIntelHex(written, "again.hex", first, size, "the range");
   if (again.bytes != image.bytes || again.bytesSet != size) __builtin_trap();
 }
 

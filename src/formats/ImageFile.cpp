@@ -1,15 +1,15 @@
-#include "cli/ImageFile.h"
+#include "formats/ImageFile.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "cli/IntelHex.h"
-#include "cli/SRecord.h"
+#include "formats/IntelHex.h"
+#include "formats/SRecord.h"
 #include "support/BinaryFile.h"
 #include "support/RunErrors.h"
 #include "support/TextParse.h"
 
-namespace lpt::cli {
+namespace lpt {
 
 namespace {
 
@@ -184,4 +184,4 @@ void SaveImage(const std::string& path, const ImageOptions& options, const ChipP
   }
 }
 
-}  // namespace lpt::cli
+}  // namespace lpt

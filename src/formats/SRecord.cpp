@@ -1,11 +1,11 @@
-#include "cli/SRecord.h"
+#include "formats/SRecord.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "support/RunErrors.h"
 
-namespace lpt::cli {
+namespace lpt {
 
 namespace {
 
@@ -182,4 +182,4 @@ std::string FormatSRecord(const std::vector<uint8_t>& bytes, uint32_t first) {
   return text;
 }
 
-}  // namespace lpt::cli
+}  // namespace lpt

@@ -1,11 +1,11 @@
-#include "cli/IntelHex.h"
+#include "formats/IntelHex.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "support/RunErrors.h"
 
-namespace lpt::cli {
+namespace lpt {
 
 namespace {
 
@@ -186,4 +186,4 @@ std::string FormatIntelHex(const std::vector<uint8_t>& bytes, uint32_t first) {
   return text;
 }
 
-}  // namespace lpt::cli
+}  // namespace lpt

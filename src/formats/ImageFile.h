@@ -3,17 +3,26 @@
 // 16-bit 93xx words in either byte order. In memory an image is always in chip order, each 16-bit
 // word low byte first, as the Microwire read fills its buffer.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "cli/ChipOptions.h"
-#include "cli/IntelHex.h"
+#include "formats/IntelHex.h"
+#include "session/ChipPlan.h"
 
-namespace lpt::cli {
+namespace lpt {
 
 enum class ImageFormat { Binary, IntelHex, SRecord };
 
-// --format, else by extension: .hex .ihx .ihex are Intel HEX, .s19 .s28 .s37
+// How a file holds an image of a chip range: the range, the format, and
+// what to do with a binary file of another size.
+struct ImageOptions : RangeChoice {
+  std::optional<std::string> format;  // bin | ihex | srec; default from the extension
+  bool pad = false;
+  bool truncate = false;
+};
+
+// format, else by extension: .hex .ihx .ihex are Intel HEX, .s19 .s28 .s37
 // .srec .mot S-records.
 ImageFormat FormatFor(const ImageOptions& options, const std::string& path);
 
@@ -64,4 +73,4 @@ void SaveImage(const std::string& path, const ImageOptions& options, const ChipP
 // Swaps the two bytes of every 16-bit word, in place.
 void SwapWordBytes(std::vector<uint8_t>& bytes);
 
-}  // namespace lpt::cli
+}  // namespace lpt

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/IntelHex.h"
+#include "formats/IntelHex.h"
 
-namespace lpt::cli {
+namespace lpt {
 
 // The bytes an S-record text sets inside [first, first + size). Throws
 // UsageError naming fileName and the line for a malformed record, a bad
@@ -24,4 +24,4 @@ HexImage ParseSRecord(const std::string& text, const std::string& fileName, uint
 // address 0; CR LF line ends, as the Intel HEX writer uses.
 std::string FormatSRecord(const std::vector<uint8_t>& bytes, uint32_t first);
 
-}  // namespace lpt::cli
+}  // namespace lpt

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace lpt::cli {
+namespace lpt {
 
 struct HexImage {
   std::vector<uint8_t> bytes;  // bytes no record sets hold 0xFF, the erased state
@@ -28,4 +28,4 @@ HexImage ParseIntelHex(const std::string& text, const std::string& fileName, uin
 // where the upper 16 bits change, the end-of-file record; CR LF line ends.
 std::string FormatIntelHex(const std::vector<uint8_t>& bytes, uint32_t first);
 
-}  // namespace lpt::cli
+}  // namespace lpt
