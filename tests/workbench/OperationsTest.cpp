@@ -1,0 +1,212 @@
+// The chip operations of the workbench, run on its worker thread against
+// the simulated socket: what the chip model ends up holding, the buffer's
+// marks, the log and the boxes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "program/ExitCodes.h"
+#include "support/TextParse.h"
+#include "workbench/WorkbenchFixture.h"
+
+namespace lpt::workbench {
+namespace {
+
+// A read fills the buffer with the model's image, for a byte-wide SPI part
+// and for a 16-bit Microwire part (chip order, low byte first), and the log
+// names the part, the port, the profile, the time and the outcome.
+TEST_F(WorkbenchTest, ReadFillsTheBufferWithTheModelsImage) {
+  const std::vector<PartChoice> parts = {{"25040", {}}, {"93C66", 16}, {"93C46", 8}};
+  for (const PartChoice& part : parts) {
+    SCOPED_TRACE(part.chip);
+    const std::vector<uint8_t> image = Pattern(FindChip(part.chip)->sizeBytes);
+    UsePart(part, image);
+    Run(Operation::Read);
+    EXPECT_EQ(workbench.buffer().bytes(), image);
+    EXPECT_FALSE(workbench.buffer().Modified());
+    EXPECT_EQ(workbench.lastFailure().exitCode, 0);
+    const std::string line = lastLog();
+    EXPECT_TRUE(Contains(line, "read the " + part.chip)) << line;
+    EXPECT_TRUE(Contains(line, "on sim:" + part.chip)) << line;
+    EXPECT_TRUE(Contains(line, "profile reference")) << line;
+    EXPECT_TRUE(Contains(line, "read " + std::to_string(image.size()) + " bytes (")) << line;
+    EXPECT_TRUE(
+        Contains(workbench.StatusText(), std::to_string(image.size()) + " bytes, CRC-32 0x"));
+    EXPECT_FALSE(powered());
+    EXPECT_TRUE(view.boxes.empty());
+    ResetPorts();
+  }
+}
+
+// Typing two hex digits and filling a selection, then writing: the model
+// changes in exactly those bytes, the read-back agrees, and the edit marks
+// go once the chip holds the edits.
+TEST_F(WorkbenchTest, AnEditThenWriteChangesExactlyTheEditedBytes) {
+  const std::vector<uint8_t> image = Pattern(512);
+  UsePart({"25040", {}}, image);
+  Run(Operation::Read);
+  workbench.MoveCursor(0x1F3);
+  EXPECT_TRUE(workbench.TypeHexDigit('a'));
+  EXPECT_TRUE(workbench.TypeHexDigit('5'));
+  EXPECT_EQ(workbench.cursor(), 0x1F4u);
+  workbench.Select(0x20, 8);
+  EXPECT_TRUE(workbench.FillSelection("0"));
+  EXPECT_EQ(workbench.buffer().EditedCount(), 9u);
+  EXPECT_TRUE(workbench.buffer().Edited(0x1F3));
+
+  Run(Operation::Write);
+  std::vector<uint8_t> expected = image;
+  expected[0x1F3] = 0xA5;
+  std::fill(expected.begin() + 0x20, expected.begin() + 0x28, 0x00);
+  EXPECT_EQ(memory(), expected);
+  EXPECT_EQ(workbench.buffer().EditedCount(), 0u);
+  EXPECT_EQ(workbench.buffer().DifferenceCount(), 0u);
+  EXPECT_TRUE(Contains(lastLog(), "wrote and verified 512 bytes")) << lastLog();
+  EXPECT_FALSE(powered());
+  EXPECT_TRUE(view.boxes.empty());
+  // A simulated socket is a test bench: nobody is asked before a change.
+  EXPECT_TRUE(view.questions.empty());
+}
+
+// A chip that reads one bit wrong: verify marks that byte alone, "next
+// difference" lands on it, and the failure is the command line's mismatch
+// (exit code 1) with the first address, in the log and in a box.
+TEST_F(WorkbenchTest, VerifyMarksTheBytesABadBitChipGetsWrong) {
+  const std::vector<uint8_t> image = Pattern(512);
+  UsePart({"25040", {}}, image, ",fault=bad-bit,bad-addr=0x123,bad-bit=3");
+  WriteBytes(File("wanted.bin"), image);
+  ASSERT_TRUE(workbench.Open(File("wanted.bin")));
+  Run(Operation::Verify);
+  EXPECT_EQ(workbench.buffer().DifferenceCount(), 1u);
+  EXPECT_TRUE(workbench.buffer().Differs(0x123));
+  EXPECT_EQ(workbench.lastFailure().exitCode, kExitVerifyMismatch);
+  ASSERT_EQ(view.boxes.size(), 1u);
+  EXPECT_TRUE(Contains(view.boxes[0], "1 of 512 bytes differ")) << view.boxes[0];
+  EXPECT_TRUE(Contains(view.boxes[0], "0x123")) << view.boxes[0];
+  EXPECT_TRUE(workbench.log().back().failure);
+  EXPECT_TRUE(workbench.NextDifference());
+  EXPECT_EQ(workbench.cursor(), 0x123u);
+  // The buffer is the file's; a verify changes nothing in it.
+  EXPECT_EQ(workbench.buffer().bytes(), image);
+}
+
+// Cancel pressed once the first chunk is written: the write stops, what was
+// written stays, the socket is powered down and the log says how far it got.
+TEST_F(WorkbenchTest, CancelMidWriteLeavesTheSocketPoweredDown) {
+  UsePart({"25040", {}}, std::vector<uint8_t>(512, 0xFF));
+  workbench.Select(0, 512);
+  ASSERT_TRUE(workbench.FillSelection("0x00"));
+  view.duringPost = [this] {
+    const ProgressState progress = workbench.progress();
+    if (progress.what == "write" && progress.done > 0) workbench.Cancel();
+  };
+  Run(Operation::Write);
+  view.duringPost = nullptr;
+  EXPECT_FALSE(powered());
+  EXPECT_EQ(memory().front(), 0x00);
+  EXPECT_EQ(memory().back(), 0xFF);
+  EXPECT_EQ(workbench.lastFailure().exitCode, kExitInterrupted);
+  const std::string line = lastLog();
+  EXPECT_TRUE(Contains(line, "cancelled after ")) << line;
+  EXPECT_TRUE(Contains(line, " of 512 bytes; the socket was powered down")) << line;
+  EXPECT_FALSE(Contains(line, "after 0 of")) << line;
+  EXPECT_FALSE(Contains(line, "after 512 of")) << line;
+  // The edits are not on the chip: their marks stay.
+  EXPECT_EQ(workbench.buffer().EditedCount(), 512u);
+  EXPECT_FALSE(workbench.Busy());
+}
+
+// The failures the command line ends with an exit code: each a log line
+// and a box, with the same code.
+TEST_F(WorkbenchTest, FailuresAreLoggedAndBoxedWithTheCommandLinesCodes) {
+  struct Case {
+    std::string port;
+    Operation operation;
+    int exitCode;
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {"empty,time=virtual", Operation::Write, kExitNoPortAccess, "no chip"},
+      {"25040,time=virtual,fail-after=300", Operation::Read, kExitNoPortAccess, "the port failed"},
+      {"25040,no-such-key=1", Operation::Read, kExitUsage, "no-such-key"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port);
+    view.boxes.clear();
+    workbench.SetPort({PortSetting::Kind::Sim, c.port});
+    Run(c.operation);
+    EXPECT_EQ(workbench.lastFailure().exitCode, c.exitCode);
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_TRUE(Contains(Lower(view.boxes[0]), c.says)) << view.boxes[0];
+    EXPECT_TRUE(workbench.log().back().failure);
+    EXPECT_TRUE(Contains(lastLog(), "[exit code " + std::to_string(c.exitCode) + "]"));
+    ResetPorts();
+  }
+}
+
+// Without image= the workbench keeps the simulated chip's memory between
+// operations, as a chip in a socket would.
+TEST_F(WorkbenchTest, ASimulatedChipKeepsItsMemoryBetweenOperations) {
+  workbench.SetPort({PortSetting::Kind::Sim, "time=virtual"});
+  workbench.Select(0x40, 4);
+  ASSERT_TRUE(workbench.FillSelection("0x3C"));
+  Run(Operation::Write);
+  ASSERT_EQ(workbench.lastFailure().exitCode, 0) << workbench.lastFailure().message;
+  workbench.Select(0x40, 4);
+  ASSERT_TRUE(workbench.FillSelection("0xFF"));
+  workbench.Undo();
+  workbench.Undo();
+  view.unsavedAnswer = UnsavedAnswer::Discard;
+  Run(Operation::Read);
+  std::vector<uint8_t> expected(512, 0xFF);
+  std::fill(expected.begin() + 0x40, expected.begin() + 0x44, 0x3C);
+  EXPECT_EQ(workbench.buffer().bytes(), expected);
+}
+
+// The Bus pane: the frames of the last operation, decoded, with the
+// addresses as the chip took them (bit 8 of the 25040 in the instruction).
+TEST_F(WorkbenchTest, TheBusPaneShowsTheLastOperationsFrames) {
+  UsePart({"25040", {}}, Pattern(512));
+  Run(Operation::Read);
+  // The read goes in chunks (the cancel flag is looked at between them).
+  const std::vector<BusLine>& read = workbench.bus();
+  ASSERT_EQ(read.size(), 16u);
+  EXPECT_EQ(read[0].text,
+            "READ 0x0000: 32 bytes 03 0A 11 18 1F 26 2D 34 3B 42 49 50 57 5E 65 6C ...");
+  EXPECT_TRUE(Contains(read[8].text, "READ 0x0100: 32 bytes 03 0A")) << read[8].text;
+  EXPECT_LT(read[0].ns, read[1].ns);
+
+  workbench.Select(0x100, 1);
+  ASSERT_TRUE(workbench.FillSelection("0x77"));
+  Run(Operation::Write);
+  const std::vector<BusLine>& written = workbench.bus();
+  auto has = [&](const std::string& text) {
+    return std::any_of(written.begin(), written.end(),
+                       [&](const BusLine& line) { return line.text == text; });
+  };
+  EXPECT_TRUE(has("WREN"));
+  EXPECT_TRUE(has("WRITE 0x0100: 1 byte 77"));
+  EXPECT_TRUE(has("WRITE 0x00FF: 1 byte FC"));
+  EXPECT_TRUE(has("READ 0x0100: 32 bytes 77 0A 11 18 1F 26 2D 34 3B 42 49 50 57 5E 65 6C ..."));
+}
+
+// A change on a real port is asked about first; "no" touches nothing.
+TEST_F(WorkbenchTest, AChangeOnARealPortIsAskedAboutFirst) {
+  workbench.SetPort({PortSetting::Kind::Direct, "0x378"});
+  view.confirmAnswer = false;
+  EXPECT_FALSE(workbench.Start(Operation::Erase));
+  ASSERT_EQ(view.questions.size(), 1u);
+  EXPECT_TRUE(Contains(view.questions[0], "About to erase the 25040 on direct"))
+      << view.questions[0];
+  EXPECT_TRUE(Contains(lastLog(), "the chip was not touched"));
+  EXPECT_FALSE(workbench.Busy());
+}
+
+TEST(ProgressTextTest, SaysBytesRateAndTimeLeft) {
+  EXPECT_EQ(ProgressText({"read", 0, 8192, 0.0}), "0 of 8192 bytes");
+  EXPECT_EQ(ProgressText({"read", 2048, 8192, 1.0}), "2048 of 8192 bytes, 2.0 KB/s, 3 s left");
+  EXPECT_EQ(ProgressText({"write", 100, 8192, 1.0}), "100 of 8192 bytes, 100 B/s, 1 min 21 s left");
+}
+
+}  // namespace
+}  // namespace lpt::workbench
