@@ -1,5 +1,5 @@
 # The README's commands. Every target installs what is missing first.
-.PHONY: all deps linux linux-release bench-build windows test test-linux test-windows run bench format clean
+.PHONY: all deps linux linux-release bench-build windows test test-linux test-windows run bench screenshots format clean
 
 JOBS ?= $(shell nproc)
 WINEPREFIX_DIR := $(CURDIR)/build/windows/wineprefix
@@ -42,6 +42,11 @@ run: linux-release
 
 bench: bench-build
 	@build/linux/bench/Release/lpt-bench
+
+# Retakes the window's pictures in docs/, both views on a virtual display.
+screenshots: linux windows
+	@scripts/install-deps screenshots
+	@tests/ui/take-screenshots
 
 format:
 	@find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
