@@ -61,17 +61,6 @@ class Win32CaptionMeasure final : public CaptionMeasure {
     return TextWidth(face, pixelSize, caption) + 2 * kButtonMarginPx + kEmbossPx;
   }
 
-  int TextWidth(const std::string& face, int pixelSize, const std::string& text) const {
-    HFONT font = MakeFont(face, pixelSize, RUSSIAN_CHARSET, DEFAULT_PITCH | FF_DONTCARE);
-    HGDIOBJ old = SelectObject(dc_, font);
-    const std::wstring wide = WideFromUtf8(text);
-    SIZE extent{};
-    GetTextExtentPoint32W(dc_, wide.c_str(), static_cast<int>(wide.size()), &extent);
-    SelectObject(dc_, old);
-    DeleteObject(font);
-    return extent.cx;
-  }
-
   // The face the system gives where none of ours is installed: what it puts
   // in place of the form's own.
   std::string Substitute(const FontStyle& style) const {
@@ -85,6 +74,17 @@ class Win32CaptionMeasure final : public CaptionMeasure {
   }
 
  private:
+  int TextWidth(const std::string& face, int pixelSize, const std::string& text) const {
+    HFONT font = MakeFont(face, pixelSize, RUSSIAN_CHARSET, DEFAULT_PITCH | FF_DONTCARE);
+    HGDIOBJ old = SelectObject(dc_, font);
+    const std::wstring wide = WideFromUtf8(text);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc_, wide.c_str(), static_cast<int>(wide.size()), &extent);
+    SelectObject(dc_, old);
+    DeleteObject(font);
+    return extent.cx;
+  }
+
   HDC dc_;
 };
 
