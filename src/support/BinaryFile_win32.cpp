@@ -189,7 +189,7 @@ void CheckWritableTarget(const std::string& path) {
 
 void WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size) {
   if (path.empty()) throw FileError(FileErrorKind::PathNotFound, path);
-  RejectReadOnly(path);
+  RejectFolderOrReadOnly(path);
   std::string tempName;
   Handle file(CreateTempBeside(path, tempName));
   try {
