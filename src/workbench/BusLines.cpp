@@ -22,8 +22,10 @@ std::string BytesText(const std::vector<uint8_t>& bytes, size_t from) {
   if (bytes.size() <= from) return "no data";
   const size_t count = bytes.size() - from;
   std::string text = std::to_string(count) + (count == 1 ? " byte" : " bytes");
-  for (size_t i = from; i < bytes.size() && i < from + kBytesShown; ++i)
-    text += " " + Hex2(bytes[i]);
+  for (size_t i = from; i < bytes.size() && i < from + kBytesShown; ++i) {
+    text += ' ';
+    text += Hex2(bytes[i]);
+  }
   if (count > kBytesShown) text += " ...";
   return text;
 }
@@ -158,7 +160,8 @@ std::vector<BusLine> DescribeMicrowire(const sim::Trace& trace, const ChipPlan& 
     }
     std::string text = described.name;
     if (described.name == "READ" || described.name == "WRITE" || described.name == "ERASE") {
-      text += " " + HexText(described.address, 3);
+      text += ' ';
+      text += HexText(described.address, 3);
     }
     if (described.name == "READ") {
       const int header = 2 + addressBits;

@@ -23,17 +23,22 @@ std::string Label(const ChipInfo& chip, int wordBits) {
 
 std::vector<PartRow> PartRows() {
   std::vector<PartRow> rows;
+  auto add = [&rows](const ChipInfo& chip, std::optional<int> org, int wordBits) {
+    PartRow row;
+    row.part.chip = std::string(chip.name);
+    row.part.org = org;
+    row.label = Label(chip, wordBits);
+    rows.push_back(std::move(row));
+  };
   for (const ChipInfo& chip : kCatalogue) {
-    const std::string name(chip.name);
     if (chip.family != ChipFamily::Microwire93) {
-      rows.push_back({{name, {}}, Label(chip, 8)});
+      add(chip, std::nullopt, 8);
     } else if (chip.organisation == Organisation::OrgPin) {
-      rows.push_back({{name, 16}, Label(chip, 16)});
-      rows.push_back({{name, 8}, Label(chip, 8)});
+      add(chip, 16, 16);
+      add(chip, 8, 8);
     } else {
       // A fixed organisation is the part's own: no ORG to ask for.
-      rows.push_back(
-          {{name, {}}, Label(chip, chip.organisation == Organisation::X16Only ? 16 : 8)});
+      add(chip, std::nullopt, chip.organisation == Organisation::X16Only ? 16 : 8);
     }
   }
   return rows;
