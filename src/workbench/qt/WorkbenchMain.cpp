@@ -1,5 +1,5 @@
 // lpt-eeprom-workbench: the Qt window over the workbench presenter.
-//   lpt-eeprom-workbench [--port PORT] [-c CHIP] [--org 8|16] [--settings FILE] [IMAGE]
+//   lpt-eeprom-workbench [--port PORT] [-c CHIP] [--org 8|16] [--read] [--settings FILE] [IMAGE]
 #include <QApplication>
 #include <QCommandLineParser>
 
@@ -18,8 +18,9 @@ int main(int argc, char** argv) {
   const QCommandLineOption chip(QStringList{"c", "chip"}, "The part, as the catalogue names it",
                                 "CHIP");
   const QCommandLineOption org("org", "93xx: the organisation, 8 or 16", "BITS");
+  const QCommandLineOption read("read", "Read the chip once the window is open");
   const QCommandLineOption settings("settings", "The settings file to use", "FILE");
-  parser.addOptions({port, chip, org, settings});
+  parser.addOptions({port, chip, org, read, settings});
   parser.addPositionalArgument("image", "An image file to open");
   parser.process(application);
 
@@ -36,5 +37,6 @@ int main(int argc, char** argv) {
   window.show();
   if (!parser.positionalArguments().isEmpty())
     window.OpenFile(parser.positionalArguments().first());
+  if (parser.isSet(read)) window.workbench().Start(lpt::workbench::Operation::Read);
   return application.exec();
 }

@@ -146,7 +146,7 @@ void WorkbenchWindow::BuildPickers() {
   for (const PartRow& row : workbench_->parts()) part_->addItem(Q(row.label));
   part_->completer()->setFilterMode(Qt::MatchContains);
   part_->completer()->setCompletionMode(QCompleter::PopupCompletion);
-  part_->setMinimumContentsLength(24);
+  part_->setMinimumContentsLength(20);
   part_->setToolTip("Type to search: a part number, the other number, x8 or x16");
   connect(part_, &QComboBox::activated, this, [this](int row) {
     if (row >= 0 && !workbench_->ChoosePart(static_cast<size_t>(row))) SyncPickers();
@@ -158,7 +158,8 @@ void WorkbenchWindow::BuildPickers() {
   portKind_->addItems({"auto", "direct", "ppdev", "simulated socket"});
   pickers->addWidget(portKind_);
   portDetail_ = new QLineEdit;
-  portDetail_->setMinimumWidth(220);
+  portDetail_->setMinimumWidth(160);
+  portDetail_->setMaximumWidth(280);
   pickers->addWidget(portDetail_);
   connect(portKind_, &QComboBox::activated, this, [this] { TakePort(); });
   connect(portDetail_, &QLineEdit::editingFinished, this, [this] { TakePort(); });
