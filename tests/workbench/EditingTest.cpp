@@ -68,6 +68,20 @@ TEST_F(WorkbenchTest, TypedDigitsAreOneUndoStepAByte) {
   workbench.Redo();
   EXPECT_EQ(workbench.buffer().at(0x11), 0xAB);
   EXPECT_TRUE(Contains(workbench.Title(), "untitled * - 25040"));
+
+  // In the word view of a 16-bit part four digits make a word, high digit
+  // first, stored low byte first.
+  view.unsavedAnswer = UnsavedAnswer::Discard;
+  ASSERT_TRUE(workbench.ChoosePart(RowOf(workbench.parts(), {"93C46", 16})));
+  workbench.MoveCursor(3);
+  for (char digit : std::string("12a")) EXPECT_TRUE(workbench.TypeHexDigit(digit, true));
+  EXPECT_EQ(workbench.cursor(), 3u);
+  EXPECT_TRUE(workbench.TypeHexDigit('b', true));
+  EXPECT_EQ(workbench.buffer().at(2), 0xAB);
+  EXPECT_EQ(workbench.buffer().at(3), 0x12);
+  EXPECT_EQ(workbench.cursor(), 4u);
+  workbench.Undo();
+  EXPECT_EQ(workbench.buffer().bytes(), std::vector<uint8_t>(128, 0xFF));
 }
 
 TEST_F(WorkbenchTest, GoToAndFillRefuseBadNumbersPlainly) {

@@ -188,6 +188,25 @@ TEST_F(WorkbenchTest, TheBusPaneShowsTheLastOperationsFrames) {
   EXPECT_TRUE(has("WRITE 0x0100: 1 byte 77"));
   EXPECT_TRUE(has("WRITE 0x00FF: 1 byte FC"));
   EXPECT_TRUE(has("READ 0x0100: 32 bytes 77 0A 11 18 1F 26 2D 34 3B 42 49 50 57 5E 65 6C ..."));
+
+  // A Microwire part: the word written, at its word address.
+  ResetPorts();
+  view.unsavedAnswer = UnsavedAnswer::Discard;
+  UsePart({"93C46", 16}, std::vector<uint8_t>(128, 0xFF));
+  workbench.Select(2, 2);
+  ASSERT_TRUE(workbench.FillSelection("0x12"));
+  Run(Operation::Write);
+  EXPECT_TRUE(has("EWEN"));
+  EXPECT_TRUE(has("WRITE 0x001: 0x1212"));
+  EXPECT_TRUE(has("WRITE 0x000: 0xFFFF"));
+
+  // A larger part keeps no trace; the pane says why.
+  ResetPorts();
+  UsePart({"25128", {}}, std::vector<uint8_t>(16384, 0xFF));
+  Run(Operation::Read);
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_TRUE(Contains(written[0].text, "frames are kept for parts of up to 8192 bytes"))
+      << written[0].text;
 }
 
 // A change on a real port is asked about first; "no" touches nothing.

@@ -79,8 +79,10 @@ WorkbenchWindow::WorkbenchWindow(const QString& settingsPath, QWidget* parent)
 }
 
 WorkbenchWindow::~WorkbenchWindow() {
-  // The worker posts to this window: it must be gone first.
+  // The worker posts to this window: it must be gone first; and the table
+  // must not read the presenter once it is gone.
   workbench_->Shutdown();
+  hexView_->setModel(nullptr);
 }
 
 void WorkbenchWindow::BuildToolBar() {
@@ -459,7 +461,8 @@ bool WorkbenchWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     const QString text = key->text();
     const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-    if (plain && text.size() == 1 && workbench_->TypeHexDigit(text[0].toLatin1())) return true;
+    if (plain && text.size() == 1 && workbench_->TypeHexDigit(text[0].toLatin1(), model_->words()))
+      return true;
   }
   return QMainWindow::eventFilter(watched, event);
 }
