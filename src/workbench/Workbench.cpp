@@ -264,6 +264,8 @@ Workbench::Workbench(WorkbenchView& view) : view_(view), parts_(PartRows()) {
 Workbench::~Workbench() {
   Shutdown();
   if (!simFolder_.empty()) {
+    // The simulated socket holds its image open until it is dropped.
+    ResetPorts();
     std::error_code error;
     std::filesystem::remove_all(simFolder_, error);
   }
