@@ -5,6 +5,7 @@
 
 #include "formats/IntelHex.h"
 #include "program/ExitCodes.h"
+#include "support/TextParse.h"
 #include "workbench/WorkbenchFixture.h"
 
 namespace lpt::workbench {
@@ -201,6 +202,32 @@ TEST_F(WorkbenchTest, UnsavedEditsAreAskedAboutFirst) {
   EXPECT_TRUE(workbench.ChoosePart(RowOf(workbench.parts(), {"25640", {}})));
   EXPECT_EQ(workbench.buffer().bytes(), std::vector<uint8_t>(8192, 0xFF));
   EXPECT_EQ(view.unsavedQuestions.size(), 5u);
+}
+
+// The port as the command line and the settings write it, and what a
+// session is asked for.
+TEST(PortSettingTest, PortTextsRoundTrip) {
+  struct Case {
+    std::string text;
+    PortSetting::Kind kind;
+    std::string detail;
+  };
+  const std::vector<Case> cases = {
+      {"auto", PortSetting::Kind::Auto, ""},
+      {"ppdev:/dev/parport1", PortSetting::Kind::Ppdev, "/dev/parport1"},
+      {"sim:25640,image=a:b.bin", PortSetting::Kind::Sim, "25640,image=a:b.bin"},
+      {"SIM", PortSetting::Kind::Sim, ""},
+  };
+  for (const Case& c : cases) {
+    const PortSetting port = PortSettingFrom(c.text);
+    EXPECT_EQ(port.kind, c.kind) << c.text;
+    EXPECT_EQ(port.detail, c.detail) << c.text;
+    EXPECT_EQ(Lower(PortText(port)), Lower(c.text));
+  }
+  EXPECT_EQ(PortSettingFrom("usb").kind, PortSetting::Kind::Auto);
+  const SessionOptions direct = SessionOptionsFor({PortSetting::Kind::Direct, "0x278"});
+  EXPECT_EQ(direct.port, std::optional<std::string>("direct"));
+  EXPECT_EQ(direct.base, std::optional<std::string>("0x278"));
 }
 
 // Every catalogue part is offered; a part with an ORG pin once for each

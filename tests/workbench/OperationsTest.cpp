@@ -90,6 +90,25 @@ TEST_F(WorkbenchTest, VerifyMarksTheBytesABadBitChipGetsWrong) {
   EXPECT_EQ(workbench.buffer().bytes(), image);
 }
 
+// Erase leaves every byte 0xFF in the model, for both families, and checks
+// it; the buffer stays as it was.
+TEST_F(WorkbenchTest, EraseBlanksTheChipAndLeavesTheBuffer) {
+  const std::vector<PartChoice> parts = {{"25040", {}}, {"93C46", 8}};
+  for (const PartChoice& part : parts) {
+    SCOPED_TRACE(part.chip);
+    const std::vector<uint8_t> image = Pattern(FindChip(part.chip)->sizeBytes);
+    UsePart(part, image);
+    Run(Operation::Read);
+    Run(Operation::Erase);
+    EXPECT_EQ(memory(), std::vector<uint8_t>(image.size(), 0xFF));
+    EXPECT_EQ(workbench.buffer().bytes(), image);
+    EXPECT_TRUE(Contains(lastLog(), "erased and checked " + std::to_string(image.size())))
+        << lastLog();
+    EXPECT_FALSE(powered());
+    ResetPorts();
+  }
+}
+
 // Cancel pressed once the first chunk is written: the write stops, what was
 // written stays, the socket is powered down and the log says how far it got.
 TEST_F(WorkbenchTest, CancelMidWriteLeavesTheSocketPoweredDown) {
