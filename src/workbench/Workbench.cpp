@@ -135,7 +135,8 @@ struct Workbench::Outcome {
 
 // Counts on the worker thread; the window's thread reads it. One redraw is
 // posted at a time, so a fast operation does not flood the window.
-class Workbench::WorkerProgress : public Progress {
+class Workbench::WorkerProgress : public Progress,
+                                  public std::enable_shared_from_this<WorkerProgress> {
  public:
   WorkerProgress(WorkbenchView& view, std::weak_ptr<bool> alive) : view_(view), alive_(alive) {}
 
@@ -170,10 +171,11 @@ class Workbench::WorkerProgress : public Progress {
  private:
   void Notify() {
     if (pending_.exchange(true)) return;
-    view_.Post([this, alive = alive_] {
+    // The redraw may run after a later operation has replaced this one.
+    view_.Post([self = shared_from_this(), alive = alive_] {
       if (alive.expired()) return;
-      pending_ = false;
-      view_.Changed(kChangedProgress);
+      self->pending_ = false;
+      self->view_.Changed(kChangedProgress);
     });
   }
 
