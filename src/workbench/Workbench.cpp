@@ -546,6 +546,16 @@ std::string Workbench::StatusText() const {
   return text;
 }
 
+std::string Workbench::CursorText() const {
+  if (buffer_.size() == 0) return "";
+  if (selection_.count > 1) {
+    return HexText(selection_.first, 4) + ".." +
+           HexText(selection_.first + selection_.count - 1, 4) + ": " +
+           std::to_string(selection_.count) + " bytes";
+  }
+  return HexText(cursor_, 4) + ": " + HexText(buffer_.at(cursor_), 2);
+}
+
 std::string Workbench::SimImageFor(const std::string& simText) {
   // Each session builds its simulated chip afresh: an image file of the
   // workbench's own keeps the chip's memory from one operation to the next.

@@ -111,6 +111,8 @@ class Workbench {
   std::string Title() const;
   // "8192 bytes, CRC-32 0x1C291CA3"
   std::string StatusText() const;
+  // "0x01F3: 0xA5", or with a selection "0x0020..0x0027: 8 bytes"
+  std::string CursorText() const;
 
   // Operations on the chip, one at a time, on the worker thread. Start
   // asks about unsaved edits before a read replaces them.

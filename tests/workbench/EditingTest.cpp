@@ -101,6 +101,9 @@ TEST_F(WorkbenchTest, GoToAndFillRefuseBadNumbersPlainly) {
   workbench.MoveCursor(0x2C, true);
   EXPECT_EQ(workbench.selection().first, 0x2Cu);
   EXPECT_EQ(workbench.selection().count, 5u);
+  EXPECT_EQ(workbench.CursorText(), "0x002C..0x0030: 5 bytes");
+  workbench.MoveCursor(0x1FF);
+  EXPECT_EQ(workbench.CursorText(), "0x01FF: 0xFF");
 }
 
 // Save and open again, in each format: the same bytes, the title with the

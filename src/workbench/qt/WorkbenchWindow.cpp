@@ -254,6 +254,9 @@ void WorkbenchWindow::BuildPanes() {
 
   status_ = new QLabel;
   statusBar()->addWidget(status_, 1);
+  cursorText_ = new QLabel;
+  cursorText_->setFont(fixed);
+  statusBar()->addWidget(cursorText_);
   progressText_ = new QLabel;
   progress_ = new QProgressBar;
   progress_->setMaximumWidth(220);
@@ -314,6 +317,7 @@ void WorkbenchWindow::Changed(unsigned what) {
   if (what & kChangedBuffer) {
     model_->Refresh();
     SyncCursor();
+    cursorText_->setText(Q(workbench_->CursorText()));
   }
   if (what & kChangedLog) {
     const std::vector<LogLine>& lines = workbench_->log();
