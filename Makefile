@@ -1,8 +1,10 @@
 # The README's commands. Every target installs what is missing first.
-.PHONY: all deps linux linux-release bench-build windows test test-linux test-windows run bench format clean
+.PHONY: all deps linux linux-release bench-build windows fuzz fuzz-run test test-linux test-windows run bench format clean
 .PHONY: release-programs install package windows-package
 
 JOBS ?= $(shell nproc)
+# Seconds each fuzz harness runs in `make test` (and `make fuzz-run`).
+FUZZ_SECONDS ?= 5
 WINEPREFIX_DIR := $(CURDIR)/build/windows/wineprefix
 # make install PREFIX=... DESTDIR=...: where the programs go, and a staging
 # root in front of it (for packagers).
@@ -50,8 +52,18 @@ windows: deps
 	@cmake --preset windows >/dev/null
 	@cmake --build --preset windows -j $(JOBS)
 
-test: linux windows
-	@$(MAKE) --no-print-directory test-linux test-windows
+# The fuzz harnesses: clang, libFuzzer and the sanitizers, a build of their own.
+fuzz: deps
+	@cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build build/fuzz -j $(JOBS)
+
+fuzz-run: fuzz
+	@scripts/run-fuzz build/fuzz tests/fuzz $(FUZZ_SECONDS)
+
+# The fuzz runs come first, so that the test runners' summaries close the output.
+test: linux windows fuzz
+	@$(MAKE) --no-print-directory fuzz-run test-linux test-windows
 
 test-linux:
 	@ctest --preset linux -j $(JOBS)

@@ -100,6 +100,7 @@ class SocketTest : public ::testing::Test {
  private:
   static void ResetLineState() {
     ControlImage = 0;
+    SpiAddressBytes = 1;
     MwAddressBits = 6;
     MwWordBits = 16;
     MwWordCount = 256;

@@ -2,9 +2,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include "support/RunErrors.h"
-#include "support/TextParse.h"
-
 namespace lpt::cli {
 
 void AddChipOptions(CLI::App& command, ChipOptions& options) {
@@ -16,7 +13,9 @@ void AddChipOptions(CLI::App& command, ChipOptions& options) {
   command.add_option("--base", options.base,
                      "Base address of the parallel port (default 0x378), e.g. 0xD010");
   command
-      .add_option("--org", options.org, "93xx organisation: 16 (ORG high, default) or 8 (ORG low)")
+      .add_option("--org", options.org,
+                  "93xx organisation: 16 (ORG high, default) or 8 (ORG low); "
+                  "the A (x8) and B (x16) parts have their own")
       ->check(CLI::IsMember({8, 16}));
   command.add_option("--trace", options.trace,
                      "Write the simulated socket's line trace to FILE.vcd at the end");
@@ -43,70 +42,6 @@ void AddImageOptions(CLI::App& command, ImageOptions& options, bool readsImage) 
                      "the gaps of a HEX or S-record image (else left as they are on the chip)");
     command.add_flag("--truncate", options.truncate, "Use only the start of a longer image");
   }
-}
-
-namespace {
-
-// --org and --word-order are refused alike on a 25xx: it has neither an
-// organisation pin nor 16-bit words.
-UsageError NotFor25Series(const std::string& option, const ChipPlan& plan) {
-  return UsageError(option + " applies to 93-series chips; the " + std::string(plan.chip.name) +
-                    " has no organisation pin and no 16-bit words");
-}
-
-}  // namespace
-
-uint32_t ParseCount(const std::string& text, const std::string& option) {
-  constexpr uint32_t kMax = 0xFFFFFFFF;
-  const std::optional<uint64_t> value = ParseNumber(text, 0, kMax);
-  if (!value) throw UsageError(option + " \"" + text + "\": " + NumberExpected(0, kMax, true));
-  return static_cast<uint32_t>(*value);
-}
-
-std::string ChipLabel(const ChipPlan& plan) {
-  std::string label = "the " + std::string(plan.chip.name);
-  if (plan.microwire()) label += plan.wordBits == 16 ? " (x16)" : " (x8)";
-  return label;
-}
-
-ChipPlan PlanChip(const ChipOptions& options) {
-  const std::optional<ChipInfo> chip = FindChip(options.chip);
-  if (!chip) {
-    throw UsageError("unknown chip \"" + options.chip + "\"; known chips: " + KnownChipNames());
-  }
-  ChipPlan plan{*chip};
-  if (plan.microwire()) {
-    plan.wordBits = options.org.value_or(16);
-  } else if (options.org) {
-    throw NotFor25Series("--org", plan);
-  }
-  plan.length = chip->sizeBytes;
-  return plan;
-}
-
-void PlanRange(ChipPlan& plan, const ImageOptions& options) {
-  const uint32_t size = plan.chip.sizeBytes;
-  const std::string chipBytes =
-      "the " + std::string(plan.chip.name) + "'s " + std::to_string(size) + " bytes";
-  if (options.offset) plan.offset = ParseCount(*options.offset, "--offset");
-  if (plan.offset >= size) {
-    throw UsageError("--offset " + *options.offset + " is outside " + chipBytes);
-  }
-  plan.length = size - plan.offset;
-  if (options.length) {
-    plan.length = ParseCount(*options.length, "--length");
-    if (plan.length == 0) throw UsageError("--length 0: nothing to do");
-    if (plan.length > size - plan.offset) {
-      throw UsageError("--offset " + options.offset.value_or("0") + " with --length " +
-                       *options.length + " ends past " + chipBytes);
-    }
-  }
-  if (plan.wordBits == 16 && (plan.offset % 2 != 0 || plan.length % 2 != 0)) {
-    throw UsageError("--offset and --length must be even: " + ChipLabel(plan) +
-                     " holds 16-bit words");
-  }
-  if (options.wordOrder && !plan.microwire()) throw NotFor25Series("--word-order", plan);
-  plan.bigEndianWords = options.wordOrder == "be" && plan.wordBits == 16;
 }
 
 }  // namespace lpt::cli

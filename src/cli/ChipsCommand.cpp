@@ -11,28 +11,41 @@ namespace lpt::cli {
 
 namespace {
 
+// One line per part; "also" is the other number it is sold under.
 int run_chips() {
-  std::printf("%-6s %-13s %6s  %-19s %-21s %4s  %s\n", "chip", "family", "bytes", "organisation",
-              "address bits", "page", "write cycle (max)");
+  std::printf("%-6s %-6s %-13s %6s  %-19s %-21s %4s  %-12s %s\n", "chip", "also", "family", "bytes",
+              "organisation", "address bits", "page", "status", "write cycle (max)");
   for (const ChipInfo& chip : kCatalogue) {
-    const std::string name(chip.name);
+    const std::string name(chip.name), alias(chip.alias);
     if (chip.family == ChipFamily::Spi25) {
-      const std::string bits = chip.addressBit8InInstruction ? "9 (A8 in op)" : "8";
-      std::printf("%-6s %-13s %6u  %-19s %-21s %4u  %u ms\n", name.c_str(), "25 SPI",
-                  chip.sizeBytes, "bytes", bits.c_str(), chip.pageBytes, chip.twcMaxMs);
-    } else {
-      const MicrowireGeometry x16 = GeometryFor(chip, 16), x8 = GeometryFor(chip, 8);
-      const std::string org =
-          std::to_string(x16.words) + " x16 / " + std::to_string(x8.words) + " x8";
-      const std::string bits = std::to_string(x16.addressBits) + " / " +
-                               std::to_string(x8.addressBits) +
-                               (chip.topAddressBitIgnored ? " (top unused)" : "");
-      const std::string cycles = std::to_string(chip.twcMaxMs) + " ms, ERAL " +
-                                 std::to_string(chip.teralMaxMs) + " ms, WRAL " +
-                                 std::to_string(chip.twralMaxMs) + " ms";
-      std::printf("%-6s %-13s %6u  %-19s %-21s %4s  %s\n", name.c_str(), "93 Microwire",
-                  chip.sizeBytes, org.c_str(), bits.c_str(), "-", cycles.c_str());
+      const std::string bits = chip.spiAddressBytes == 2       ? "16"
+                               : chip.addressBit8InInstruction ? "9 (A8 in op)"
+                                                               : "8";
+      const char* status = chip.statusHasWpen ? "WPEN BP1:BP0" : "BP1:BP0";
+      std::printf("%-6s %-6s %-13s %6u  %-19s %-21s %4u  %-12s %u ms\n", name.c_str(),
+                  alias.c_str(), "25 SPI", chip.sizeBytes, "bytes", bits.c_str(), chip.pageBytes,
+                  status, chip.twcMaxMs);
+      continue;
     }
+    const MicrowireGeometry x16 = GeometryFor(chip, 16), x8 = GeometryFor(chip, 8);
+    std::string org, bits;
+    for (const MicrowireGeometry& g : {x16, x8}) {
+      if (!HasWordBits(chip, g.wordBits)) continue;
+      if (!org.empty()) {
+        org += " / ";
+        bits += " / ";
+      }
+      org += std::to_string(g.words) + " x" + std::to_string(g.wordBits);
+      bits += std::to_string(g.addressBits);
+    }
+    if (chip.organisation != Organisation::OrgPin) org += " only";
+    if (chip.topAddressBitIgnored) bits += " (top unused)";
+    const std::string cycles = std::to_string(chip.twcMaxMs) + " ms, ERAL " +
+                               std::to_string(chip.teralMaxMs) + " ms, WRAL " +
+                               std::to_string(chip.twralMaxMs) + " ms";
+    std::printf("%-6s %-6s %-13s %6u  %-19s %-21s %4s  %-12s %s\n", name.c_str(), alias.c_str(),
+                "93 Microwire", chip.sizeBytes, org.c_str(), bits.c_str(), "-", "-",
+                cycles.c_str());
   }
   return kExitOk;
 }

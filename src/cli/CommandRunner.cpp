@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "cli/ChipSession.h"
 #include "cli/Interrupt.h"
 #include "cli/Terminal.h"
 #include "hardware/PortBackend.h"
 #include "program/ExitCodes.h"
+#include "session/Cancel.h"
+#include "session/ChipAccess.h"
+#include "session/ChipSession.h"
 #include "support/RunErrors.h"
 
 namespace lpt::cli {
@@ -37,12 +39,15 @@ int Reported(const std::function<int()>& run) {
     return kExitFileError;
   } catch (const NoPortAccess&) {
     return kExitNoPortAccess;  // the start-up chain has shown why
+  } catch (const ChipNotAnswering& error) {
+    ReportError(error.what());
+    return kExitNoPortAccess;
   } catch (const PortFault& error) {
     ReportError(std::string("the port failed: ") + error.what());
     return kExitNoPortAccess;
-  } catch (const Interrupted&) {
-    ReportError("interrupted; the socket was powered down");
-    return kExitInterrupted;
+  } catch (const Cancelled&) {
+    ReportError("interrupted by " + InterruptCause() + "; the socket was powered down");
+    return InterruptExitCode();
   } catch (const std::exception& error) {
     ReportError(std::string("unexpected failure: ") + error.what());
     return kExitFileError;

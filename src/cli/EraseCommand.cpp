@@ -1,11 +1,14 @@
 #include <CLI/CLI.hpp>
 #include <memory>
 
-#include "cli/ChipAccess.h"
-#include "cli/ChipSession.h"
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
+#include "cli/Interrupt.h"
+#include "cli/ProgressBar.h"
+#include "cli/TerminalUi.h"
 #include "program/ExitCodes.h"
+#include "session/ChipAccess.h"
+#include "session/ChipSession.h"
 
 namespace lpt::cli {
 
@@ -20,13 +23,13 @@ struct EraseOptions {
 
 int run_erase(const EraseOptions& options) {
   const ChipPlan plan = PlanChip(options.chip);
-  ChipSession session(options.chip, plan, "erase " + ChipLabel(plan));
-  Progress progress("erase", plan.length, ShowProgress(options.chip));
-  EraseChip(plan, progress);
+  ChipSession session(options.chip, plan, "erase " + ChipLabel(plan), TerminalUi());
+  ProgressBar progress("erase", plan.length, ShowProgress(options.chip));
+  EraseChip(plan, progress, InterruptFlag());
   Mismatch mismatch;
   if (!options.noVerify) {
     progress.Restart("verify", plan.length);
-    mismatch = VerifyChip(plan, FilledImage(plan, kErasedWord), progress);
+    mismatch = VerifyChip(plan, FilledImage(plan, kErasedWord), progress, InterruptFlag());
   }
   progress.Finish();
   session.Close();

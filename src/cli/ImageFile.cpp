@@ -1,11 +1,13 @@
 #include "cli/ImageFile.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "cli/IntelHex.h"
 #include "cli/SRecord.h"
 #include "support/BinaryFile.h"
 #include "support/RunErrors.h"
+#include "support/TextParse.h"
 
 namespace lpt::cli {
 
@@ -13,12 +15,24 @@ namespace {
 
 constexpr uint8_t kErased = 0xFF;
 
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
+constexpr uint32_t LargestPartBytes() {
+  uint32_t largest = 0;
+  for (const ChipInfo& chip : kCatalogue) largest = std::max(largest, chip.sizeBytes);
+  return largest;
 }
+
+constexpr const char* LargestPartName() {
+  for (const ChipInfo& chip : kCatalogue) {
+    if (chip.sizeBytes == LargestPartBytes()) return chip.name.data();
+  }
+  return "";
+}
+
+// The longest HEX text an image of these parts could need, with room to
+// spare: one data byte per record (15 characters with CR LF) and an
+// address record before each (17 more) is 32 characters a byte; four times
+// that.
+constexpr size_t kMaxHexTextBytes = size_t{LargestPartBytes()} * 32 * 4;
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -32,9 +46,13 @@ std::string RangeText(const ChipPlan& plan) {
          std::string(plan.chip.name);
 }
 
-std::vector<uint8_t> FitBinary(std::vector<uint8_t> bytes, const std::string& path,
+// start holds at most one byte more than the range, and the file's size.
+std::vector<uint8_t> FitBinary(FileStart start, const std::string& path,
                                const ImageOptions& options, const ChipPlan& plan) {
-  const size_t size = bytes.size();
+  std::vector<uint8_t> bytes = std::move(start.bytes);
+  // Up to the range's size the read reached the end, so its count is the
+  // size; past it, the system's figure says by how much.
+  const uint64_t size = bytes.size() <= plan.length ? bytes.size() : start.size;
   if (size == plan.length) return bytes;
   const bool whole = plan.offset == 0 && plan.length == plan.chip.sizeBytes;
   const std::string sizes =
@@ -109,11 +127,17 @@ void SwapWordBytes(std::vector<uint8_t>& bytes) {
 }
 
 LoadedImage LoadImage(const std::string& path, const ImageOptions& options, const ChipPlan& plan) {
-  std::vector<uint8_t> file = ReadWholeFile(path);
   LoadedImage image;
   const ImageFormat format = FormatFor(options, path);
   if (format != ImageFormat::Binary) {
-    const std::string text(file.begin(), file.end());
+    FileStart file = ReadFileStart(path, kMaxHexTextBytes + 1);
+    if (file.size > kMaxHexTextBytes) {
+      throw UsageError(path + " is " + std::to_string(file.size) +
+                       " bytes, more than a HEX or S-record image of any part here takes (at "
+                       "most " +
+                       std::to_string(kMaxHexTextBytes) + " bytes of text)");
+    }
+    const std::string text(file.bytes.begin(), file.bytes.end());
     const std::string limit = "the " + RangeText(plan) + " (" + HexText(plan.offset) + ".." +
                               HexText(plan.offset + plan.length - 1) + ")";
     HexImage parsed = ParseImageText(format, text, path, plan.offset, plan.length, limit);
@@ -126,7 +150,8 @@ LoadedImage LoadImage(const std::string& path, const ImageOptions& options, cons
     }
     CheckSetBytes(image, path, plan);
   } else {
-    image.bytes = FitBinary(std::move(file), path, options, plan);
+    // One byte past the range tells a longer file; the rest is never read.
+    image.bytes = FitBinary(ReadFileStart(path, plan.length + 1), path, options, plan);
     image.set.assign(image.bytes.size(), true);
     image.bytesSet = plan.length;
   }
@@ -134,6 +159,16 @@ LoadedImage LoadImage(const std::string& path, const ImageOptions& options, cons
   // Both bytes of a word are set alike, so the flags need no swap.
   if (plan.bigEndianWords) SwapWordBytes(image.bytes);
   return image;
+}
+
+std::vector<uint8_t> LoadDump(const std::string& path) {
+  FileStart file = ReadFileStart(path, LargestPartBytes() + 1);
+  if (file.size > LargestPartBytes()) {
+    throw UsageError(path + " is " + std::to_string(file.size) +
+                     " bytes, more than a dump of any part here (the " + LargestPartName() +
+                     " holds " + std::to_string(LargestPartBytes()) + ")");
+  }
+  return std::move(file.bytes);
 }
 
 void SaveImage(const std::string& path, const ImageOptions& options, const ChipPlan& plan,

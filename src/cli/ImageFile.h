@@ -39,13 +39,21 @@ std::vector<ImageRun> SetRuns(const LoadedImage& image);
 // size, unless --pad (the rest is 0xFF) or --truncate (a longer image is
 // cut), and sets every byte. A HEX or S-record image sets the bytes its
 // records hold; with --pad it sets every byte, the gaps to 0xFF. On a 16-bit
-// organisation a word is set whole or not at all. Throws FileError when the
-// file cannot be read and UsageError when its content does not fit.
+// organisation a word is set whole or not at all. The size is judged before
+// the content is read, and no more than the range and one byte is read
+// (text: a bounded size). Throws FileError when the file cannot be read
+// (NotAFile for a folder, pipe or device) and UsageError when its content
+// does not fit.
 LoadedImage LoadImage(const std::string& path, const ImageOptions& options, const ChipPlan& plan);
 
 // The bytes that a HEX or S-record text sets in [first, first + size).
 HexImage ParseImageText(ImageFormat format, const std::string& text, const std::string& path,
                         uint32_t first, uint32_t size, const std::string& limitText);
+
+// A dump for show and merge: a whole file of at most the largest part's
+// size; a larger one throws UsageError naming both sizes, having read no
+// more than one byte past the limit.
+std::vector<uint8_t> LoadDump(const std::string& path);
 
 // Writes bytes (chip order) atomically: a failure never leaves part of a
 // file under path. HEX and S-record addresses are chip addresses. Throws

@@ -19,6 +19,8 @@ constexpr uint8_t kStartLinear = 0x05;
 // Byte count, two address bytes, type and checksum around the data.
 constexpr size_t kRecordOverheadBytes = 5;
 constexpr size_t kBytesPerRecord = 16;
+constexpr uint32_t kAddressRecordBytes = 2;
+constexpr uint32_t kStartRecordBytes = 4;
 constexpr uint32_t kSegmentShift = 4;
 constexpr uint32_t kLinearShift = 16;
 constexpr uint8_t kErased = 0xFF;
@@ -78,10 +80,10 @@ HexImage ParseIntelHex(const std::string& text, const std::string& fileName, uin
   HexImage image{std::vector<uint8_t>(size, kErased), 0, {}};
   std::vector<bool> taken(size, false);
   uint32_t base = 0;
-  bool ended = false;
+  size_t endLine = 0;  // the end-of-file record's line, once seen
   size_t lineNumber = 0;
   size_t start = 0;
-  while (start < text.size() && !ended) {
+  while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(start, end - start);
@@ -92,6 +94,11 @@ HexImage ParseIntelHex(const std::string& text, const std::string& fileName, uin
     }
     if (line.empty()) continue;
     const LineError fail(fileName, lineNumber);
+    // Whatever follows the end would be dropped without a word: a second
+    // image appended, or a file spliced wrongly.
+    if (endLine != 0) {
+      fail("text after the end-of-file record (line " + std::to_string(endLine) + ")");
+    }
     const std::vector<uint8_t> record = RecordBytes(line, fail);
     const uint32_t count = record[0];
     const uint32_t offset = (uint32_t{record[1]} << 8) | record[2];
@@ -99,6 +106,7 @@ HexImage ParseIntelHex(const std::string& text, const std::string& fileName, uin
     const uint8_t* data = record.data() + 4;
     switch (type) {
       case kData:
+        if (count == 0) fail("a data record with no data");
         for (uint32_t i = 0; i < count; ++i) {
           const uint64_t address = uint64_t{base} + offset + i;
           if (address < first || address >= uint64_t{first} + size) {
@@ -112,22 +120,30 @@ HexImage ParseIntelHex(const std::string& text, const std::string& fileName, uin
         }
         break;
       case kEndOfFile:
-        ended = true;
+        if (count != 0 || offset != 0) {
+          fail("the end-of-file record carries no data and address 0000 (:00000001FF)");
+        }
+        endLine = lineNumber;
         break;
       case kExtendedSegment:
       case kExtendedLinear:
-        if (count != 2) fail("an address record carries 2 bytes");
+        if (count != kAddressRecordBytes) {
+          fail("an extended address record carries 2 bytes, not " + std::to_string(count));
+        }
         base = ((uint32_t{data[0]} << 8) | data[1])
                << (type == kExtendedLinear ? kLinearShift : kSegmentShift);
         break;
       case kStartSegment:
       case kStartLinear:
+        if (count != kStartRecordBytes) {
+          fail("a start address record carries 4 bytes, not " + std::to_string(count));
+        }
         break;  // where a program would start: nothing for a memory image
       default:
         fail("unknown record type " + Hex(type));
     }
   }
-  if (!ended) {
+  if (endLine == 0) {
     throw UsageError(fileName + ": no end-of-file record (:00000001FF); the file may be cut short");
   }
   image.taken = std::move(taken);

@@ -15,9 +15,12 @@ struct HexImage {
 };
 
 // The bytes a HEX text sets inside [first, first + size), in that order.
-// Throws UsageError naming fileName and the line for a malformed record, a
-// bad checksum, a record reaching outside the range (limitText says what the
-// range is), a byte set twice, or a missing end-of-file record.
+// Throws UsageError naming fileName and the line for a malformed record (an
+// empty data record, an address or start record of the wrong length, an
+// end-of-file record with data or an address), a bad checksum, a record
+// reaching outside the range (limitText says what the range is), a byte set
+// twice, anything but blank lines after the end-of-file record, or a missing
+// end-of-file record.
 HexImage ParseIntelHex(const std::string& text, const std::string& fileName, uint32_t first,
                        uint32_t size, const std::string& limitText);
 

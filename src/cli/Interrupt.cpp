@@ -1,17 +1,28 @@
 #include "cli/Interrupt.h"
 
 #include "cli/InterruptFlag.h"
+#include "program/ExitCodes.h"
 
 namespace lpt::cli {
 
-std::atomic<bool> interruptFlag{false};
+CancelFlag interruptFlag;
+std::atomic<int> interruptExitCode{kExitInterrupted};
+std::atomic<const char*> interruptCause{"Ctrl-C"};
 
-bool InterruptRequested() {
-  return interruptFlag.load();
+const CancelFlag& InterruptFlag() {
+  return interruptFlag;
 }
 
 void StopIfInterrupted() {
-  if (InterruptRequested()) throw Interrupted();
+  interruptFlag.StopIfRaised();
+}
+
+int InterruptExitCode() {
+  return interruptExitCode.load();
+}
+
+std::string InterruptCause() {
+  return interruptCause.load();
 }
 
 }  // namespace lpt::cli

@@ -1,12 +1,18 @@
 #pragma once
-// The flag the platform's handler raises; shared by Interrupt.cpp and the
-// platform file only. Lock-free, so a signal handler (Linux) and the
-// console's own thread (Windows) may both set it.
+// The flag the platform's handler raises, and what raised it; shared by
+// Interrupt.cpp and the platform file only. Lock-free, so a signal handler
+// (Linux) and the console's own thread (Windows) may both set them.
 #include <atomic>
+
+#include "session/Cancel.h"
 
 namespace lpt::cli {
 
-static_assert(std::atomic<bool>::is_always_lock_free);
-extern std::atomic<bool> interruptFlag;
+static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<const char*>::is_always_lock_free);
+extern CancelFlag interruptFlag;
+// Set before the flag: the exit code and the name of what interrupted.
+extern std::atomic<int> interruptExitCode;
+extern std::atomic<const char*> interruptCause;
 
 }  // namespace lpt::cli

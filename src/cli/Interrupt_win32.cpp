@@ -1,20 +1,52 @@
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "cli/Interrupt.h"
 #include "cli/InterruptFlag.h"
+#include "program/ExitCodes.h"
 
 namespace lpt::cli {
 
 namespace {
-// Runs on a thread of its own that the console starts; it only raises the
-// flag, and returning TRUE keeps the process alive to power down.
-BOOL WINAPI OnConsoleControl(DWORD event) {
-  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
-    interruptFlag.store(true);
-    return TRUE;
+
+// Raises the flag, or on a second event ends the program there and then.
+void RaiseOrEnd(const char* cause) {
+  if (interruptFlag.Raised()) {
+    std::fputs("lpt-eeprom: interrupted again; ending at once, without powering the socket down\n",
+               stderr);
+    std::_Exit(kExitInterrupted);
   }
-  return FALSE;
+  interruptCause.store(cause);
+  interruptFlag.Raise();
 }
+
+// Runs on a thread of its own that the console starts; it only raises the
+// flag, and returning TRUE keeps the process alive to power down. For the
+// close, log-off and shut-down events the system ends the process as soon
+// as the handler returns, so the handler waits instead: the main thread's
+// exit ends the process once the socket is down and the files are stored
+// (the system itself waits some seconds at most).
+BOOL WINAPI OnConsoleControl(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+      RaiseOrEnd("Ctrl-C");
+      return TRUE;
+    case CTRL_BREAK_EVENT:
+      RaiseOrEnd("Ctrl-Break");
+      return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      RaiseOrEnd("the console closing");
+      Sleep(INFINITE);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
 }  // namespace
 
 void InstallInterruptHandler() {

@@ -2,9 +2,11 @@
 #include <memory>
 
 #include "cli/ChipOptions.h"
+#include "session/ChipSession.h"
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
 #include "cli/DumpMerge.h"
+#include "cli/ImageFile.h"
 #include "program/ExitCodes.h"
 #include "support/BinaryFile.h"
 
@@ -23,8 +25,9 @@ struct MergeOptions {
 };
 
 int run_merge(const MergeOptions& options) {
-  const std::vector<uint8_t> first = ReadWholeFile(options.first);
-  const std::vector<uint8_t> second = ReadWholeFile(options.second);
+  CheckOutputFile(options.output);
+  const std::vector<uint8_t> first = LoadDump(options.first);
+  const std::vector<uint8_t> second = LoadDump(options.second);
   const std::vector<uint8_t> merged =
       MergeDumps(first, options.first, second, options.second, options.split);
   WriteFileAtomically(options.output, merged);

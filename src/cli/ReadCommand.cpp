@@ -1,13 +1,16 @@
 #include <CLI/CLI.hpp>
 #include <memory>
 
-#include "cli/ChipAccess.h"
-#include "cli/ChipSession.h"
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
 #include "cli/ImageFile.h"
+#include "cli/Interrupt.h"
+#include "cli/ProgressBar.h"
 #include "cli/Summary.h"
+#include "cli/TerminalUi.h"
 #include "program/ExitCodes.h"
+#include "session/ChipAccess.h"
+#include "session/ChipSession.h"
 
 namespace lpt::cli {
 
@@ -24,9 +27,9 @@ int run_read(const ReadOptions& options) {
   PlanRange(plan, options.image);
   CheckOutputFile(options.output);
 
-  ChipSession session(options.chip, plan, "");
-  Progress progress("read", plan.length, ShowProgress(options.chip));
-  std::vector<uint8_t> bytes = ReadChip(plan, progress);
+  ChipSession session(options.chip, plan, "", TerminalUi());
+  ProgressBar progress("read", plan.length, ShowProgress(options.chip));
+  std::vector<uint8_t> bytes = ReadChip(plan, progress, InterruptFlag());
   progress.Finish();
   session.Close();
 

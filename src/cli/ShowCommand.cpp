@@ -6,6 +6,7 @@
 #include "cli/ChipOptions.h"
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
+#include "cli/ImageFile.h"
 #include "program/ExitCodes.h"
 #include "support/BinaryFile.h"
 #include "support/DumpText.h"
@@ -26,7 +27,7 @@ int run_show(const ShowOptions& options) {
   const uint32_t offset = options.offset ? ParseCount(*options.offset, "--offset") : 0;
   std::optional<uint32_t> length;
   if (options.length) length = ParseCount(*options.length, "--length");
-  const std::vector<uint8_t> bytes = ReadWholeFile(options.file);
+  const std::vector<uint8_t> bytes = LoadDump(options.file);
   if (offset > bytes.size() || (length && *length > bytes.size() - offset)) {
     throw UsageError("--offset/--length reach past the end of " + options.file + " (" +
                      std::to_string(bytes.size()) + " bytes)");

@@ -2,12 +2,13 @@
 #include <cstdio>
 #include <memory>
 
-#include "cli/ChipAccess.h"
-#include "cli/ChipSession.h"
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
+#include "cli/TerminalUi.h"
 #include "hardware/SpiInstructions.h"
 #include "program/ExitCodes.h"
+#include "session/ChipAccess.h"
+#include "session/ChipSession.h"
 #include "support/RunErrors.h"
 #include "support/StrUnit.h"
 
@@ -34,7 +35,7 @@ int run_status(const StatusOptions& options) {
     throw UsageError("status: the " + std::string(plan.chip.name) +
                      " has no status register (25-series chips only)");
   }
-  ChipSession session(options.chip, plan, "");
+  ChipSession session(options.chip, plan, "", TerminalUi());
   const uint8_t status = ReadStatusRegister();
   session.Close();
 

@@ -4,7 +4,7 @@
 
 #include "cli/CommandRunner.h"
 #include "cli/ImageFile.h"
-#include "cli/Progress.h"
+#include "cli/ProgressBar.h"
 #include "support/Checksums.h"
 
 namespace lpt::cli {

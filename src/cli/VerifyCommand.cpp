@@ -1,13 +1,16 @@
 #include <CLI/CLI.hpp>
 #include <memory>
 
-#include "cli/ChipAccess.h"
-#include "cli/ChipSession.h"
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
 #include "cli/ImageFile.h"
+#include "cli/Interrupt.h"
+#include "cli/ProgressBar.h"
 #include "cli/Summary.h"
+#include "cli/TerminalUi.h"
 #include "program/ExitCodes.h"
+#include "session/ChipAccess.h"
+#include "session/ChipSession.h"
 
 namespace lpt::cli {
 
@@ -28,9 +31,9 @@ int run_verify(const VerifyOptions& options) {
                           std::to_string(plan.length) + " bytes; the rest are not compared");
   }
 
-  ChipSession session(options.chip, plan, "");
-  Progress progress("verify", plan.length, ShowProgress(options.chip));
-  const std::vector<uint8_t> chip = ReadChip(plan, progress);
+  ChipSession session(options.chip, plan, "", TerminalUi());
+  ProgressBar progress("verify", plan.length, ShowProgress(options.chip));
+  const std::vector<uint8_t> chip = ReadChip(plan, progress, InterruptFlag());
   const Mismatch mismatch = Compare(plan, image.bytes, chip, image.set);
   progress.Finish();
   session.Close();

@@ -1,13 +1,16 @@
 #include <CLI/CLI.hpp>
 #include <memory>
 
-#include "cli/ChipAccess.h"
-#include "cli/ChipSession.h"
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
 #include "cli/ImageFile.h"
+#include "cli/Interrupt.h"
+#include "cli/ProgressBar.h"
 #include "cli/Summary.h"
+#include "cli/TerminalUi.h"
 #include "program/ExitCodes.h"
+#include "session/ChipAccess.h"
+#include "session/ChipSession.h"
 
 namespace lpt::cli {
 
@@ -34,7 +37,7 @@ void WriteRuns(const ChipPlan& plan, const LoadedImage& image, Progress& progres
     part.offset = plan.offset + run.start;
     part.length = run.length;
     const auto first = image.bytes.begin() + run.start;
-    WriteChip(part, std::vector<uint8_t>(first, first + run.length), progress);
+    WriteChip(part, std::vector<uint8_t>(first, first + run.length), progress, InterruptFlag());
   }
 }
 
@@ -47,8 +50,9 @@ int run_write(const WriteOptions& options) {
         options.input + " writes " + AmountText(image) + "; the rest are left as they are");
   }
 
-  ChipSession session(options.chip, plan, "write " + AmountText(image) + " to " + ChipLabel(plan));
-  Progress progress("write", image.bytesSet, ShowProgress(options.chip));
+  ChipSession session(options.chip, plan, "write " + AmountText(image) + " to " + ChipLabel(plan),
+                      TerminalUi());
+  ProgressBar progress("write", image.bytesSet, ShowProgress(options.chip));
   WriteRuns(plan, image, progress);
   // The read-back covers the whole range, so that the check values below are
   // those of the chip as it now is, the bytes left alone included.
@@ -56,7 +60,7 @@ int run_write(const WriteOptions& options) {
   Mismatch mismatch;
   if (!options.noVerify) {
     progress.Restart("verify", plan.length);
-    chip = ReadChip(plan, progress);
+    chip = ReadChip(plan, progress, InterruptFlag());
     mismatch = Compare(plan, image.bytes, chip, image.set);
   }
   progress.Finish();

@@ -57,8 +57,9 @@ int main(int argc, char** argv) {
       "Files: raw binary, Intel HEX (.hex .ihx .ihex) or Motorola S-record (.s19 .s28\n"
       ".s37 .srec .mot), by extension or --format.\n"
       "Exit codes: 0 success, 1 verify mismatch (diff: the dumps differ), 2 no port\n"
-      "access (or the port stopped answering), 3 bad usage or input, 4 file error,\n"
-      "130 interrupted (Ctrl-C).\n"
+      "access (or the port stopped answering, or no chip answers), 3 bad usage or\n"
+      "input, 4 file error, 130 interrupted (Ctrl-C; 128 + the signal for others:\n"
+      "129 SIGHUP, 143 SIGTERM).\n"
       "Run 'lpt-eeprom COMMAND --help' for the options and an example of each command.");
 
   setup_read(app);

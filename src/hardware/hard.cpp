@@ -13,6 +13,7 @@
 namespace lpt {
 
 int32_t ControlImage = 0;
+int32_t SpiAddressBytes = 1;
 
 namespace {
 
@@ -40,6 +41,9 @@ constexpr uint32_t kWriteCycleMs = 10;
 // Address bit 8 travels as bit 3 of READ and WRITE (the 25040's ninth bit).
 constexpr int32_t kSpiAddressBit8 = 0x100;
 constexpr int32_t kSpiAddressByteMask = 0xFF;
+constexpr int kSpiByteShift = 8;
+// The larger parts take a 16-bit address in two bytes.
+constexpr int32_t kSpiWideAddressBytes = 2;
 // The verified write reads back into a buffer of this many bytes.
 constexpr int32_t kSpiVerifyBufferBytes = 512;
 constexpr uint8_t kTopBitIndex = 7;
@@ -67,12 +71,26 @@ void WriteRestImage() {
   PortWrite(ControlPort, static_cast<uint8_t>(ControlImage));
 }
 
+bool SpiWideAddress() {
+  return SpiAddressBytes == kSpiWideAddressBytes;
+}
+
+// With one address byte, bit 8 of the address rides in the instruction;
+// with two, the instruction is the plain code.
 uint8_t SpiInstructionFor(uint8_t base, int32_t address) {
+  if (SpiWideAddress()) return base;
   return (address & kSpiAddressBit8) != 0 ? static_cast<uint8_t>(base | kSpiInstructionA8) : base;
 }
 
 uint8_t SpiAddressByte(int32_t address) {
   return static_cast<uint8_t>(address & kSpiAddressByteMask);
+}
+
+// The instruction and the address bytes that open a READ or WRITE.
+void SpiSendAddressed(uint8_t instruction, int32_t address) {
+  SpiSendByte(SpiInstructionFor(instruction, address));
+  if (SpiWideAddress()) SpiSendByte(SpiAddressByte(address >> kSpiByteShift));
+  SpiSendByte(SpiAddressByte(address));
 }
 
 void SpiBeginFrame() {
@@ -86,8 +104,8 @@ void SpiEndFrame() {
   DelayMicroseconds(kLineSettleUs);
 }
 
-// Only bits 0..8 of an address reach the chip, so wrapping past the top of
-// the integer range is harmless here.
+// Only bits 0..8 (one address byte) or 0..15 (two) of an address reach the
+// chip, so wrapping past the top of the integer range is harmless here.
 int32_t OffsetAddress(int32_t address, int32_t offset) {
   return static_cast<int32_t>(static_cast<uint32_t>(address) + static_cast<uint32_t>(offset));
 }
@@ -162,8 +180,7 @@ uint8_t SpiReadStatus() {
 
 void SpiRead(uint8_t* buffer, int32_t address, int32_t count) {
   SpiBeginFrame();
-  SpiSendByte(SpiInstructionFor(kSpiRead, address));
-  SpiSendByte(SpiAddressByte(address));
+  SpiSendAddressed(kSpiRead, address);
   for (int32_t i = 0; i < count; ++i) buffer[i] = SpiReceiveByte();
   SpiEndFrame();
 }
@@ -193,8 +210,7 @@ void SpiWriteStatus(uint8_t value) {
 
 void SpiWriteByte(uint8_t value, int32_t address) {
   SpiBeginFrame();
-  SpiSendByte(SpiInstructionFor(kSpiWrite, address));
-  SpiSendByte(SpiAddressByte(address));
+  SpiSendAddressed(kSpiWrite, address);
   SpiSendByte(value);
   SpiEndFrame();
   Sleep(kWriteCycleMs);

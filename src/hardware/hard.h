@@ -29,6 +29,11 @@ void PowerOn();
 void PowerOff();
 
 // SPI mode 0, most significant bit first, select active low.
+// Address bytes after READ and WRITE: 1 (25010 .. 25040: address bit 8 rides
+// in the instruction) or 2 (25080 and larger: a 16-bit address, most
+// significant byte first). Starts at 1, which the window never changes;
+// values other than 2 act as 1.
+extern int32_t SpiAddressBytes;
 void SpiSendByte(uint8_t value);
 uint8_t SpiReceiveByte();
 uint8_t SpiReadStatus();

@@ -39,6 +39,7 @@ void GiveBackDriver() {
 PortBackend* ActivePort = &noPort;
 bool NeedsPortDriver = false;
 bool PortsEnabled = false;
+bool StartFailureBox = false;
 PortSetup portSetup;
 
 std::string PortRangeText() {

@@ -26,6 +26,11 @@ inline void PortWrite(uint32_t port, uint8_t value) {
 extern bool NeedsPortDriver;
 // True once start-up has called EnablePorts, whatever that call did.
 extern bool PortsEnabled;
+// Whether a failed start-up also shows its error box and waits until the
+// operator has dismissed it (Windows: "Error load NTPort!", caption
+// "Error"). The window's program sets it; a console program leaves it off
+// and stderr alone says why, so that a script never waits on a box.
+extern bool StartFailureBox;
 
 // The configured backend's probe: for direct access one read of port 0x71
 // inside a fault handler, true when it faulted; under the simulated socket
@@ -47,9 +52,10 @@ std::string PortAccessReport();
 // Probe, then where it faults the driver: ntport.dll on Windows; on Linux
 // ioperm, and where that is refused the ppdev device (auto, and the sim's
 // driver chain). Configures auto when nothing was configured.
-// False when port access cannot be had: the error has been shown (the box
-// "Error load NTPort!" on Windows, the attempts and the remedy on stderr on
-// Linux) and the program must end with exit code 2.
+// False when port access cannot be had: the error has been shown (on
+// Windows "Error load NTPort!" and the attempts on stderr, and the box where
+// StartFailureBox is set; on Linux the attempts and the remedy on stderr)
+// and the program must end with exit code 2.
 bool nthardStartUp();
 // Gives the range back where start-up opened it (DisablePorts, then the
 // library is freed), releases a ppdev device, and stores the simulated
@@ -60,8 +66,8 @@ void nthardShutDown();
 // file error's message); empty when it did or had none to store.
 const std::string& ImageStoreFailure();
 // After a failed start: why, for a window to show in a box where the start-up
-// chain has only written it to stderr (Linux); empty where it has shown the
-// box itself (Windows).
+// chain has only written it to stderr (Linux); empty where the box is the
+// start-up chain's own (Windows).
 const std::string& NoAccessText();
 
 // Gives back whatever is held and drops the configured backend and its time

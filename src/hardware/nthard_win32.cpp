@@ -26,9 +26,10 @@ bool ReportNoAccess() {
 
 bool DriverRefused() {
   portSetup.driverState = "failed";
-  // The attempts go to stderr for a console; the operator sees the box.
+  // The text and the attempts go to stderr; only the window's operator gets
+  // the box, which waits for a click that a script could never give.
   std::fprintf(stderr, "Error load NTPort!\n%s", portSetup.failures.c_str());
-  MessageBoxA(nullptr, "Error load NTPort!", "Error", kErrorBoxFlags);
+  if (StartFailureBox) MessageBoxA(nullptr, "Error load NTPort!", "Error", kErrorBoxFlags);
   return false;
 }
 

@@ -14,7 +14,8 @@ inline constexpr int kExitUsage = 3;
 // A file could not be read or written.
 inline constexpr int kExitFileError = 4;
 // Stopped by Ctrl-C after the socket was powered down, as shells report
-// SIGINT (128 + 2).
+// SIGINT (128 + 2); other signals give 128 + their number (129 SIGHUP, 143
+// SIGTERM).
 inline constexpr int kExitInterrupted = 130;
 
 }  // namespace lpt

@@ -13,6 +13,8 @@ namespace lpt {
 int32_t MwAddressBits = 6;
 int32_t MwWordBits = 16;
 int32_t MwWordCount = 256;
+int32_t MwReadyPolls = 0;
+bool MwReadyAtEnd = false;
 
 namespace {
 
@@ -63,6 +65,8 @@ void ProgrammingTail(bool dataLevelDuringPoll) {
     ClockPulse();
     ++polls;
   } while (!ready && polls < kMwReadyPollLimit);
+  MwReadyPolls = polls;
+  MwReadyAtEnd = ready;
   SetSelect(false);
 }
 

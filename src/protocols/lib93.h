@@ -14,6 +14,13 @@ inline constexpr int32_t kMwMaxBitCount = 256;
 // Passes of the ready poll before a programming command gives up silently.
 inline constexpr int32_t kMwReadyPollLimit = 100000;
 
+// How the last ERAL, WRAL or WRITE's ready poll ended: the passes it took
+// and whether DO showed ready at the end. The window's commands go on
+// regardless; the command line tells by them a socket where nothing drives
+// DO (ready at the first pass, never busy) and a chip that never finishes.
+extern int32_t MwReadyPolls;
+extern bool MwReadyAtEnd;
+
 void MwClockPulses(int32_t n);
 void MwStart();
 void MwSendBits(uint32_t value, int32_t count);

@@ -8,7 +8,7 @@
 
 namespace lpt::sim {
 
-// 25010, 25020, 25040: SPI mode 0, most significant bit first, CS active low.
+// 25010 .. 25512: SPI mode 0, most significant bit first, CS active low.
 namespace spi25 {
 
 inline constexpr int kByteBits = 8;  // instruction, address and data are whole bytes
@@ -21,7 +21,12 @@ inline constexpr uint8_t kWrsr = 0x01;   // WRSR: write the status register (BP1
 inline constexpr uint8_t kRead = 0x03;   // READ, 0000 A011: memory out from the address on
 inline constexpr uint8_t kWrite = 0x02;  // WRITE, 0000 A010: up to a page from the address on
 // A, bit 3 of READ and WRITE: address bit 8 on the 25040, ignored on the 25010 and 25020.
+// The 25080 and larger have no address bit there: 0x0B and 0x0A are no instruction.
 inline constexpr uint8_t kInstructionA8 = 0x08;
+// Address bytes after READ/WRITE: one on the 25010 .. 25040, two (most
+// significant first) on the 25080 .. 25512.
+inline constexpr int kNarrowAddressBytes = 1;
+inline constexpr int kWideAddressBytes = 2;
 
 // Status register.
 inline constexpr uint8_t kStatusBusy = 0x01;         // bit 0, WIP: a write cycle is running
@@ -30,6 +35,9 @@ inline constexpr uint8_t kStatusBp0 = 0x04;          // bit 2, BP0: block protec
 inline constexpr uint8_t kStatusBp1 = 0x08;          // bit 3, BP1: block protection, high bit
 inline constexpr int kStatusBpShift = 2;             // BP1:BP0 as a level 0..3 (non-volatile)
 inline constexpr uint8_t kStatusBpLevelMask = 0x03;  // the level's two bits, once shifted down
+// Bit 7 on the 25080 .. 25512, WPEN (SRWD on some makers): with it set and
+// WP low, WRSR is refused (non-volatile). Bits 4..6 read 0.
+inline constexpr uint8_t kStatusWpen = 0x80;
 // During a write cycle bits 4..7 read 1 as well as busy: RDSR returns 0xFF.
 inline constexpr uint8_t kStatusWhileBusy = 0xFF;
 

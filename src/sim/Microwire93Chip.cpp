@@ -115,13 +115,27 @@ void Microwire93Chip::TakeStartBit(uint64_t nowNs) {
     phase_ = Phase::Finished;  // no instruction is taken during a cycle
     return;
   }
-  const bool x16 = params_.org ? *params_.org == mw93::kWordBitsOrgHigh : last_.aux;
-  geometry_ = GeometryFor(params_.info, x16 ? mw93::kWordBitsOrgHigh : mw93::kWordBitsOrgLow);
+  geometry_ = GeometryFor(params_.info, WordBits());
   phase_ = Phase::Command;
   commandBits_ = 0;
   command_ = 0;
   dataBits_ = 0;
   data_ = 0;
+}
+
+// The A and B variants have no ORG pin: whatever the socket's ORG line
+// (AUX, or tied) does, they keep their own width.
+int Microwire93Chip::WordBits() const {
+  switch (params_.info.organisation) {
+    case Organisation::X8Only:
+      return mw93::kWordBitsOrgLow;
+    case Organisation::X16Only:
+      return mw93::kWordBitsOrgHigh;
+    case Organisation::OrgPin:
+      break;
+  }
+  const bool orgHigh = params_.org ? *params_.org == mw93::kWordBitsOrgHigh : last_.aux;
+  return orgHigh ? mw93::kWordBitsOrgHigh : mw93::kWordBitsOrgLow;
 }
 
 void Microwire93Chip::Decode() {

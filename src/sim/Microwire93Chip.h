@@ -1,7 +1,7 @@
 #pragma once
 // A 93-series Microwire EEPROM (93C46 .. 93C86) as its datasheet describes it:
-// ORG pin for x16/x8, start bit, two-bit opcodes, dummy 0 before read data,
-// sequential read, EWEN/EWDS, self-timed ERASE/WRITE/ERAL/WRAL cycles and the
+// ORG pin for x16/x8 (or a fixed width on the A and B variants), start bit, two-bit opcodes, dummy
+// 0 before read data, sequential read, EWEN/EWDS, self-timed ERASE/WRITE/ERAL/WRAL cycles and the
 // ready/busy state on DO when CS rises after a programming instruction.
 #include <cstdint>
 #include <optional>
@@ -17,7 +17,8 @@ namespace lpt::sim {
 
 struct Microwire93Params {
   ChipInfo info;
-  std::optional<int> org;  // 8 or 16: ORG tied in the socket; otherwise ORG is the AUX pin
+  std::optional<int> org;  // 8 or 16: ORG tied in the socket; otherwise ORG is the AUX pin.
+                           // A fixed-organisation part ignores both.
   // Cycle times: the datasheet maxima, and what this chip takes (at most the maximum).
   uint64_t writeCycleNs;  // WRITE and ERASE
   uint64_t eraseAllNs;    // ERAL
@@ -60,6 +61,7 @@ class Microwire93Chip : public Chip {
   void PowerDown();
   void RisingEdge(bool di, uint64_t nowNs);
   void TakeStartBit(uint64_t nowNs);
+  int WordBits() const;  // the organisation for the instruction starting now
   void Decode();
   void StartCycle(uint64_t nowNs);
   uint32_t ReadWord(uint32_t word) const;

@@ -107,6 +107,13 @@ constexpr SimKey kKeys[] = {
     {"bp", "0..3", KeyScope::Spi25,
      [](SimConfig& c, std::string_view v) { return Number(c.blockProtect, v, 3); },
      "25xx block-protect bits at power-up"},
+    {"wpen", "0|1", KeyScope::Spi25,
+     [](SimConfig& c, std::string_view v) -> std::string {
+       if (v != "0" && v != "1") return "expected 0 or 1";
+       c.wpen = v == "1";
+       return "";
+     },
+     "25080 and larger: the status register's WPEN bit at power-up"},
     {"fault", "writes-ignored|never-ready|bad-bit", KeyScope::MemoryChip,
      [](SimConfig& c, std::string_view v) -> std::string {
        const std::string word = Lower(v);
@@ -339,10 +346,21 @@ std::unique_ptr<Chip> MakeChip(const SimConfig& config) {
     params.writeCycleActualNs = ActualNs(config.twcActualUs, params.writeCycleNs);
     if (config.pageBytes) params.pageBytes = *config.pageBytes;
     params.blockProtect = config.blockProtect;
+    if (config.wpen) {
+      if (!info->statusHasWpen) {
+        Fail("wpen= applies to the 25080 and larger; the " + std::string(info->name) +
+             " has no WPEN bit");
+      }
+      params.wpen = *config.wpen;
+    }
     params.faults = faults;
     chip = std::make_unique<Spi25Chip>(params);
   } else {
     Microwire93Params params = DefaultMicrowire93Params(*info);
+    if (config.org && info->organisation != Organisation::OrgPin) {
+      Fail("org= ties the ORG pin; the " + std::string(info->name) + " has none (" +
+           std::string(OrganisationText(*info)) + ")");
+    }
     params.org = config.org;
     if (config.twcMs) params.writeCycleNs = *config.twcMs * kNsPerMs;
     if (config.eralMs) params.eraseAllNs = *config.eralMs * kNsPerMs;

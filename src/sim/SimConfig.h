@@ -35,6 +35,7 @@ struct SimConfig {
   std::optional<uint64_t> twcActualUs, eralActualUs, wralActualUs;
   std::optional<uint32_t> pageBytes;
   uint8_t blockProtect = 0;
+  std::optional<bool> wpen;  // 25080 and larger: WPEN at power-up (non-volatile)
   bool writesIgnored = false;
   bool neverReady = false;
   bool badBitFault = false;

@@ -6,13 +6,14 @@ namespace lpt::sim {
 
 Spi25Params DefaultSpi25Params(const ChipInfo& info) {
   const uint64_t twcNs = info.twcMaxMs * kNsPerMs;
-  return {info, twcNs, twcNs, info.pageBytes, 0, {}};
+  return {info, twcNs, twcNs, info.pageBytes, 0, false, {}};
 }
 
 Spi25Chip::Spi25Chip(const Spi25Params& params)
     : params_(params),
       memory_(params.info.sizeBytes, 0xFF),
-      blockProtect_(params.blockProtect & spi25::kStatusBpLevelMask) {}
+      blockProtect_(params.blockProtect & spi25::kStatusBpLevelMask),
+      wpen_(params.wpen && params.info.statusHasWpen) {}
 
 void Spi25Chip::Settle(uint64_t nowNs) {
   if (cycle_.Settle(nowNs)) wel_ = false;
@@ -21,7 +22,7 @@ void Spi25Chip::Settle(uint64_t nowNs) {
 uint8_t Spi25Chip::Status(uint64_t nowNs) {
   Settle(nowNs);
   if (cycle_.running()) return spi25::kStatusWhileBusy;
-  return static_cast<uint8_t>((wel_ ? spi25::kStatusWel : 0) |
+  return static_cast<uint8_t>((wpen_ ? spi25::kStatusWpen : 0) | (wel_ ? spi25::kStatusWel : 0) |
                               (blockProtect_ << spi25::kStatusBpShift));
 }
 
@@ -72,6 +73,7 @@ void Spi25Chip::BeginFrame() {
   shift_ = 0;
   instruction_ = 0;
   address_ = 0;
+  addressBytes_ = 0;
   pageCount_ = 0;
   pageLatch_.clear();
   statusTaken_ = false;
@@ -123,7 +125,9 @@ void Spi25Chip::ByteIn(uint8_t byte, uint64_t nowNs) {
       Decode(byte, nowNs);
       break;
     case Phase::Address:
-      address_ = (address_ | byte) % params_.info.sizeBytes;
+      // Address bits above the memory's size are don't-care.
+      address_ = ((address_ << spi25::kByteBits) | byte) % params_.info.sizeBytes;
+      if (--addressBytes_ > 0) break;
       phase_ = (instruction_ & ~spi25::kInstructionA8) == spi25::kRead ? Phase::ReadOut
                                                                        : Phase::WriteData;
       break;
@@ -155,16 +159,34 @@ void Spi25Chip::Decode(uint8_t instruction, uint64_t nowNs) {
     phase_ = Phase::StatusOut;
   } else if (instruction == spi25::kWrsr) {
     phase_ = Phase::StatusData;
-  } else if (withoutA8 == spi25::kRead || withoutA8 == spi25::kWrite) {
+  } else if (Wide() && (instruction == spi25::kRead || instruction == spi25::kWrite)) {
+    address_ = 0;
+    addressBytes_ = spi25::kWideAddressBytes;
+    phase_ = Phase::Address;
+  } else if (!Wide() && (withoutA8 == spi25::kRead || withoutA8 == spi25::kWrite)) {
     const bool a8 = (instruction & spi25::kInstructionA8) && params_.info.addressBit8InInstruction;
-    address_ = a8 ? 0x100 : 0;
+    // Bit 8 lands above the address byte still to come.
+    address_ = a8 ? 1 : 0;
+    addressBytes_ = spi25::kNarrowAddressBytes;
     phase_ = Phase::Address;
   }
   // WREN takes effect when CS rises; other bytes are no instruction.
 }
 
-bool Spi25Chip::WriteAllowed() const {
-  return wel_ && last_.aux;
+bool Spi25Chip::Wide() const {
+  return params_.info.spiAddressBytes == spi25::kWideAddressBytes;
+}
+
+// The small parts refuse every write while WP is low. On the parts with
+// WPEN, WP guards only the status register, and only while WPEN is set.
+bool Spi25Chip::MemoryWriteAllowed() const {
+  return wel_ && (params_.info.statusHasWpen || last_.aux);
+}
+
+bool Spi25Chip::StatusWriteAllowed() const {
+  if (!wel_) return false;
+  if (!params_.info.statusHasWpen) return last_.aux;
+  return !wpen_ || last_.aux;
 }
 
 bool Spi25Chip::Protected(uint32_t address) const {
@@ -182,7 +204,7 @@ bool Spi25Chip::Protected(uint32_t address) const {
 }
 
 void Spi25Chip::StartWrite(uint64_t nowNs) {
-  if (!WriteAllowed()) return;
+  if (!MemoryWriteAllowed()) return;
   std::vector<uint32_t> bytes;
   for (const auto& [address, value] : pageLatch_) {
     if (!Protected(address)) bytes.push_back(address);
@@ -198,9 +220,10 @@ void Spi25Chip::StartWrite(uint64_t nowNs) {
 }
 
 void Spi25Chip::StartStatusWrite(uint64_t nowNs) {
-  if (!WriteAllowed()) return;
+  if (!StatusWriteAllowed()) return;
   if (!params_.faults.writesIgnored) {
     blockProtect_ = (statusValue_ >> spi25::kStatusBpShift) & spi25::kStatusBpLevelMask;
+    if (params_.info.statusHasWpen) wpen_ = (statusValue_ & spi25::kStatusWpen) != 0;
   }
   StartCycle(nowNs, {});
 }

@@ -1,7 +1,9 @@
 #pragma once
-// A 25-series SPI EEPROM (25010, 25020, 25040) as its datasheet describes it:
-// mode 0, MSB first, status register with busy, write-enable latch and block
-// protection, page writes, a self-timed write cycle and the WP pin on AUX.
+// A 25-series SPI EEPROM (25010 .. 25512) as its datasheet describes it:
+// mode 0, MSB first, one address byte (A8 in the instruction on the 25040)
+// or a 16-bit address, status register with busy, write-enable latch, block
+// protection and WPEN on the larger parts, page writes, a self-timed write
+// cycle and the WP pin on AUX.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -20,6 +22,7 @@ struct Spi25Params {
   uint64_t writeCycleActualNs;  // what this chip takes, at most writeCycleNs
   uint32_t pageBytes;           // a power of two; WRITE wraps within the page
   uint8_t blockProtect = 0;     // BP1:BP0 (non-volatile) when the chip is made
+  bool wpen = false;  // WPEN (non-volatile) when the chip is made, on parts that have it
   ChipFaults faults;
 };
 
@@ -41,12 +44,13 @@ class Spi25Chip : public Chip {
   // The status register as RDSR would return it now.
   uint8_t Status(uint64_t nowNs);
   uint8_t blockProtect() const { return blockProtect_; }
+  bool wpen() const { return wpen_; }
 
  private:
   // Where the frame in progress stands.
   enum class Phase {
     Instruction,  // shifting in the instruction byte
-    Address,      // READ / WRITE: shifting in the address byte
+    Address,      // READ / WRITE: shifting in the address bytes
     WriteData,    // WRITE: data bytes for the page latch
     StatusData,   // WRSR: the new status value
     ReadOut,      // READ: memory bytes out on SO
@@ -66,12 +70,15 @@ class Spi25Chip : public Chip {
   void StartCycle(uint64_t nowNs, std::vector<uint32_t> bytes);
   void StartWrite(uint64_t nowNs);
   void StartStatusWrite(uint64_t nowNs);
+  bool Wide() const;  // a 16-bit address after READ/WRITE
   bool Protected(uint32_t address) const;
-  bool WriteAllowed() const;
+  bool MemoryWriteAllowed() const;
+  bool StatusWriteAllowed() const;
 
   Spi25Params params_;
   std::vector<uint8_t> memory_;
   uint8_t blockProtect_;
+  bool wpen_;
   WriteCycle cycle_;
   bool wel_ = false;
   Pins last_;
@@ -83,6 +90,7 @@ class Spi25Chip : public Chip {
   uint8_t shift_ = 0;
   uint8_t instruction_ = 0;  // the instruction byte, once accepted
   uint32_t address_ = 0;
+  int addressBytes_ = 0;    // address bytes still to come
   uint32_t pageCount_ = 0;  // data bytes taken by this WRITE
   std::map<uint32_t, uint8_t> pageLatch_;
   bool statusTaken_ = false;

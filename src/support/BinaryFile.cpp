@@ -1,5 +1,8 @@
 #include "support/BinaryFile.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "support/InputFile.h"
 #include "support/RunErrors.h"
 
@@ -14,17 +17,25 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path, size_t count, OpenMo
   return bytes;
 }
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path, OpenMode mode) {
+FileStart ReadFileStart(const std::string& path, size_t limit, OpenMode mode) {
   InputFile file(path, mode);
-  std::vector<uint8_t> bytes;
-  constexpr size_t kChunkBytes = 64 * 1024;
-  for (;;) {
-    const size_t before = bytes.size();
-    bytes.resize(before + kChunkBytes);
-    const size_t got = file.ReadUpTo(bytes.data() + before, kChunkBytes);
-    bytes.resize(before + got);
-    if (got < kChunkBytes) return bytes;
+  // A file may hold more than its stated size (the system's own files say
+  // 0), so the read goes to the limit, not to the size.
+  FileStart start;
+  start.bytes.resize(limit);
+  start.bytes.resize(file.ReadUpTo(start.bytes.data(), limit));
+  start.size = std::max<uint64_t>(file.Size(), start.bytes.size());
+  return start;
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path, OpenMode mode, size_t limit) {
+  // One byte past the limit tells a file of exactly the limit from a longer one.
+  FileStart start = ReadFileStart(path, limit + 1, mode);
+  if (start.size > limit) {
+    throw UsageError(path + " is " + std::to_string(start.size) + " bytes, more than the " +
+                     std::to_string(limit) + " bytes read here");
   }
+  return std::move(start.bytes);
 }
 
 }  // namespace lpt

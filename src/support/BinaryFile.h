@@ -12,20 +12,39 @@ namespace lpt {
 
 enum class OpenMode { ReadOnly, ReadWrite };
 
+// Every read refuses a name that is not a regular file (FileError NotAFile:
+// a folder, a named pipe, a device) before reading from it, so a pipe with
+// no writer or an endless device never holds a command up.
+
 // Exactly count bytes from the start of the file (more may follow). Opening
 // in ReadWrite mode needs write access too, as the window's file mode does.
-// Throws FileError: NotFound, PathNotFound, AccessDenied, TooManyOpenFiles,
-// ReadBeyondEnd.
+// Throws FileError: NotFound, PathNotFound, AccessDenied, NotAFile,
+// TooManyOpenFiles, ReadBeyondEnd.
 std::vector<uint8_t> ReadFileBytes(const std::string& path, size_t count,
                                    OpenMode mode = OpenMode::ReadOnly);
-std::vector<uint8_t> ReadWholeFile(const std::string& path, OpenMode mode = OpenMode::ReadOnly);
 
-// Throws FileError AccessDenied when WriteFileAtomically would refuse the
-// existing file at path (read-only; on Linux also a folder); a missing file
-// passes. For checking an output before the work that produces it.
+// The first bytes of a file, at most limit of them, and the whole file's
+// size: enough to judge an input of any size without reading it all.
+struct FileStart {
+  std::vector<uint8_t> bytes;
+  uint64_t size = 0;  // at least bytes.size()
+};
+FileStart ReadFileStart(const std::string& path, size_t limit, OpenMode mode = OpenMode::ReadOnly);
+
+// The whole file; one larger than limit throws UsageError naming its size
+// and the limit, having read no more than the limit.
+inline constexpr size_t kWholeFileLimitBytes = 1 << 20;
+std::vector<uint8_t> ReadWholeFile(const std::string& path, OpenMode mode = OpenMode::ReadOnly,
+                                   size_t limit = kWholeFileLimitBytes);
+
+// Throws FileError when WriteFileAtomically would refuse the existing name
+// at path: AccessDenied for a read-only file, NotAFile for a folder or (on
+// Linux) a device, pipe or socket, which a rename would replace. A missing
+// file passes. For checking an output before the work that produces it.
 void CheckWritableTarget(const std::string& path);
 
-// Throws FileError: PathNotFound, AccessDenied, DiskFull, TooManyOpenFiles.
+// Throws FileError: PathNotFound, AccessDenied, NotAFile, DiskFull,
+// TooManyOpenFiles.
 void WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size);
 inline void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
   WriteFileAtomically(path, bytes.data(), bytes.size());

@@ -63,8 +63,21 @@ FileErrorKind KindOfOpenError(int error, const std::string& path) {
   }
 }
 
-FileErrorKind KindOfReadError(int error) {
-  return error == EISDIR ? FileErrorKind::AccessDenied : FileErrorKind::IoError;
+// What a name that is no regular file is, in a person's words; empty for a
+// regular file.
+std::string NonRegularWhat(mode_t mode) {
+  if (S_ISREG(mode)) return "";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a named pipe (FIFO)";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+void RejectNonRegular(mode_t mode, const std::string& path) {
+  const std::string what = NonRegularWhat(mode);
+  if (!what.empty()) throw FileError(FileErrorKind::NotAFile, path, what);
 }
 
 FileErrorKind KindOfWriteError(int error) {
@@ -138,14 +151,14 @@ void WriteAll(const Descriptor& file, const std::string& path, const uint8_t* da
   }
 }
 
-// The mode of an existing target, none for a new one. A folder or a
-// read-only file is refused, as it is on Windows.
+// The mode of an existing target, none for a new one. A read-only file is
+// refused, as it is on Windows; so is anything but a regular file, which the
+// rename would replace (a device node, for a program run as root).
 std::optional<mode_t> ExistingTargetMode(const std::string& path) {
   struct stat target {};
   if (stat(path.c_str(), &target) != 0) return std::nullopt;
-  if (S_ISDIR(target.st_mode) || (target.st_mode & kAnyWriteBits) == 0) {
-    throw FileError(FileErrorKind::AccessDenied, path);
-  }
+  RejectNonRegular(target.st_mode, path);
+  if ((target.st_mode & kAnyWriteBits) == 0) throw FileError(FileErrorKind::AccessDenied, path);
   return target.st_mode & 07777;
 }
 
@@ -153,7 +166,12 @@ std::optional<mode_t> ExistingTargetMode(const std::string& path) {
 
 InputFile::InputFile(const std::string& path, OpenMode mode) : path_(path), native_(-1) {
   if (path.empty()) throw FileError(FileErrorKind::PathNotFound, path);
-  const int flags = (mode == OpenMode::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+  // Looked at before opening: opening a named pipe waits for a writer, and
+  // opening a device may do something to it.
+  struct stat named {};
+  if (stat(path.c_str(), &named) == 0) RejectNonRegular(named.st_mode, path);
+  // Non-blocking, in case the name was swapped for a pipe since.
+  const int flags = (mode == OpenMode::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK;
   int fd;
   do {
     fd = open(path.c_str(), flags);
@@ -162,10 +180,11 @@ InputFile::InputFile(const std::string& path, OpenMode mode) : path_(path), nati
   Descriptor file(fd);
   struct stat info {};
   if (fstat(fd, &info) != 0) throw FileError(FileErrorKind::IoError, path);
-  if (S_ISDIR(info.st_mode)) throw FileError(FileErrorKind::AccessDenied, path);
+  RejectNonRegular(info.st_mode, path);
   if (mode == OpenMode::ReadWrite && (info.st_mode & kAnyWriteBits) == 0) {
     throw FileError(FileErrorKind::AccessDenied, path);
   }
+  size_ = static_cast<uint64_t>(info.st_size);
   native_ = file.Release();
 }
 
@@ -179,7 +198,7 @@ size_t InputFile::ReadUpTo(uint8_t* data, size_t count) {
     const ssize_t got = read(static_cast<int>(native_), data + done, count - done);
     if (got < 0) {
       if (errno == EINTR) continue;
-      throw FileError(KindOfReadError(errno), path_);
+      throw FileError(FileErrorKind::IoError, path_);
     }
     if (got == 0) break;
     done += static_cast<size_t>(got);

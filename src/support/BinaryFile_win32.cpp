@@ -61,17 +61,49 @@ class Handle {
     handle_ = INVALID_HANDLE_VALUE;
     return result;
   }
+  // Hands the open handle over to its next owner.
+  HANDLE Release() {
+    const HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return handle;
+  }
 
  private:
   HANDLE handle_;
 };
 
+bool IsFolder(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+[[noreturn]] void ThrowFolder(const std::string& path) {
+  throw FileError(FileErrorKind::NotAFile, path, "a folder");
+}
+
+// A folder is named as one, not as the access denied that opening it gives.
 // The read-only attribute stops a write even where the system would let it
 // through (Wine running as root): ask for it before writing.
-void RejectReadOnly(const std::string& path) {
+void RejectFolderOrReadOnly(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) ThrowFolder(path);
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     throw FileError(FileErrorKind::AccessDenied, path);
+  }
+}
+
+// A handle that is no disk file: a device such as NUL or CON, or a pipe.
+void RejectNonDisk(HANDLE handle, const std::string& path) {
+  switch (GetFileType(handle)) {
+    case FILE_TYPE_DISK:
+      return;
+    case FILE_TYPE_CHAR:
+      throw FileError(FileErrorKind::NotAFile, path, "a character device");
+    case FILE_TYPE_PIPE:
+      throw FileError(FileErrorKind::NotAFile, path, "a pipe");
+    default:
+      throw FileError(FileErrorKind::NotAFile, path, "not a disk file");
   }
 }
 
@@ -109,14 +141,23 @@ void WriteAll(const Handle& file, const std::string& path, const uint8_t* data, 
 
 InputFile::InputFile(const std::string& path, OpenMode mode) : path_(path), native_(0) {
   if (path.empty()) throw FileError(FileErrorKind::PathNotFound, path);
-  if (mode == OpenMode::ReadWrite) RejectReadOnly(path);
+  if (mode == OpenMode::ReadWrite) RejectFolderOrReadOnly(path);
   const DWORD access = GENERIC_READ | (mode == OpenMode::ReadWrite ? GENERIC_WRITE : 0);
-  // A folder cannot be opened without backup semantics: it is access denied,
-  // and so is a read-only file opened for writing.
+  // A folder cannot be opened without backup semantics, and a read-only
+  // file cannot be opened for writing: both come back as access denied.
   const HANDLE handle = CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) ThrowLastError(path);
-  native_ = reinterpret_cast<intptr_t>(handle);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_ACCESS_DENIED && IsFolder(path)) ThrowFolder(path);
+    throw FileError(KindOfError(error), path);
+  }
+  Handle file(handle);
+  RejectNonDisk(handle, path);
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(handle, &size)) ThrowLastError(path);
+  size_ = static_cast<uint64_t>(size.QuadPart);
+  native_ = reinterpret_cast<intptr_t>(file.Release());
 }
 
 InputFile::~InputFile() {
@@ -138,7 +179,7 @@ size_t InputFile::ReadUpTo(uint8_t* data, size_t count) {
 }
 
 void CheckWritableTarget(const std::string& path) {
-  RejectReadOnly(path);
+  RejectFolderOrReadOnly(path);
 }
 
 void WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size) {

@@ -12,8 +12,9 @@ namespace lpt {
 
 class InputFile {
  public:
-  // Throws FileError: NotFound, PathNotFound, AccessDenied (a folder, or a
-  // read-only file in ReadWrite mode), TooManyOpenFiles.
+  // Throws FileError: NotFound, PathNotFound, AccessDenied (a read-only file
+  // in ReadWrite mode), NotAFile (a folder, pipe or device: refused before
+  // anything could block on it), TooManyOpenFiles.
   InputFile(const std::string& path, OpenMode mode);
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -21,9 +22,12 @@ class InputFile {
 
   // Reads up to count bytes; fewer only at the end of the file.
   size_t ReadUpTo(uint8_t* data, size_t count);
+  // The size the system gives for the file when it was opened.
+  uint64_t Size() const { return size_; }
 
  private:
   std::string path_;
+  uint64_t size_ = 0;
   // The system's descriptor or handle.
   intptr_t native_;
 };

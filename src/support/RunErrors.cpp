@@ -8,7 +8,11 @@ namespace {
 
 constexpr const char* kRangeCheckText = "Range check error";
 
-std::string FileErrorMessage(FileErrorKind kind, const std::string& fileName) {
+std::string FileErrorMessage(FileErrorKind kind, const std::string& fileName,
+                             const std::string& what) {
+  if (kind == FileErrorKind::NotAFile && !what.empty()) {
+    return fileName + " is " + what + ", not a file";
+  }
   std::string message = FileErrorText(kind);
   if (!fileName.empty()) message += ": " + fileName;
   return message;
@@ -24,6 +28,8 @@ const char* FileErrorText(FileErrorKind kind) {
       return "Path not found";
     case FileErrorKind::AccessDenied:
       return "File access denied";
+    case FileErrorKind::NotAFile:
+      return "Not a file";
     case FileErrorKind::TooManyOpenFiles:
       return "Too many open files";
     case FileErrorKind::ReadBeyondEnd:
@@ -36,8 +42,8 @@ const char* FileErrorText(FileErrorKind kind) {
   return "I/O error";
 }
 
-FileError::FileError(FileErrorKind kind, std::string fileName)
-    : std::runtime_error(FileErrorMessage(kind, fileName)),
+FileError::FileError(FileErrorKind kind, std::string fileName, const std::string& what)
+    : std::runtime_error(FileErrorMessage(kind, fileName, what)),
       kind_(kind),
       fileName_(std::move(fileName)) {}
 

@@ -7,9 +7,10 @@
 namespace lpt {
 
 enum class FileErrorKind {
-  NotFound,          // "File not found"
-  PathNotFound,      // "Path not found": a folder of the path is missing or the name is invalid
-  AccessDenied,      // "File access denied"
+  NotFound,      // "File not found"
+  PathNotFound,  // "Path not found": a folder of the path is missing or the name is invalid
+  AccessDenied,  // "File access denied"
+  NotAFile,      // a folder, pipe or device where a file belongs: "dumps is a folder, not a file"
   TooManyOpenFiles,  // "Too many open files"
   ReadBeyondEnd,     // "Read beyond end of file": fewer bytes than a read asks for
   DiskFull,          // "Disk full": a write that could not be completed
@@ -20,9 +21,11 @@ enum class FileErrorKind {
 const char* FileErrorText(FileErrorKind kind);
 
 // The message is the kind's text and the file's name: "File not found: x.bin".
+// NotAFile says instead what the name is: what ("a folder", "a named pipe
+// (FIFO)") completes "x.bin is ..., not a file".
 class FileError : public std::runtime_error {
  public:
-  FileError(FileErrorKind kind, std::string fileName);
+  FileError(FileErrorKind kind, std::string fileName, const std::string& what = "");
   FileErrorKind kind() const { return kind_; }
   const std::string& fileName() const { return fileName_; }
 

@@ -125,6 +125,8 @@ int ProgramMain(const std::vector<std::string>& args, const char* portEnvironmen
   std::vector<Module> modules = StandardModules();
   modules.push_back(MainModule());
   ModuleChain chain(std::move(modules));
+  // The window's operator is told in a box; a console tool has stderr.
+  StartFailureBox = true;
   if (!chain.StartUp()) {
     Append(log, chain.log(), 0);
     // Started from a desktop, the program has no terminal for stderr.

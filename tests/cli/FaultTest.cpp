@@ -59,7 +59,7 @@ TEST_F(CliTest, WriteClearsBlockProtectionFirst) {
   EXPECT_EQ(ChipMemory(), Pattern(512));
 }
 
-TEST_F(CliTest, StuckOutputReadsAsZerosAndFailsAWrite) {
+TEST_F(CliTest, StuckOutputReadsAsZerosAndAWriteFindsNoChip) {
   const ToolRun read =
       Run({"read", "-c", "25040", "-o", "out.bin", "--port", "sim:stuck-low,time=virtual"});
   ASSERT_EQ(read.exitCode, 0) << Said(read);
@@ -68,29 +68,26 @@ TEST_F(CliTest, StuckOutputReadsAsZerosAndFailsAWrite) {
   MakeFile("in.bin", Pattern(512));
   const ToolRun write =
       Run({"write", "-c", "25040", "-i", "in.bin", "--port", "sim:stuck-low,time=virtual"});
-  EXPECT_EQ(write.exitCode, 1) << Said(write);
+  EXPECT_EQ(write.exitCode, 2) << Said(write);
+  EXPECT_NE(write.err.find("no chip answers"), std::string::npos) << Said(write);
   const ToolRun status = Run({"status", "-c", "25040", "--port", "sim:stuck-low,time=virtual"});
   EXPECT_EQ(status.exitCode, 0);
   EXPECT_NE(status.out.find("0x00"), std::string::npos) << Said(status);
 }
 
-TEST_F(CliTest, NeverReadyMicrowireChipEndsInAVerifyFailure) {
-  // (An erase cannot tell: a busy chip's floating output reads as erased.)
+// A word write's ready poll clocks with data-in high, which the chip takes
+// as a new start bit, so only the read-back can tell. (Erase and fill stop
+// at their ERAL: see NoChipTest.)
+TEST_F(CliTest, NeverReadyMicrowireChipEndsAWriteInAVerifyFailure) {
   Allow(kNeverReadyChipStaysBusy);
-  for (const char* command : {"write", "fill"}) {
-    SCOPED_TRACE(command);
-    MakeChip(Pattern(128));
-    MakeFile("in.bin", std::vector<uint8_t>(128, 0x00));
-    std::vector<std::string> arguments = {command, "-c", "93C46", "--port",
-                                          Sim("93c46", ",fault=never-ready")};
-    if (std::string(command) == "write") arguments.insert(arguments.end(), {"-i", "in.bin"});
-    if (std::string(command) == "fill") arguments.insert(arguments.end(), {"--value", "0"});
-    const ToolRun run = Run(arguments);
-    EXPECT_EQ(run.exitCode, 1) << Said(run);
-    EXPECT_NE(run.err.find("verify failed"), std::string::npos) << Said(run);
-    EXPECT_EQ(ViolatedRules(run.err), std::vector<std::string>{RuleOf(kNeverReadyChipStaysBusy)})
-        << Said(run);
-  }
+  MakeChip(Pattern(128));
+  MakeFile("in.bin", std::vector<uint8_t>(128, 0x00));
+  const ToolRun run =
+      Run({"write", "-c", "93C46", "-i", "in.bin", "--port", Sim("93c46", ",fault=never-ready")});
+  EXPECT_EQ(run.exitCode, 1) << Said(run);
+  EXPECT_NE(run.err.find("verify failed"), std::string::npos) << Said(run);
+  EXPECT_EQ(ViolatedRules(run.err), std::vector<std::string>{RuleOf(kNeverReadyChipStaysBusy)})
+      << Said(run);
 }
 
 TEST_F(CliTest, PortFailingMidReadLeavesNoFile) {

@@ -121,6 +121,80 @@ TEST_F(RefusedTest, IntelHexThatDoesNotFit) {
                 {"cut.hex", "end-of-file"});
 }
 
+// Records a reader could skip or take on trust, each refused with its line.
+TEST_F(RefusedTest, IntelHexRecordsThatAreMalformed) {
+  const std::string image = HexOf(512);
+  const std::string data = image.substr(0, image.find(":00000001FF"));
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> keyWords;
+  };
+  const std::vector<Case> cases = {
+      {"record after the end", image + ":0100000011EE\n", {"line 34", "after the end-of-file"}},
+      {"garbage after the end", image + "junk\n", {"line 34", "after the end-of-file"}},
+      {"end-of-file marker byte", image + "\x1A", {"line 34", "after the end-of-file"}},
+      {"end record with data", data + ":01000001AA54\n", {"line 33", "carries no data"}},
+      {"end record with an address", data + ":00010001FE\n", {"line 33", "address 0000"}},
+      {"extended linear address of 1 byte", ":0100000400FB\n" + image, {"line 1", "2 bytes"}},
+      {"extended segment address of 3 bytes", ":03000002000000FB\n" + image, {"line 1", "2 bytes"}},
+      {"empty data record",
+       ":00000000"
+       "00\n" +
+           image,
+       {"line 1", "no data"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeFile("bad.hex", std::vector<uint8_t>(c.text.begin(), c.text.end()));
+    std::vector<std::string> keyWords = c.keyWords;
+    keyWords.push_back("bad.hex");
+    ExpectRefused({"write", "-c", "25040", "-i", "bad.hex", "--port", Sim("25040")}, 3, keyWords);
+  }
+  // Blank lines after the end are no content, so a file ending in them is fine.
+  MakeFile("ok.hex", [&] {
+    const std::string text = image + "\r\n\n  \n";
+    return std::vector<uint8_t>(text.begin(), text.end());
+  }());
+  const ToolRun run = Run({"write", "-c", "25040", "-i", "ok.hex", "--port", Sim("25040")});
+  EXPECT_EQ(run.exitCode, 0) << Said(run);
+  EXPECT_EQ(ChipMemory(), std::vector<uint8_t>(512, 0x11));
+}
+
+// A folder where a file belongs is called a folder, for every input and
+// every output, before any chip is touched.
+TEST_F(RefusedTest, AFolderGivenAsAFileIsNamedAsOne) {
+  std::filesystem::create_directory(PathOf("dumps"));
+  MakeFile("in.bin", Memory512());
+  ExpectRefused({"write", "-c", "25040", "-i", "dumps", "--port", Sim("25040")}, 4,
+                {"dumps is a folder"});
+  ExpectRefused({"verify", "-c", "25040", "-i", "dumps", "--port", Sim("25040")}, 4,
+                {"dumps is a folder"});
+  ExpectRefused({"read", "-c", "25040", "-o", "dumps", "--port", Sim("25040")}, 3,
+                {"dumps is a folder"});
+
+  struct Case {
+    std::vector<std::string> arguments;
+    int code;
+  };
+  const std::vector<Case> utilities = {
+      {{"show", "dumps"}, 4},
+      {{"merge", "dumps", "in.bin", "-o", "out.bin"}, 4},
+      {{"merge", "in.bin", "in.bin", "-o", "dumps"}, 3},
+      {{"write", "-c", "25040", "-i", "in.bin", "--port", Sim("25040"), "--trace", "dumps"}, 3},
+  };
+  for (const Case& c : utilities) {
+    SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
+    const ToolRun run = Run(c.arguments);
+    EXPECT_EQ(run.exitCode, c.code) << Said(run);
+    EXPECT_NE(run.err.find("dumps is a folder"), std::string::npos) << Said(run);
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(std::filesystem::exists(PathOf("out.bin")));
+    EXPECT_EQ(ChipMemory(), Memory512());
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(PathOf("dumps")));
+}
+
 // Each S-record file breaks one rule; the message names the file, the line
 // where that can be told, and what is wrong.
 TEST_F(RefusedTest, SRecordThatDoesNotFit) {
@@ -171,6 +245,10 @@ TEST_F(RefusedTest, BadOptions) {
       {{"read", "-c", "24C02", "-o", "out.bin"}, 3, {"24C02", "25040", "93C86"}},
       {{"read", "-c", "25040", "--org", "8", "-o", "out.bin"}, 3, {"--org"}},
       {{"read", "-c", "25040", "--word-order", "be", "-o", "out.bin"}, 3, {"--word-order"}},
+      {{"read", "-c", "93C66A", "--org", "16", "-o", "out.bin"}, 3, {"--org 16", "93C66A", "x8"}},
+      {{"write", "-c", "93c66b", "--org", "8", "-i", "in.bin"}, 3, {"--org 8", "93C66B", "x16"}},
+      // A fixed x8 part takes bytes without --org.
+      {{"fill", "-c", "93C66A", "--value", "100"}, 3, {"100", "0xFF"}},
       {{"read", "-c", "25040", "--offset", "0x200", "-o", "out.bin"}, 3, {"0x200", "512"}},
       {{"read", "-c", "25040", "--offset", "0x1F0", "--length", "32", "-o", "out.bin"}, 3, {"32"}},
       {{"read", "-c", "93C66", "--offset", "3", "-o", "out.bin"}, 3, {"even"}},

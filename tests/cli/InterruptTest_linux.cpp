@@ -1,5 +1,7 @@
-// Ctrl-C in the middle of a write: the tool powers the socket down in order
-// and exits with 130 of its own accord.
+// A signal in the middle of a write (Ctrl-C, kill, a closed terminal): the
+// tool powers the socket down in order, stores the simulated chip and the
+// trace, and exits of its own accord with 128 + the signal's number, as a
+// shell reports it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -14,26 +16,67 @@
 
 namespace lpt::test {
 
-TEST_F(CliTest, CtrlCPowersDownAndExits130) {
+namespace {
+
+struct SignalCase {
+  int signal;
+  const char* name;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class InterruptTest : public CliTest, public ::testing::WithParamInterface<SignalCase> {
+ protected:
+  // Starts the tool in the test's folder with stdout and stderr in files.
+  pid_t Start(const std::vector<std::string>& arguments) {
+    const std::string tool = ToolPath();
+    const pid_t child = fork();
+    if (child == 0) {
+      const std::string err = PathOf("stderr.txt");
+      if (chdir(folder_.c_str()) != 0) _exit(127);
+      if (!freopen(err.c_str(), "w", stderr) || !freopen("/dev/null", "w", stdout)) _exit(127);
+      std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+      for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+      argv.push_back(nullptr);
+      execv(tool.c_str(), argv.data());
+      _exit(127);
+    }
+    return child;
+  }
+
+  // The exit code of a child that exited by itself; fails on a signal death.
+  static int ExitCodeOf(pid_t child) {
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "killed by the signal instead of handling it";
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string Stderr() const {
+    const std::vector<uint8_t> bytes = FileBytes("stderr.txt");
+    return std::string(bytes.begin(), bytes.end());
+  }
+};
+
+}  // namespace
+
+TEST_P(InterruptTest, PowersDownStoresTheChipAndTheTraceAndSaysSo) {
   MakeBlankChip(512);
   MakeFile("in.bin", Pattern(512));
-  const std::string tool = ToolPath();
-  const pid_t child = fork();
-  if (child == 0) {
-    if (chdir(folder_.c_str()) != 0) _exit(127);
-    // Real time: the write takes seconds, so the signal lands inside it.
-    execl(tool.c_str(), tool.c_str(), "write", "-c", "25040", "-i", "in.bin", "-q", "--trace",
-          "write.vcd", "--port", "sim:25040,image=chip.img", static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  // Real time: the write takes seconds, so the signal lands inside it.
+  const pid_t child = Start({"write", "-c", "25040", "-i", "in.bin", "-q", "--trace", "write.vcd",
+                             "--port", "sim:25040,image=chip.img"});
   ASSERT_GT(child, 0);
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  kill(child, SIGINT);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal instead of handling it";
-  EXPECT_EQ(WEXITSTATUS(status), 130);
-  EXPECT_NE(ChipMemory(), Pattern(512)) << "the write ran to its end";
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  kill(child, GetParam().signal);
+  EXPECT_EQ(ExitCodeOf(child), 128 + GetParam().signal) << Stderr();
+  EXPECT_NE(Stderr().find("interrupted"), std::string::npos) << Stderr();
+  const std::vector<uint8_t> memory = ChipMemory();
+  EXPECT_NE(memory, Pattern(512)) << "the write ran to its end";
+  EXPECT_NE(memory, std::vector<uint8_t>(512, 0xFF)) << "the chip's image was not stored";
 
   std::ifstream in(PathOf("write.vcd"));
   const sim::VcdData vcd = sim::ParseVcd(in);
@@ -45,6 +88,29 @@ TEST_F(CliTest, CtrlCPowersDownAndExits130) {
     EXPECT_FALSE(vcd.changes.at(line).back().second);
     EXPECT_LT(vcd.changes.at(line).back().first, vcc.back().first);
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest,
+                         ::testing::Values(SignalCase{SIGINT, "SIGINT"},
+                                           SignalCase{SIGTERM, "SIGTERM"},
+                                           SignalCase{SIGHUP, "SIGHUP"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The first Ctrl-C waits for the step under way, which may be long: a 93xx
+// that never gets ready holds its erase for seconds. The second ends the
+// program there and then.
+TEST_F(InterruptTest, ASecondCtrlCEndsTheProgramAtOnce) {
+  MakeChip(Pattern(128));
+  const pid_t child =
+      Start({"fill", "-c", "93C46", "--value", "0", "--port", "sim:93c46,fault=never-ready"});
+  ASSERT_GT(child, 0);
+  // Past the power-up (0.6 s), inside the erase's ready poll (seconds).
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  kill(child, SIGINT);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  kill(child, SIGINT);
+  EXPECT_EQ(ExitCodeOf(child), 130) << Stderr();
+  EXPECT_NE(Stderr().find("interrupted again"), std::string::npos) << Stderr();
 }
 
 }  // namespace lpt::test

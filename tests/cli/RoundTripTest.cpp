@@ -37,8 +37,8 @@ std::vector<ChipCase> EveryChip() {
     if (chip.family == ChipFamily::Spi25) {
       parts.push_back({name, nullptr});
     } else {
-      parts.push_back({name, "16"});
-      parts.push_back({name, "8"});
+      if (HasWordBits(chip, 16)) parts.push_back({name, "16"});
+      if (HasWordBits(chip, 8)) parts.push_back({name, "8"});
     }
   }
   return parts;
@@ -165,6 +165,10 @@ TEST_F(CliTest, EraseAndFillReachEveryWord) {
       {"93C46", {"erase"}, {0xFF, 0xFF}},
       {"93C66", {"fill", "--value", "0x1234"}, {0x34, 0x12}},
       {"93C86", {"fill", "--value", "55", "--org", "8"}, {0x55}},
+      // The fixed-organisation parts take their own width without --org.
+      {"93C46A", {"fill", "--value", "A5"}, {0xA5}},
+      {"93C76B", {"fill", "--value", "0xBEEF"}, {0xEF, 0xBE}},
+      {"25128", {"fill", "--value", "3C"}, {0x3C}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chip + (" " + c.command.front()));
@@ -193,12 +197,35 @@ TEST_F(CliTest, PortComesFromTheEnvironmentUnlessGiven) {
   EXPECT_EQ(FileBytes("opt.bin"), Distinct(512));
 }
 
+TEST_F(CliTest, OtherNumbersOfAPartWorkAsItsOwn) {
+  struct Case {
+    const char* chip;  // for -c and for the simulated socket
+    size_t size;
+  };
+  const Case cases[] = {{"95640", 8192}, {"95040", 512}, {"93c56c", 256}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chip);
+    MakeChip(Distinct(c.size));
+    const ToolRun read = Run({"read", "-c", c.chip, "-o", "out.bin", "--port", Sim(c.chip)});
+    ASSERT_EQ(read.exitCode, 0) << Said(read);
+    EXPECT_EQ(FileBytes("out.bin"), Distinct(c.size));
+  }
+  const ToolRun chips = Run({"chips"});
+  for (const char* row : {"25640  95640", "93C56  93C56C"}) {
+    EXPECT_NE(chips.out.find(row), std::string::npos) << row << "\n" << chips.out;
+  }
+}
+
 TEST_F(CliTest, SimWithoutAChipSimulatesTheNamedOne) {
-  MakeChip(Distinct(128));
-  const ToolRun run =
-      Run({"read", "-c", "93C46", "-o", "out.bin", "--port", "sim:time=virtual,image=chip.img"});
-  ASSERT_EQ(run.exitCode, 0) << Said(run);
-  EXPECT_EQ(FileBytes("out.bin"), Distinct(128));
+  for (const char* chip : {"93C46", "25640", "93C66B"}) {
+    SCOPED_TRACE(chip);
+    const size_t size = FindChip(chip)->sizeBytes;
+    MakeChip(Distinct(size));
+    const ToolRun run =
+        Run({"read", "-c", chip, "-o", "out.bin", "--port", "sim:time=virtual,image=chip.img"});
+    ASSERT_EQ(run.exitCode, 0) << Said(run);
+    EXPECT_EQ(FileBytes("out.bin"), Distinct(size));
+  }
 }
 
 }  // namespace lpt::test

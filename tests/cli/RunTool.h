@@ -17,6 +17,18 @@ struct ToolRun {
 // cleared first, so the developer's own setting cannot leak into a test.
 ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& folder,
                 const std::map<std::string, std::string>& environment = {});
+// The same for a copy of the tool elsewhere (program: its path).
+ToolRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& folder,
+                   const std::map<std::string, std::string>& environment = {});
+
+#ifndef _WIN32
+// As RunTool, with the tool's address space held to memoryBytes and an alarm
+// that ends it after seconds: a run that would read without end, or hang,
+// fails its test instead of holding the machine or the test run up.
+ToolRun RunToolBounded(const std::vector<std::string>& arguments, const std::string& folder,
+                       size_t memoryBytes, unsigned seconds);
+#endif
 
 // The tool as CMake built it (LPT_EEPROM_EXE), in this platform's form.
 std::string ToolPath();

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,17 +20,17 @@ std::string Slurp(const std::string& path) {
   return text;
 }
 
-}  // namespace
+struct Bounds {
+  size_t memoryBytes = 0;  // 0: no limit
+  unsigned seconds = 0;    // 0: no alarm
+};
 
-std::string ToolPath() {
-  return LPT_EEPROM_EXE;
-}
-
-ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& folder,
-                const std::map<std::string, std::string>& environment) {
+ToolRun Spawn(const std::string& program, const std::vector<std::string>& arguments,
+              const std::string& folder, const std::map<std::string, std::string>& environment,
+              const Bounds& bounds) {
   // Beside the folder, not in it: tests list the folder's files.
   const std::string outPath = folder + ".stdout", errPath = folder + ".stderr";
-  const std::string tool = ToolPath();
+  const std::string& tool = program;
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(tool.c_str()));
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -44,6 +45,12 @@ ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& fo
     dup2(in, STDIN_FILENO);
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
+    if (bounds.memoryBytes != 0) {
+      const rlimit limit{bounds.memoryBytes, bounds.memoryBytes};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+    }
+    // A pending alarm survives exec.
+    if (bounds.seconds != 0) alarm(bounds.seconds);
     unsetenv("LPT_EEPROM_PORT");
     for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
     execv(tool.c_str(), argv.data());
@@ -57,6 +64,28 @@ ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& fo
   run.out = Slurp(outPath);
   run.err = Slurp(errPath);
   return run;
+}
+
+}  // namespace
+
+std::string ToolPath() {
+  return LPT_EEPROM_EXE;
+}
+
+ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& folder,
+                const std::map<std::string, std::string>& environment) {
+  return Spawn(ToolPath(), arguments, folder, environment, {});
+}
+
+ToolRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& folder,
+                   const std::map<std::string, std::string>& environment) {
+  return Spawn(program, arguments, folder, environment, {});
+}
+
+ToolRun RunToolBounded(const std::vector<std::string>& arguments, const std::string& folder,
+                       size_t memoryBytes, unsigned seconds) {
+  return Spawn(ToolPath(), arguments, folder, {}, {memoryBytes, seconds});
 }
 
 }  // namespace lpt::test

@@ -70,7 +70,13 @@ std::string ToolPath() {
 
 ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& folder,
                 const std::map<std::string, std::string>& environment) {
-  const std::wstring tool = Wide(ToolPath());
+  return RunProgram(ToolPath(), arguments, folder, environment);
+}
+
+ToolRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& folder,
+                   const std::map<std::string, std::string>& environment) {
+  const std::wstring tool = Wide(program);
   std::wstring commandLine = Quoted(tool);
   for (const std::string& argument : arguments) commandLine += L" " + Quoted(Wide(argument));
 

@@ -109,23 +109,39 @@ class SimRig final : public BackendRig {
 
 // A card at 0xD010 on an emulated I/O bus in place of the processor's port
 // instructions: the direct backend's own code, mapping included, runs.
+// With accessesLeft set, each access uses one up; once none are left every
+// access faults, as an instruction does once the right to the port is gone.
 struct EmulatedBus {
+  struct FaultGuard {};
   static constexpr uint16_t kCardBase = 0xD010;
   static inline std::map<uint16_t, uint8_t> ports;  // what each port holds
-  static uint8_t In(uint16_t port) {
-    auto it = ports.find(port);
-    return it == ports.end() ? 0xFF : it->second;
+  static inline std::optional<uint64_t> accessesLeft;
+  static bool Faults() {
+    if (!accessesLeft) return false;
+    if (*accessesLeft == 0) return true;
+    --*accessesLeft;
+    return false;
   }
-  static void Out(uint16_t port, uint8_t value) {
+  static bool In(uint16_t port, uint8_t& value) {
+    if (Faults()) return true;
+    auto it = ports.find(port);
+    value = it == ports.end() ? 0xFF : it->second;
+    return false;
+  }
+  static bool Out(uint16_t port, uint8_t value) {
+    if (Faults()) return true;
     // Only the card decodes addresses; its status register is an input.
     if (port == kCardBase || port == kCardBase + 2) ports[port] = value;
+    return false;
   }
   static bool ProbeFaults() { return false; }
 };
 
 class DirectRig final : public BackendRig {
  public:
-  DirectRig() : port_(EmulatedBus::kCardBase, DriverFallback::None) {
+  explicit DirectRig(std::optional<uint64_t> failAfter)
+      : port_(EmulatedBus::kCardBase, DriverFallback::None) {
+    EmulatedBus::accessesLeft = failAfter;
     EmulatedBus::ports = {{EmulatedBus::kCardBase, 0x00},
                           {EmulatedBus::kCardBase + 1, 0x00},
                           {EmulatedBus::kCardBase + 2, 0x00}};
@@ -151,12 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
                  [](std::optional<uint64_t> failAfter) -> std::unique_ptr<BackendRig> {
                    return std::make_unique<SimRig>(failAfter);
                  }},
-        // A faulting instruction is the fault handler's to turn into a
-        // PortFault; the emulated bus has no fault to give.
         RigMaker{"DirectAtMovedBase",
                  [](std::optional<uint64_t> failAfter) -> std::unique_ptr<BackendRig> {
-                   if (failAfter) return nullptr;
-                   return std::make_unique<DirectRig>();
+                   return std::make_unique<DirectRig>(failAfter);
                  }}),
     RigName);
 

@@ -52,13 +52,13 @@ class PortProbeTest : public ::testing::Test {
 };
 
 TEST_F(PortProbeTest, DirectProbeMatchesWhatTheProcessMayDo) {
+  ConfigurePorts(ParsePortChoice("direct"));
   // Whatever handled SIGSEGV before the probe handles it again afterwards.
   struct sigaction marker = {}, before = {}, after = {};
   marker.sa_handler = MarkerHandler;
   sigemptyset(&marker.sa_mask);
   sigaction(SIGSEGV, &marker, &before);
 
-  ConfigurePorts(ParsePortChoice("direct"));
   const bool faulted = PortIoFaults();
   const bool faultedAgain = PortIoFaults();
 

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "WindowsFolders.h"
 #include "hardware/NTPort.h"
@@ -21,26 +22,80 @@ TEST(PortProbe, DirectReadFaultsUnderThisWindows) {
   ResetPorts();
 }
 
-// LoadPortDriver with ExeDir pointing at a folder of the test's choosing,
-// and the double's log in the same tree.
+// LoadPortDriver with the system, Windows and program folders pointing at
+// folders of the test's choosing, and the double's log in the same tree.
 class PortDriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedExeDir_ = ExeDir;
+    saved_[0] = SystemDir;
+    saved_[1] = WindowsDir;
+    saved_[2] = ExeDir;
+    system_ = SystemDir = tree_.Folder("system32");
+    windows_ = WindowsDir = tree_.Folder("windows");
     program_ = tree_.Folder("program");
     log_ = tree_.Path("calls.log");
     SetEnvironmentVariableA("NTPORT_DOUBLE_LOG", log_.c_str());
   }
   void TearDown() override {
     UnloadPortDriver();
-    ExeDir = savedExeDir_;
+    SystemDir = saved_[0];
+    WindowsDir = saved_[1];
+    ExeDir = saved_[2];
     SetEnvironmentVariableA("NTPORT_DOUBLE_LOG", nullptr);
   }
   std::string Log() const { return test::ReadText(log_); }
 
   TempTree tree_{"driver"};
-  std::string program_, log_, savedExeDir_;
+  std::string system_, windows_, program_, log_;
+  std::string saved_[3];
 };
+
+TEST_F(PortDriverTest, LoadsByFullNameFromTheSystemThenTheWindowsThenTheProgramFolder) {
+  ExeDir = program_;
+  const struct {
+    const char* layout;
+    std::vector<std::string> holders;  // folders with a copy of the library
+    std::string loadedFrom;
+  } cases[] = {
+      {"system folder only", {system_}, system_},
+      {"Windows folder only", {windows_}, windows_},
+      {"program folder only", {program_}, program_},
+      {"all three", {system_, windows_, program_}, system_},
+      {"Windows and program folders", {windows_, program_}, windows_},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    for (const std::string& folder : {system_, windows_, program_}) {
+      DeleteFileA((folder + "ntport.dll").c_str());
+    }
+    for (const std::string& folder : c.holders) {
+      ASSERT_TRUE(TempTree::Copy(test::WindowsPath(LPT_NTPORT_DOUBLE), folder + "ntport.dll"));
+    }
+    ASSERT_TRUE(LoadPortDriver()) << PortDriverFailure;
+    EXPECT_EQ(lstrcmpiA(PortDriverSource.c_str(), (c.loadedFrom + "ntport.dll").c_str()), 0)
+        << PortDriverSource;
+    UnloadPortDriver();
+  }
+}
+
+TEST_F(PortDriverTest, AFolderThatIsNoFullPathIsNotTried) {
+  // Each of these would find a library in the current folder if it were
+  // handed to the system: none may be.
+  const std::string current = tree_.Folder("current");
+  ASSERT_TRUE(TempTree::Copy(test::WindowsPath(LPT_NTPORT_DOUBLE), current + "ntport.dll"));
+  char saved[MAX_PATH + 1] = {};
+  GetCurrentDirectoryA(MAX_PATH, saved);
+  ASSERT_TRUE(SetCurrentDirectoryA(current.c_str()));
+  SystemDir = "";
+  WindowsDir = "..\\current\\";
+  ExeDir = ".\\";
+  EXPECT_FALSE(LoadPortDriver());
+  EXPECT_EQ(PortDriverHandle, nullptr);
+  SetCurrentDirectoryA(saved);
+  EXPECT_EQ(Log(), "");
+  EXPECT_NE(PortDriverFailure.find("system folder unknown"), std::string::npos)
+      << PortDriverFailure;
+}
 
 TEST_F(PortDriverTest, SecondLoadWhileHeldChangesNothing) {
   ASSERT_TRUE(TempTree::Copy(test::WindowsPath(LPT_NTPORT_DOUBLE), program_ + "ntport.dll"));
@@ -75,21 +130,6 @@ TEST_F(PortDriverTest, LibraryLackingAnEntryIsFreedAndNotUsed) {
   EXPECT_EQ(DisablePortsEntry, nullptr);
   EXPECT_NE(PortDriverFailure.find("lacks DisablePorts"), std::string::npos) << PortDriverFailure;
   EXPECT_EQ(Log(), "attach\ndetach (freed)\n");
-}
-
-TEST_F(PortDriverTest, NeverLoadsFromTheCurrentFolder) {
-  // The library in the current folder and no usable program folder: both
-  // attempts must miss it.
-  const std::string current = tree_.Folder("current");
-  ASSERT_TRUE(TempTree::Copy(test::WindowsPath(LPT_NTPORT_DOUBLE), current + "ntport.dll"));
-  char saved[MAX_PATH + 1] = {};
-  GetCurrentDirectoryA(MAX_PATH, saved);
-  ASSERT_TRUE(SetCurrentDirectoryA(current.c_str()));
-  ExeDir.clear();  // a bare name would be searched for in the current folder
-  EXPECT_FALSE(LoadPortDriver());
-  EXPECT_EQ(PortDriverHandle, nullptr);
-  SetCurrentDirectoryA(saved);
-  EXPECT_EQ(Log(), "");
 }
 
 }  // namespace

@@ -69,6 +69,51 @@ TEST_F(SpiTest, ReadSendsAddressBit8InTheInstructionAndReturnsMemory) {
   }
 }
 
+TEST_F(SpiTest, TwoAddressBytesCarryASixteenBitAddressWithThePlainInstruction) {
+  struct Case {
+    int32_t address;
+    Bytes head;  // instruction and address bytes
+    uint32_t chipAddress;
+  } cases[] = {
+      {0x0000, {kRead, 0x00, 0x00}, 0x0000},
+      {0x0100, {kRead, 0x01, 0x00}, 0x0100},  // no A8 in the instruction
+      {0x1FFF, {kRead, 0x1F, 0xFF}, 0x1FFF},
+      {0x12345, {kRead, 0x23, 0x45}, 0x0345},  // bits above 15 are not sent
+  };
+  OpenChip("25640");
+  SpiAddressBytes = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    trace().Clear();
+    Bytes buffer(2, 0);
+    SpiRead(buffer.data(), c.address, 2);
+    const std::vector<sim::SpiFrame> frames = Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(Head(frames[0], 3), c.head);
+    EXPECT_EQ(frames[0].bits, 5 * 8);
+    EXPECT_EQ(buffer, (Bytes{memory()[c.chipAddress], memory()[(c.chipAddress + 1) % 8192]}));
+  }
+
+  trace().Clear();
+  const Bytes data = {0x11, 0x22, 0x33};
+  SpiWriteBlock(data.data(), 0x1FE, 3);
+  const std::vector<Bytes> expected = {
+      {kWren}, {kWrite, 0x01, 0xFE, 0x11}, {kWren}, {kWrite, 0x01, 0xFF, 0x22},
+      {kWren}, {kWrite, 0x02, 0x00, 0x33},
+  };
+  const std::vector<sim::SpiFrame> frames = Frames();
+  ASSERT_EQ(frames.size(), expected.size());
+  for (size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i].mosi, expected[i]) << i;
+  EXPECT_EQ(Bytes(memory().begin() + 0x1FE, memory().begin() + 0x201), data);
+
+  // The one-byte form again, as the window always uses it.
+  SpiAddressBytes = 1;
+  trace().Clear();
+  Bytes one(1, 0);
+  SpiRead(one.data(), 0x1A5, 1);
+  EXPECT_EQ(Head(Frames().at(0), 2), (Bytes{kReadA8, 0xA5}));
+}
+
 TEST_F(SpiTest, ReceiveTakesTheFirstLevelAsBit7) {
   OpenChip();
   const Bytes patterns = {0x80, 0x01, 0x35, 0xFE};

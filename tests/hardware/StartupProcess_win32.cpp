@@ -106,6 +106,19 @@ TEST_F(StartupProcess, LibraryBesideTheProgramIsLoadedEnabledAndGivenBack) {
   EXPECT_TRUE(Has(run.out, "sim accesses: 1\n")) << run.out;
 }
 
+TEST_F(StartupProcess, ARangeTheDriverDidNotOpenFaultsAsAPortFault) {
+  // The double opens nothing: with the real instructions (direct), the
+  // first access after start-up faults and ends as a reported error.
+  PutDouble(LPT_NTPORT_DOUBLE, program_);
+  Outcome run = Start("--port direct", other_);
+  EXPECT_EQ(run.exitCode, 2u) << run.out << run.err;
+  EXPECT_TRUE(Has(run.out, "driver: loaded from " + program_ + "ntport.dll")) << run.out;
+  EXPECT_TRUE(Has(run.err, "writing port 0x378 faulted: ")) << run.err;
+  EXPECT_TRUE(Has(run.err, "ntport.dll did not open it")) << run.err;
+  // Shut down as after any start: the range is given back all the same.
+  EXPECT_EQ(run.log, "attach\nEnablePorts 0x378 0x37A\nDisablePorts 0x378 0x37A\ndetach (freed)\n");
+}
+
 TEST_F(StartupProcess, MovedBaseMovesTheEnabledRange) {
   PutDouble(LPT_NTPORT_DOUBLE, program_);
   Outcome run = Start(kDriverPath + " --base 0xD010", other_);

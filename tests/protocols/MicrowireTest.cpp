@@ -33,14 +33,17 @@ constexpr Geometry Organised(std::string_view part, int wordBits) {
 
 constexpr Geometry k93C66x16 = Organised("93C66", 16);
 
-// Every 93-series part of the catalogue, x16 and x8: the parts whose top
-// address bit is don't-care (93C56, 93C76) send one bit more than their
-// memory needs, and a frame written out for one width is wrong on the others.
+// Every 93-series part of the catalogue in each organisation it has: the
+// parts whose top address bit is don't-care (93C56, 93C76) send one bit more
+// than their memory needs, and a frame written out for one width is wrong
+// on the others.
 std::vector<Geometry> EveryOrganisation() {
   std::vector<Geometry> geometries;
   for (const ChipInfo& chip : kCatalogue) {
     if (chip.family != ChipFamily::Microwire93) continue;
-    for (int wordBits : {16, 8}) geometries.push_back(Organised(chip.name, wordBits));
+    for (int wordBits : {16, 8}) {
+      if (HasWordBits(chip, wordBits)) geometries.push_back(Organised(chip.name, wordBits));
+    }
   }
   return geometries;
 }

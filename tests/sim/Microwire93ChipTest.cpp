@@ -1,9 +1,11 @@
-// The 93-series model against its datasheet, for every part in both
-// organisations, driven over the socket's pins. Every frame is built from the
+// The 93-series model against its datasheet, for every part in each
+// organisation it has, driven over the socket's pins. Every frame is built from the
 // part's geometry (address bits per size and organisation).
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "MicrowireDriver.h"
 #include "sim/Microwire93Chip.h"
@@ -200,13 +202,18 @@ TEST_P(Microwire93Test, PowerLossMidWriteLeavesTheWordUndefinedAndDisablesWrites
   EXPECT_EQ(Word(6), Mask()) << "EWEN survived the power loss";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPartBothOrganisations, Microwire93Test,
-                         ::testing::Values(ChipCase{"93C46", 16}, ChipCase{"93C46", 8},
-                                           ChipCase{"93C56", 16}, ChipCase{"93C56", 8},
-                                           ChipCase{"93C66", 16}, ChipCase{"93C66", 8},
-                                           ChipCase{"93C76", 16}, ChipCase{"93C76", 8},
-                                           ChipCase{"93C86", 16}, ChipCase{"93C86", 8}),
-                         ChipCaseName);
+// The parts with an ORG pin in both organisations; the A variants are x8
+// only, the B variants x16 only.
+INSTANTIATE_TEST_SUITE_P(
+    EveryPartBothOrganisations, Microwire93Test,
+    ::testing::Values(ChipCase{"93C46", 16}, ChipCase{"93C46", 8}, ChipCase{"93C56", 16},
+                      ChipCase{"93C56", 8}, ChipCase{"93C66", 16}, ChipCase{"93C66", 8},
+                      ChipCase{"93C76", 16}, ChipCase{"93C76", 8}, ChipCase{"93C86", 16},
+                      ChipCase{"93C86", 8}, ChipCase{"93C46A", 8}, ChipCase{"93C46B", 16},
+                      ChipCase{"93C56A", 8}, ChipCase{"93C56B", 16}, ChipCase{"93C66A", 8},
+                      ChipCase{"93C66B", 16}, ChipCase{"93C76A", 8}, ChipCase{"93C76B", 16},
+                      ChipCase{"93C86A", 8}, ChipCase{"93C86B", 16}),
+    ChipCaseName);
 
 TEST(Microwire93AddressTest, TopAddressBitIsIgnoredOnlyOn93C56And93C76) {
   struct Case {
@@ -253,6 +260,61 @@ TEST(Microwire93OrgTest, TiedOrgOverridesTheAuxPin) {
   pins.WaitMs(info.twcMaxMs);
   EXPECT_EQ(socket.chip()->Memory()[0x1FF], 0x24);
   EXPECT_EQ(socket.chip()->Memory()[0x1FE], 0xFF);
+}
+
+TEST(Microwire93OrgTest, FixedOrganisationPartsIgnoreTheOrgLine) {
+  struct Case {
+    const char* part;
+    int wordBits;             // the part's own, from its suffix
+    uint32_t words;           // in that organisation
+    int addressBits;          // likewise
+    std::optional<int> tied;  // ORG tied in the socket against the part's width
+  };
+  // From the datasheets' geometry table: A is x8, B is x16.
+  const Case cases[] = {
+      {"93C46A", 8, 128, 7, {}},    {"93C46B", 16, 64, 6, {}},   {"93C56A", 8, 256, 9, {}},
+      {"93C56B", 16, 128, 8, {}},   {"93C66A", 8, 512, 9, {}},   {"93C66B", 16, 256, 8, {}},
+      {"93C76A", 8, 1024, 11, {}},  {"93C76B", 16, 512, 10, {}}, {"93C86A", 8, 2048, 11, {}},
+      {"93C86B", 16, 1024, 10, {}}, {"93C66A", 8, 512, 9, 16},   {"93C86B", 16, 1024, 10, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.part) + (c.tied ? " with ORG tied" : " with ORG on AUX"));
+    Microwire93Params params = DefaultMicrowire93Params(*FindChip(c.part));
+    params.org = c.tied;
+    Clock clock(Clock::Mode::Virtual);
+    Socket socket(clock);
+    test::PinDriver pins(socket);
+    const MicrowireGeometry g{c.addressBits, c.wordBits, c.words};
+    MicrowireDriver bus(pins, g);
+    socket.Insert(std::make_unique<Microwire93Chip>(params));
+    pins.PowerUp(c.wordBits == 8);  // AUX says the other organisation
+
+    // The dummy 0 comes right after the part's own number of address bits.
+    pins.MwSelect();
+    pins.MwBits(mw93::kStartBit, mw93::kStartBits);
+    pins.MwBits(mw93::kRead, mw93::kOpcodeBits);
+    pins.MwBits(0, c.addressBits - 1);
+    EXPECT_TRUE(pins.So()) << "DO floats until the last address bit";
+    pins.MwBits(0, 1);
+    EXPECT_FALSE(pins.So()) << "the dummy 0";
+    pins.Cs(false);
+
+    // The top word takes the whole width, in the part's own byte layout.
+    const uint32_t value = c.wordBits == 16 ? 0x1234 : 0x5A;
+    bus.Ewen();
+    bus.Write(c.words - 1, value);
+    pins.WaitMs(FindChip(c.part)->twcMaxMs);
+    const std::vector<uint8_t>& memory = socket.chip()->Memory();
+    ASSERT_EQ(memory.size(), c.words * static_cast<uint32_t>(c.wordBits / 8));
+    if (c.wordBits == 16) {
+      EXPECT_EQ(memory[memory.size() - 2], 0x34);
+      EXPECT_EQ(memory[memory.size() - 1], 0x12);
+    } else {
+      EXPECT_EQ(memory[memory.size() - 1], 0x5A);
+      EXPECT_EQ(memory[memory.size() - 2], 0xFF);
+    }
+    EXPECT_EQ(bus.Read(c.words - 1, 1), std::vector<uint32_t>{value});
+  }
 }
 
 }  // namespace

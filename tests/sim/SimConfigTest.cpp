@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -67,7 +69,7 @@ TEST(SimConfigTest, BadTextIsRefusedNamingWhatWasWrongAndWhatIsAccepted) {
     std::vector<const char*> says;
   };
   const Case cases[] = {
-      {"25080", {"\"25080\"", "25010", "93c86", "stuck-high"}},
+      {"25090", {"\"25090\"", "25010", "93c86", "stuck-high"}},
       {"25040,colour=red", {"\"colour\"", "image", "fail-after"}},
       {"25040,virtual", {"\"virtual\"", "KEY=VALUE"}},
       {"25040,", {"\"\"", "KEY=VALUE"}},
@@ -204,7 +206,7 @@ TEST(SimConfigTest, ReadmeListsEveryKeyAndEveryPart) {
   std::string parts;
   for (const ChipInfo& chip : kCatalogue) {
     if (!parts.empty()) parts += " ";
-    for (char c : chip.name) parts += static_cast<char>(c == 'C' ? 'c' : c);
+    for (char c : chip.name) parts += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   }
   EXPECT_EQ(chips, parts);
 }
@@ -313,6 +315,70 @@ TEST(SimConfigChipTest, ActualCycleTimesReachTheModelAndDefaultToTheMaximum) {
     pins.Wait(1);
     EXPECT_FALSE(model.busy(clock.NowNs())) << (clock.NowNs() - start) << " ns";
   }
+}
+
+TEST(SimConfigChipTest, EveryPartIsBuiltByItsNameOrItsOtherNumber) {
+  struct Case {
+    const char* given;
+    const char* model;
+    size_t bytes;
+  };
+  const Case cases[] = {
+      {"25640", "25640", 8192},   {"95640", "25640", 8192}, {"95040", "25040", 512},
+      {"25512", "25512", 65536},  {"95080", "25080", 1024}, {"93c66b", "93C66B", 512},
+      {"93C86A", "93C86A", 2048}, {"93c46c", "93C46", 128},
+  };
+  for (const Case& c : cases) {
+    SimConfig config;
+    config.chip = c.given;
+    const std::unique_ptr<Chip> chip = MakeChip(config);
+    ASSERT_NE(chip, nullptr) << c.given;
+    EXPECT_EQ(chip->Name(), c.model) << c.given;
+    EXPECT_EQ(chip->Memory().size(), c.bytes) << c.given;
+  }
+}
+
+TEST(SimConfigChipTest, KeysThatDoNotFitTheNewPartsAreRefusedByName) {
+  struct Case {
+    const char* chip;
+    std::optional<int> org;
+    std::optional<bool> wpen;
+    std::vector<const char*> says;
+  };
+  const std::vector<Case> cases = {
+      {"93c66a", 8, {}, {"org=", "93C66A", "x8 only"}},
+      {"93c46b", 16, {}, {"org=", "93C46B", "x16 only"}},
+      {"25040", {}, true, {"wpen=", "25040"}},
+  };
+  for (const Case& c : cases) {
+    SimConfig config;
+    config.chip = c.chip;
+    config.org = c.org;
+    config.wpen = c.wpen;
+    try {
+      MakeChip(config);
+      ADD_FAILURE() << c.chip << " was built";
+    } catch (const UsageError& error) {
+      const std::string message = error.what();
+      for (const char* part : c.says) {
+        EXPECT_NE(message.find(part), std::string::npos) << c.chip << " -> " << message;
+      }
+    }
+  }
+}
+
+TEST(SimConfigChipTest, WpenReachesTheModel) {
+  Clock clock(Clock::Mode::Virtual);
+  Socket socket(clock);
+  test::PinDriver pins(socket);
+  SimConfig config;
+  config.chip = "25256";
+  config.wpen = true;
+  config.blockProtect = 1;
+  socket.Insert(MakeChip(config));
+  pins.PowerUp(false);
+  pins.Cs(true);
+  EXPECT_EQ(pins.Spi({spi25::kRdsr}, 1)[0], 0x84);
 }
 
 }  // namespace

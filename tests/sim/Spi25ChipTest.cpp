@@ -14,11 +14,14 @@ using spi25::kRdsr, spi25::kWrdi, spi25::kWren, spi25::kWrsr;
 
 class Spi25Test : public ::testing::Test {
  protected:
-  void Make(const char* part, uint32_t pageBytes = 0, uint8_t blockProtect = 0) {
+  void Make(const char* part, uint32_t pageBytes = 0, uint8_t blockProtect = 0, bool wpen = false) {
     Spi25Params params = DefaultSpi25Params(*FindChip(part));
     twcMs = params.info.twcMaxMs;  // the model's default cycle time
     if (pageBytes) params.pageBytes = pageBytes;
     params.blockProtect = blockProtect;
+    params.wpen = wpen;
+    // The parts above 512 bytes (25080 .. 25512) take a 16-bit address.
+    wide = params.info.sizeBytes > 512;
     auto owned = std::make_unique<Spi25Chip>(params);
     chip = owned.get();
     socket.Insert(std::move(owned));
@@ -28,13 +31,19 @@ class Spi25Test : public ::testing::Test {
   std::vector<uint8_t>& memory() { return chip->Memory(); }
   uint8_t Rdsr() { return pins.Spi({kRdsr}, 1)[0]; }
   void Wren() { pins.Spi({kWren}); }
-  // READ and WRITE carry address bit 8 as bit 3 of the instruction.
-  static uint8_t WithA8(uint8_t instruction, uint32_t address) {
-    return static_cast<uint8_t>(instruction | (address & 0x100 ? spi25::kInstructionA8 : 0));
+  // READ and WRITE with their address: two bytes on the larger parts, else
+  // one byte with address bit 8 as bit 3 of the instruction.
+  std::vector<uint8_t> Addressed(uint8_t instruction, uint32_t address) const {
+    if (wide) {
+      return {instruction, static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address)};
+    }
+    const uint8_t a8 = address & 0x100 ? spi25::kInstructionA8 : 0;
+    return {static_cast<uint8_t>(instruction | a8), static_cast<uint8_t>(address)};
   }
-  void Write(uint32_t address, std::vector<uint8_t> data) {
-    data.insert(data.begin(), {WithA8(spi25::kWrite, address), static_cast<uint8_t>(address)});
-    pins.Spi(data);
+  void Write(uint32_t address, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> frame = Addressed(spi25::kWrite, address);
+    frame.insert(frame.end(), data.begin(), data.end());
+    pins.Spi(frame);
   }
   void WriteEnabled(uint32_t address, std::vector<uint8_t> data) {
     Wren();
@@ -42,7 +51,7 @@ class Spi25Test : public ::testing::Test {
     pins.WaitMs(twcMs);
   }
   std::vector<uint8_t> Read(uint32_t address, int count) {
-    return pins.Spi({WithA8(spi25::kRead, address), static_cast<uint8_t>(address)}, count);
+    return pins.Spi(Addressed(spi25::kRead, address), count);
   }
   void Wrsr(uint8_t value) {
     Wren();
@@ -59,6 +68,17 @@ class Spi25Test : public ::testing::Test {
   test::PinDriver pins{socket};
   Spi25Chip* chip = nullptr;
   uint64_t twcMs = 0;
+  bool wide = false;
+};
+
+// The larger parts, from their datasheets: size and the stricter page.
+struct LargePart {
+  const char* name;
+  uint32_t size, page;
+};
+constexpr LargePart kLargeParts[] = {
+    {"25080", 1024, 16},  {"25160", 2048, 16},  {"25320", 4096, 32},   {"25640", 8192, 32},
+    {"25128", 16384, 64}, {"25256", 32768, 64}, {"25512", 65536, 128},
 };
 
 TEST_F(Spi25Test, WrenSetsTheLatchOnlyWhenCsRisesAfterExactlyEightBits) {
@@ -151,7 +171,7 @@ TEST_F(Spi25Test, PageWriteWrapsTheLowAddressBitsWithinThePage) {
 }
 
 TEST_F(Spi25Test, SequentialReadWrapsFromTheTopToZero) {
-  for (const char* part : {"25010", "25020", "25040"}) {
+  for (const char* part : {"25010", "25020", "25040", "25080", "25640", "25512"}) {
     Make(part);
     const uint32_t size = static_cast<uint32_t>(memory().size());
     for (uint32_t i = 0; i < size; ++i) memory()[i] = static_cast<uint8_t>(i * 7 + 1);
@@ -185,22 +205,142 @@ TEST_F(Spi25Test, InstructionBitThreeIsAddressBitEightOnlyOnThe25040) {
   }
 }
 
+TEST_F(Spi25Test, LargerPartsTakeASixteenBitAddressWithTheBitsAboveTheSizeDontCare) {
+  for (const LargePart& p : kLargeParts) {
+    SCOPED_TRACE(p.name);
+    Make(p.name);
+    ASSERT_EQ(memory().size(), p.size);
+    for (uint32_t i = 0; i < p.size; ++i) memory()[i] = static_cast<uint8_t>(i ^ (i >> 8) * 37);
+    // The high address byte selects: a lost or shifted byte reads the wrong block.
+    const uint32_t top = p.size - 1, middle = p.size / 2 + 0x5A;
+    EXPECT_EQ(Read(top, 1)[0], memory()[top]);
+    EXPECT_EQ(Read(middle, 1)[0], memory()[middle]);
+    EXPECT_EQ(Read(0xFFFF, 1)[0], memory()[0xFFFF % p.size]);
+    EXPECT_EQ(Read((p.size | 0x0103) & 0xFFFF, 1)[0], memory()[0x0103]);
+    // A READ of the whole memory comes back in one frame, wrapping to 0.
+    std::vector<uint8_t> all = memory();
+    all.push_back(memory()[0]);
+    EXPECT_EQ(Read(0, static_cast<int>(p.size) + 1), all);
+
+    WriteEnabled(0xFFFF, {0x11});
+    EXPECT_EQ(memory()[top], 0x11);
+    WriteEnabled(middle, {0x22});
+    EXPECT_EQ(memory()[middle], 0x22);
+  }
+}
+
+TEST_F(Spi25Test, LargerPartsHaveNoAddressBitInTheInstruction) {
+  Make("25640");
+  memory()[0x0010] = 0x00;
+  memory()[0x0110] = 0x01;
+  // 0x0B and 0x0A are no instruction here: SO floats, nothing is written and
+  // the latch stays set.
+  EXPECT_EQ(pins.Spi({uint8_t(spi25::kRead | spi25::kInstructionA8), 0x00, 0x10}, 1)[0], 0xFF);
+  Wren();
+  pins.Spi({uint8_t(spi25::kWrite | spi25::kInstructionA8), 0x00, 0x10, 0x3C});
+  pins.WaitMs(twcMs);
+  EXPECT_EQ(Rdsr(), 0x02);
+  EXPECT_EQ(memory()[0x0010], 0x00);
+  EXPECT_EQ(memory()[0x0110], 0x01);
+}
+
+TEST_F(Spi25Test, LargerPartsRollOverWithinTheirOwnPage) {
+  for (const LargePart& p : kLargeParts) {
+    SCOPED_TRACE(p.name);
+    Make(p.name);
+    // A full page from its start lands whole; one byte more wraps to the start.
+    const uint32_t base = p.size - p.page;
+    std::vector<uint8_t> data(p.page + 1);
+    for (uint32_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i + 1);
+    WriteEnabled(base, data);
+    EXPECT_EQ(memory()[base], data[p.page]) << "the extra byte";
+    for (uint32_t i = 1; i < p.page; ++i) ASSERT_EQ(memory()[base + i], data[i]) << i;
+    EXPECT_EQ(memory()[base - 1], 0xFF) << "the page below";
+
+    // From the last two bytes of a page, the third goes to its first.
+    const uint32_t page = p.page * 3;
+    WriteEnabled(page + p.page - 2, {0xA1, 0xA2, 0xA3});
+    EXPECT_EQ(memory()[page + p.page - 2], 0xA1);
+    EXPECT_EQ(memory()[page + p.page - 1], 0xA2);
+    EXPECT_EQ(memory()[page], 0xA3);
+    EXPECT_EQ(memory()[page + p.page], 0xFF) << "the next page";
+  }
+}
+
+TEST_F(Spi25Test, WpenIsStatusBitSevenNonVolatileAndAbsentOnTheSmallParts) {
+  Make("25320");
+  EXPECT_EQ(Rdsr(), 0x00);
+  Wrsr(0xFF);
+  EXPECT_EQ(Rdsr(), 0x8C) << "WPEN and BP1:BP0 written, bits 4..6 read 0";
+  PowerCycle();
+  EXPECT_EQ(Rdsr(), 0x8C);
+  Wrsr(0x04);
+  EXPECT_EQ(Rdsr(), 0x04);
+
+  Make("25160", 0, 0, true);
+  EXPECT_EQ(Rdsr(), 0x80) << "set when the chip was made";
+
+  Make("25040", 0, 0, true);
+  EXPECT_EQ(Rdsr(), 0x00) << "the 25040 has no WPEN";
+  Wrsr(0x80);
+  EXPECT_EQ(Rdsr(), 0x00);
+}
+
+TEST_F(Spi25Test, OnTheLargerPartsWpLowLocksOnlyTheStatusRegisterAndOnlyWithWpen) {
+  struct Case {
+    bool wpen, wpHigh;
+    bool statusWritable;
+  };
+  const Case cases[] = {
+      {false, false, true},
+      {false, true, true},
+      {true, false, false},
+      {true, true, true},
+  };
+  for (const char* part : {"25080", "25512"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(part) + (c.wpen ? " WPEN" : " no WPEN") +
+                   (c.wpHigh ? ", WP high" : ", WP low"));
+      Make(part, 0, 0, c.wpen);
+      pins.Aux(c.wpHigh);
+      WriteEnabled(0x20, {0x00});
+      EXPECT_EQ(memory()[0x20], 0x00) << "memory writes ignore WP";
+      const uint8_t before = Rdsr();
+      Wrsr(static_cast<uint8_t>(before ^ 0x8C));  // WPEN and both BP bits flipped
+      // A refused WRSR starts no cycle, so the latch stays set.
+      EXPECT_EQ(Rdsr(), c.statusWritable ? before ^ 0x8C : before | 0x02);
+      // BP1:BP0 still govern the memory, whatever WP does.
+      if (chip->blockProtect() == 3) {
+        WriteEnabled(0x21, {0x00});
+        EXPECT_EQ(memory()[0x21], 0xFF) << "all protected";
+      }
+    }
+  }
+}
+
 TEST_F(Spi25Test, BlockProtectionGuardsEachChipsRanges) {
   struct Case {
     const char* part;
     uint8_t bp;
     uint32_t firstProtected;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"25010", 1, 0x60},  {"25010", 2, 0x40},  {"25010", 3, 0x00},
       {"25020", 1, 0xC0},  {"25020", 2, 0x80},  {"25020", 3, 0x00},
       {"25040", 1, 0x180}, {"25040", 2, 0x100}, {"25040", 3, 0x00},
   };
+  // The larger parts: upper quarter, upper half, all.
+  for (const LargePart& p : kLargeParts) {
+    cases.push_back({p.name, 1, p.size - p.size / 4});
+    cases.push_back({p.name, 2, p.size / 2});
+    cases.push_back({p.name, 3, 0});
+  }
   for (const Case& c : cases) {
     Make(c.part);
     const uint32_t top = static_cast<uint32_t>(memory().size()) - 1;
-    Wrsr(static_cast<uint8_t>(0xF0 | c.bp << 2));  // only BP1:BP0 are written
-    ASSERT_EQ(Rdsr(), c.bp << 2) << c.part;
+    // Bits 4..6 are never written; bit 7 is WPEN on the larger parts alone.
+    Wrsr(static_cast<uint8_t>(0xF0 | c.bp << 2));
+    ASSERT_EQ(Rdsr(), (wide ? 0x80 : 0x00) | c.bp << 2) << c.part;
     for (uint32_t address : {c.firstProtected, top}) WriteEnabled(address, {0x00});
     EXPECT_EQ(memory()[c.firstProtected], 0xFF) << c.part << " bp " << int(c.bp);
     EXPECT_EQ(memory()[top], 0xFF) << c.part << " bp " << int(c.bp);

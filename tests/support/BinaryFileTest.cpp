@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "support/BinaryFile.h"
 #include "support/RunErrors.h"
 #include "support/TempFolder.h"
@@ -48,7 +51,7 @@ TEST_F(BinaryFile, OpenFailuresNameTheirKindAndFile) {
       {file + "/dump.bin", FileErrorKind::PathNotFound},             // a file used as a folder
       {PathOf(std::string(300, 'n')), FileErrorKind::PathNotFound},  // name too long
       {"", FileErrorKind::PathNotFound},
-      {folder_.string(), FileErrorKind::AccessDenied},  // a folder is no file
+      {folder_.string(), FileErrorKind::NotAFile},
   };
   for (const Case& c : cases) {
     for (OpenMode mode : {OpenMode::ReadOnly, OpenMode::ReadWrite}) {
@@ -61,6 +64,54 @@ TEST_F(BinaryFile, OpenFailuresNameTheirKindAndFile) {
       }
     }
     EXPECT_EQ(KindThrownBy([&] { ReadWholeFile(c.path); }), c.kind) << c.path;
+  }
+}
+
+TEST_F(BinaryFile, AFolderIsNamedAsOneForReadingAndWriting) {
+  std::filesystem::create_directory(folder_ / "dumps");
+  const std::string dumps = PathOf("dumps");
+  for (const auto& attempt : std::vector<std::function<void()>>{
+           [&] { ReadFileBytes(dumps, 1); },
+           [&] { ReadFileBytes(dumps, 1, OpenMode::ReadWrite); },
+           [&] { ReadFileStart(dumps, 1); },
+           [&] { CheckWritableTarget(dumps); },
+           [&] { WriteFileAtomically(dumps, Pattern(4)); },
+       }) {
+    try {
+      attempt();
+      ADD_FAILURE() << "a folder was taken for a file";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.kind(), FileErrorKind::NotAFile);
+      EXPECT_EQ(std::string(e.what()), dumps + " is a folder, not a file");
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(folder_ / "dumps"));
+}
+
+// However large the file, no more than the limit is read, and its size is
+// still told; sparse, so the test costs no disk.
+TEST_F(BinaryFile, ReadsNoMoreThanTheLimitAndTellsTheSize) {
+  constexpr uint64_t kGiB = uint64_t{1} << 30;
+  const std::string huge = MakeFile("huge.bin", Pattern(10));
+  std::filesystem::resize_file(huge, kGiB);
+  const FileStart start = ReadFileStart(huge, 513);
+  EXPECT_EQ(start.size, kGiB);
+  std::vector<uint8_t> expected = Pattern(10);
+  expected.resize(513, 0x00);
+  EXPECT_EQ(start.bytes, expected);
+
+  const FileStart small = ReadFileStart(MakeFile("small.bin", Pattern(100)), 513);
+  EXPECT_EQ(small.size, 100u);
+  EXPECT_EQ(small.bytes, Pattern(100));
+
+  try {
+    ReadWholeFile(huge, OpenMode::ReadOnly, 4096);
+    ADD_FAILURE() << "read a file over the limit";
+  } catch (const UsageError& e) {
+    const std::string message = e.what();
+    EXPECT_NE(message.find("huge.bin"), std::string::npos) << message;
+    EXPECT_NE(message.find("1073741824"), std::string::npos) << message;
+    EXPECT_NE(message.find("4096"), std::string::npos) << message;
   }
 }
 
@@ -99,7 +150,7 @@ TEST_F(BinaryFile, FailedWritesLeaveTheTargetAndNoTemporaryFile) {
   const Case cases[] = {
       {PathOf("no-such-folder/out.bin"), FileErrorKind::PathNotFound},
       {locked, FileErrorKind::AccessDenied},
-      {PathOf("sub"), FileErrorKind::AccessDenied},  // a folder cannot be replaced by a file
+      {PathOf("sub"), FileErrorKind::NotAFile},  // a folder cannot be replaced by a file
       {"", FileErrorKind::PathNotFound},
   };
   for (const Case& c : cases) {

@@ -27,6 +27,12 @@ TEST(RunErrors, FileErrorNamesTheFailureAndTheFile) {
   }
 }
 
+TEST(RunErrors, NotAFileSaysWhatItIsInstead) {
+  const FileError error(FileErrorKind::NotAFile, "dumps", "a folder");
+  EXPECT_STREQ(error.what(), "dumps is a folder, not a file");
+  EXPECT_EQ(error.fileName(), "dumps");
+}
+
 TEST(RunErrors, RangeErrorCarriesItsDetail) {
   EXPECT_STREQ(RangeError().what(), "Range check error");
   EXPECT_STREQ(RangeError("bit index 8").what(), "Range check error: bit index 8");

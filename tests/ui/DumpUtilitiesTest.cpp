@@ -78,6 +78,28 @@ TEST_F(DumpUtilitiesTest, AReadOnlyDataFileOpensOnlyAfterAnSpiCommand) {
   EXPECT_EQ(memo().substr(0, 10), " $03, $0A,");
 }
 
+// The error box names a folder as one, for an input and for an output.
+TEST_F(DumpUtilitiesTest, AFolderWhereADumpBelongsIsNamedAsOne) {
+  Open("25040");
+  std::filesystem::create_directory("data.bin");
+  std::filesystem::create_directory("modif3.bin");
+  WriteBytes("uncoded8.bin", Pattern(256));
+  WriteBytes("uncoded.bin", Pattern(256));
+  for (const auto& [click, name] :
+       {std::pair<std::function<void()>, std::string>{[&] { form_.Button8Click(); }, "data.bin"},
+        {[&] { form_.Button9Click(); }, "modif3.bin"}}) {
+    try {
+      click();
+      ADD_FAILURE() << name << " taken for a file";
+    } catch (const FileError& error) {
+      EXPECT_EQ(error.kind(), FileErrorKind::NotAFile);
+      EXPECT_EQ(std::string(error.what()), name + " is a folder, not a file");
+    }
+  }
+  EXPECT_EQ(memo(), "Memo1");
+  EXPECT_TRUE(std::filesystem::is_empty("modif3.bin"));
+}
+
 TEST_F(DumpUtilitiesTest, MergeTakes32BytesOfOneDumpAndTheRestOfTheOther) {
   Open("25040");
   const std::vector<uint8_t> head = Pattern(300, 0x10), tail = Pattern(256, 0x80);

@@ -88,6 +88,23 @@ BOOL CALLBACK MatchChild(HWND child, LPARAM context) {
   return FALSE;
 }
 
+struct BoxSearch {
+  DWORD process;
+  HWND found;
+};
+
+// A dialog window of the process: how a message box shows among the top-level windows.
+BOOL CALLBACK MatchBox(HWND window, LPARAM context) {
+  auto* search = reinterpret_cast<BoxSearch*>(context);
+  wchar_t windowClass[16] = {};
+  GetClassNameW(window, windowClass, static_cast<int>(std::size(windowClass)));
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != search->process || lstrcmpW(windowClass, L"#32770") != 0) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
 class GuiProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -127,6 +144,11 @@ class GuiProcessTest : public ::testing::Test {
 
   // Starts the program in the work folder and waits for its window.
   void Start(const std::string& port) {
+    ASSERT_NO_FATAL_FAILURE(Launch(port));
+    ASSERT_NO_FATAL_FAILURE(WaitForWindow());
+  }
+
+  void Launch(const std::string& port) {
     SetEnvironmentVariableA("LPT_EEPROM_PORT", nullptr);
     SetEnvironmentVariableA("LPT_EEPROM_CONTENT", nullptr);
     // Built by appending: GCC 12 warns wrongly about "..." + std::string here.
@@ -151,6 +173,9 @@ class GuiProcessTest : public ::testing::Test {
     ASSERT_TRUE(CreateProcessA(Exe().c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
                                nullptr, work_.c_str(), &startup, &process_))
         << "error " << GetLastError();
+  }
+
+  void WaitForWindow() {
     for (DWORD waited = 0; waited < kWaitForWindowMs; waited += kPollMs) {
       HWND window = nullptr;
       while ((window = FindWindowExW(nullptr, window, L"TForm1", L"Form1")) != nullptr) {
@@ -193,6 +218,24 @@ class GuiProcessTest : public ::testing::Test {
       Sleep(kPollMs);
     }
     return condition();
+  }
+
+  // A message box of the program's, once one is up (nullptr after the wait).
+  HWND WaitForBox() {
+    BoxSearch search{process_.dwProcessId, nullptr};
+    WaitUntil([&] {
+      EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&search));
+      return search.found != nullptr;
+    });
+    return search.found;
+  }
+
+  // The box's message, then OK pressed; true once the box is gone.
+  static bool Dismiss(HWND box, std::wstring& text) {
+    constexpr int kMessageBoxText = 0xFFFF;
+    text = TextOf(GetDlgItem(box, kMessageBoxText));
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    return WaitUntil([&] { return !IsWindow(box); });
   }
 
   // Closes the window; the exit code, once the program kept every timing.
@@ -278,7 +321,56 @@ TEST_F(GuiProcessTest, TabMovesBetweenTheButtonsAndEnterPressesTheFocusedOne) {
   EXPECT_EQ(Close(), 0u);
 }
 
+TEST_F(GuiProcessTest, WithoutTheDriverTheWindowProgramShowsItsBoxAndEndsWith2) {
+  // No ntport.dll anywhere, and the probe faults under Wine.
+  ASSERT_NO_FATAL_FAILURE(Launch("direct"));
+  HWND box = WaitForBox();
+  ASSERT_NE(box, nullptr) << "no box for the failed start";
+  EXPECT_EQ(TextOf(box), L"Error");
+  std::wstring text;
+  ASSERT_TRUE(Dismiss(box, text));
+  EXPECT_EQ(text, L"Error load NTPort!");
+  ASSERT_EQ(WaitForSingleObject(process_.hProcess, kWaitForExitMs), WAIT_OBJECT_0);
+  DWORD code = 0xFFFFFFFF;
+  GetExitCodeProcess(process_.hProcess, &code);
+  EXPECT_EQ(code, 2u);
+}
+
 #ifdef LPT_NTPORT_DOUBLE
+TEST_F(GuiProcessTest, APortTheDriverDidNotOpenFaultsIntoTheErrorBoxAndTheWindowGoesOn) {
+  // The double opens nothing, so every real port instruction faults.
+  ASSERT_TRUE(
+      CopyFileA(WindowsPath(LPT_NTPORT_DOUBLE).c_str(), (program_ + "ntport.dll").c_str(), FALSE));
+  ASSERT_NO_FATAL_FAILURE(Launch("direct"));
+  const std::wstring fault = L"writing port 0x37A faulted: ";
+  std::wstring text;
+
+  // Showing the window powers the socket off: the first access.
+  HWND box = WaitForBox();
+  ASSERT_NE(box, nullptr) << "no error box for the fault in FormShow";
+  ASSERT_TRUE(Dismiss(box, text));
+  EXPECT_NE(text.find(fault), std::wstring::npos);
+  ASSERT_NO_FATAL_FAILURE(WaitForWindow());
+
+  // The window still takes commands; each fault is one box.
+  PostMessageW(Child(kConfirm), BM_CLICK, 0, 0);
+  box = WaitForBox();
+  ASSERT_NE(box, nullptr) << "no error box for the fault in Button1Click";
+  ASSERT_TRUE(Dismiss(box, text));
+  EXPECT_NE(text.find(fault), std::wstring::npos);
+  EXPECT_FALSE(IsWindowEnabled(Child(kRead)));  // the power-up did not complete
+
+  // Closing hides the window, which powers off again.
+  PostMessageW(form_, WM_CLOSE, 0, 0);
+  box = WaitForBox();
+  ASSERT_NE(box, nullptr) << "no error box for the fault in FormHide";
+  ASSERT_TRUE(Dismiss(box, text));
+  ASSERT_EQ(WaitForSingleObject(process_.hProcess, kWaitForExitMs), WAIT_OBJECT_0);
+  DWORD code = 0xFFFFFFFF;
+  GetExitCodeProcess(process_.hProcess, &code);
+  EXPECT_EQ(code, 0u);
+}
+
 TEST_F(GuiProcessTest, TheDriverBesideTheProgramIsGivenBackAfterTheWindowCloses) {
   ASSERT_TRUE(
       CopyFileA(WindowsPath(LPT_NTPORT_DOUBLE).c_str(), (program_ + "ntport.dll").c_str(), FALSE));

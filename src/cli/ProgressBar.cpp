@@ -1,4 +1,4 @@
-#include "cli/Progress.h"
+#include "cli/ProgressBar.h"
 
 #include <cstdio>
 
@@ -25,14 +25,14 @@ std::string SecondsText(double seconds) {
   return text;
 }
 
-Progress::Progress(std::string label, uint64_t totalBytes, bool enabled)
+ProgressBar::ProgressBar(std::string label, uint64_t totalBytes, bool enabled)
     : label_(std::move(label)), total_(totalBytes), enabled_(enabled), start_(Clock::now()) {}
 
-Progress::~Progress() {
+ProgressBar::~ProgressBar() {
   Finish();
 }
 
-void Progress::Restart(std::string label, uint64_t totalBytes) {
+void ProgressBar::Restart(std::string label, uint64_t totalBytes) {
   Finish();
   label_ = std::move(label);
   total_ = totalBytes;
@@ -40,7 +40,7 @@ void Progress::Restart(std::string label, uint64_t totalBytes) {
   start_ = Clock::now();
 }
 
-void Progress::Advance(uint64_t bytes) {
+void ProgressBar::Advance(uint64_t bytes) {
   done_ += bytes;
   if (!enabled_) return;
   const Clock::time_point now = Clock::now();
@@ -49,7 +49,7 @@ void Progress::Advance(uint64_t bytes) {
   Draw(now);
 }
 
-void Progress::Draw(Clock::time_point now) {
+void ProgressBar::Draw(Clock::time_point now) {
   const double elapsed = std::chrono::duration<double>(now - start_).count();
   const double rate = elapsed > 0 ? static_cast<double>(done_) / elapsed : 0;
   const double fraction = total_ > 0 ? static_cast<double>(done_) / static_cast<double>(total_) : 1;
@@ -66,7 +66,7 @@ void Progress::Draw(Clock::time_point now) {
   lastDraw_ = now;
 }
 
-void Progress::Finish() {
+void ProgressBar::Finish() {
   if (!drawn_) return;
   std::fprintf(stderr, "\r%*s\r", 80, "");
   std::fflush(stderr);

@@ -1,12 +1,9 @@
-#include "cli/ChipSession.h"
+#include "session/ChipSession.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 
-#include "cli/CommandRunner.h"
-#include "cli/Terminal.h"
 #include "hardware/DelUnit.h"
 #include "hardware/PortChoice.h"
 #include "hardware/hard.h"
@@ -17,13 +14,13 @@
 #include "support/BinaryFile.h"
 #include "support/RunErrors.h"
 
-namespace lpt::cli {
+namespace lpt {
 
 namespace {
 
 constexpr const char* kPortVariable = "LPT_EEPROM_PORT";
 
-PortChoice ChosenPort(const ChipOptions& options, const ChipPlan& plan) {
+PortChoice ChosenPort(const SessionOptions& options, const ChipPlan& plan) {
   // "sim" alone, or sim options without a chip, simulate the chip the
   // command names; a chip given after "sim:" stays (a wrong part can be
   // tried on purpose).
@@ -39,21 +36,22 @@ PortChoice ChosenPort(const ChipOptions& options, const ChipPlan& plan) {
   return port;
 }
 
-bool NeedsConfirmation(const ChipOptions& options, const PortChoice& port,
+bool NeedsConfirmation(const SessionOptions& options, const PortChoice& port,
                        const std::string& change) {
   return !change.empty() && port.kind != PortChoice::Kind::Sim && !options.yes;
 }
 
 // Known before any port access: with nobody to ask, the answer is no.
-void RefuseWithoutTerminal(const std::string& change) {
-  if (!StdinIsTerminal()) {
+void RefuseWithoutQuestion(SessionUi& ui, const std::string& change) {
+  const std::string why = ui.WhyNoQuestion();
+  if (!why.empty()) {
     throw UsageError("refusing to " + change + " on " + ActivePort->Describe() +
-                     " without confirmation: there is no terminal to ask (add --yes)");
+                     " without confirmation: " + why);
   }
 }
 
-void Ask(const std::string& change) {
-  if (!AskYesNo("About to " + change + " on " + ActivePort->Describe() + ". Continue?")) {
+void Ask(SessionUi& ui, const std::string& change) {
+  if (!ui.Confirm("About to " + change + " on " + ActivePort->Describe() + ". Continue?")) {
     throw UsageError("cancelled; the chip was not touched");
   }
 }
@@ -64,8 +62,9 @@ void CheckOutputFile(const std::string& path, const std::string& what) {
   namespace fs = std::filesystem;
   const fs::path folder = fs::path(path).parent_path();
   std::error_code error;
-  if (path.empty() || fs::is_directory(path, error)) {
-    throw UsageError(what + " \"" + path + "\": expected a file name");
+  if (path.empty()) throw UsageError(what + " \"\": expected a file name");
+  if (fs::is_directory(path, error)) {
+    throw UsageError(what + " " + path + " is a folder; expected a file name");
   }
   if (!folder.empty() && !fs::is_directory(folder, error)) {
     throw UsageError(what + " " + path + ": the folder " + folder.string() + " does not exist");
@@ -75,9 +74,9 @@ void CheckOutputFile(const std::string& path, const std::string& what) {
   CheckWritableTarget(path);
 }
 
-ChipSession::ChipSession(const ChipOptions& options, const ChipPlan& plan,
-                         const std::string& change)
-    : options_(options), chain_(StandardModules()) {
+ChipSession::ChipSession(const SessionOptions& options, const ChipPlan& plan,
+                         const std::string& change, SessionUi& ui)
+    : options_(options), ui_(ui), chain_(StandardModules()) {
   const PortChoice port = ChosenPort(options, plan);
   ConfigurePorts(port);
   if (sim::Trace* trace = ActivePort->RegisterTrace()) {
@@ -86,14 +85,14 @@ ChipSession::ChipSession(const ChipOptions& options, const ChipPlan& plan,
     trace->enabled = !options.trace.empty();
   }
   const bool ask = NeedsConfirmation(options, port, change);
-  if (ask) RefuseWithoutTerminal(change);
+  if (ask) RefuseWithoutQuestion(ui, change);
   // Start-up only probes and opens the port; no socket line changes before
   // the person has said yes, and nobody is asked where there is no access.
   if (!chain_.StartUp()) throw NoPortAccess();
-  if (ask) Ask(change);
+  if (ask) Ask(ui, change);
   if (options.verbose) {
-    std::fprintf(stderr, "%sLoopsPerMicrosecond: %lld\n", PortAccessReport().c_str(),
-                 static_cast<long long>(LoopsPerMicrosecond));
+    ui.Note(PortAccessReport() + "LoopsPerMicrosecond: " + std::to_string(LoopsPerMicrosecond) +
+            "\n");
   }
   powered_ = true;
   try {
@@ -123,8 +122,8 @@ void ChipSession::Close() {
   // What the chip did stands: these two are reported after the command's
   // outcome, and its output file is still written.
   if (!ImageStoreFailure().empty()) {
-    ReportAfterwards("the simulated chip's image was not stored: " + ImageStoreFailure(),
-                     kExitFileError);
+    ui_.ReportAfterwards("the simulated chip's image was not stored: " + ImageStoreFailure(),
+                         kExitFileError);
   }
   if (!options_.trace.empty()) {
     try {
@@ -134,7 +133,8 @@ void ChipSession::Close() {
                           marks ? *marks : std::vector<sim::TimingViolation>{});
       }
     } catch (const std::exception& error) {
-      ReportAfterwards(std::string("the trace was not written: ") + error.what(), kExitFileError);
+      ui_.ReportAfterwards(std::string("the trace was not written: ") + error.what(),
+                           kExitFileError);
     }
   }
   if (failure) std::rethrow_exception(failure);
@@ -145,8 +145,8 @@ ChipSession::~ChipSession() {
     Close();
   } catch (const std::exception& error) {
     // The command's own failure is on its way and is reported first.
-    ReportAfterwards(std::string("while powering down: ") + error.what(), kExitNoPortAccess);
+    ui_.ReportAfterwards(std::string("while powering down: ") + error.what(), kExitNoPortAccess);
   }
 }
 
-}  // namespace lpt::cli
+}  // namespace lpt

@@ -1,17 +1,16 @@
-#include "cli/ChipAccess.h"
+#include "session/ChipAccess.h"
 
 #include <algorithm>
 
-#include "cli/Interrupt.h"
 #include "hardware/TimeSource.h"
 #include "hardware/hard.h"
 #include "protocols/lib93.h"
 
-namespace lpt::cli {
+namespace lpt {
 
 namespace {
 
-// Chunks are small enough for the bar to move and for Ctrl-C to act within
+// Chunks are small enough for the progress to move and for a cancel to act within
 // a fraction of a second: 32 bytes read take about 20 ms, 16 bytes written
 // about 200 ms, one 93xx word written about 8 ms.
 constexpr uint32_t kSpiReadChunkBytes = 32;
@@ -19,6 +18,44 @@ constexpr uint32_t kSpiWriteChunkBytes = 16;
 constexpr uint32_t kMwReadChunkWords = 32;
 constexpr uint8_t kNoBlockProtection = 0x00;
 constexpr uint8_t kErasedByte = 0xFF;
+// 25xx status register: busy, write enable latch, and bits 4..6, which an
+// idle chip reads as 0.
+constexpr uint8_t kStatusBusy = 0x01;
+constexpr uint8_t kStatusWel = 0x02;
+constexpr uint8_t kStatusIdleZeros = 0x70;
+constexpr const char* kCheckTheSocket =
+    "check that the chip sits in the socket, the right way round, and that the socket has power";
+
+// An empty socket reads 0xFF (the data line floats high) and a shorted line
+// 0x00; an idle chip that has just taken write enable reads its latch set
+// and the busy and idle bits clear, whatever its block protection.
+void CheckSpiChipAnswers(const ChipPlan& plan) {
+  SpiWriteEnable();
+  const uint8_t status = SpiReadStatus();
+  if ((status & (kStatusIdleZeros | kStatusWel | kStatusBusy)) == kStatusWel) return;
+  throw ChipNotAnswering("no chip answers in the socket: after write enable, " + ChipLabel(plan) +
+                         "'s status register read " + HexText(status, 2) +
+                         " where a chip reads 0x02 (idle, write enabled); " + kCheckTheSocket);
+}
+
+// After a programming instruction a chip shows busy on DO for milliseconds,
+// then ready. An empty socket shows ready at the first look (DO floats
+// high); a chip that never finishes, or a DO held low, never does. Only a
+// command's first cycle tells an empty socket: a chip still busy from an
+// earlier cycle ignores the next instruction and shows nothing either.
+enum class Cycle { First, Later };
+void CheckMicrowireCycle(const ChipPlan& plan, const std::string& what, Cycle cycle) {
+  if (!MwReadyAtEnd) {
+    throw ChipNotAnswering(ChipLabel(plan) + " did not finish its " + what +
+                           ": DO still showed busy after " + std::to_string(MwReadyPolls) +
+                           " polls (a faulty chip, or the data line held low)");
+  }
+  if (cycle == Cycle::First && MwReadyPolls <= 1) {
+    throw ChipNotAnswering("no chip answers in the socket: " + ChipLabel(plan) +
+                           " showed ready at once after its " + what +
+                           ", where a chip is busy for milliseconds; " + kCheckTheSocket);
+  }
+}
 
 // The geometry of the organisation, select low (the 93xx selects on high,
 // and the power-up leaves select high), ORG high for 16-bit words.
@@ -31,14 +68,20 @@ void PrepareMicrowire(const ChipPlan& plan) {
   SetAuxLine(plan.wordBits == 16);
 }
 
+// The address width of the part: one byte (A8 in the instruction) or two.
+void PrepareSpi(const ChipPlan& plan) {
+  SpiAddressBytes = plan.chip.spiAddressBytes;
+}
+
 uint32_t WordAt(const std::vector<uint8_t>& bytes, size_t at, uint32_t bytesPerWord) {
   return bytesPerWord == 2 ? bytes[at] | (uint32_t{bytes[at + 1]} << 8) : bytes[at];
 }
 
-std::vector<uint8_t> ReadSpi(const ChipPlan& plan, Progress& progress) {
+std::vector<uint8_t> ReadSpi(const ChipPlan& plan, Progress& progress, const CancelFlag& cancel) {
+  PrepareSpi(plan);
   std::vector<uint8_t> bytes(plan.length);
   for (uint32_t done = 0; done < plan.length;) {
-    StopIfInterrupted();
+    cancel.StopIfRaised();
     const uint32_t count = std::min(kSpiReadChunkBytes, plan.length - done);
     SpiRead(bytes.data() + done, static_cast<int32_t>(plan.offset + done),
             static_cast<int32_t>(count));
@@ -48,13 +91,14 @@ std::vector<uint8_t> ReadSpi(const ChipPlan& plan, Progress& progress) {
   return bytes;
 }
 
-std::vector<uint8_t> ReadMicrowire(const ChipPlan& plan, Progress& progress) {
+std::vector<uint8_t> ReadMicrowire(const ChipPlan& plan, Progress& progress,
+                                   const CancelFlag& cancel) {
   PrepareMicrowire(plan);
   const uint32_t step = plan.bytesPerWord();
   const uint32_t words = plan.length / step;
   std::vector<uint8_t> bytes(plan.length);
   for (uint32_t done = 0; done < words;) {
-    StopIfInterrupted();
+    cancel.StopIfRaised();
     const uint32_t count = std::min(kMwReadChunkWords, words - done);
     MwRead(plan.offset / step + done, static_cast<int32_t>(count), bytes.data() + done * step);
     done += count;
@@ -65,13 +109,16 @@ std::vector<uint8_t> ReadMicrowire(const ChipPlan& plan, Progress& progress) {
 
 // An interrupted write skips the tail: the power-down that follows puts
 // every line low, which write-protects a 25xx and ends a 93xx's EWEN.
-void WriteSpi(const ChipPlan& plan, const std::vector<uint8_t>& bytes, Progress& progress) {
+void WriteSpi(const ChipPlan& plan, const std::vector<uint8_t>& bytes, Progress& progress,
+              const CancelFlag& cancel) {
+  PrepareSpi(plan);
   SetAuxLine(true);  // WP high: the chip accepts writes
+  CheckSpiChipAnswers(plan);
   // Block protection (non-volatile BP1:BP0) would make the chip drop the
   // writes silently, so it is cleared first.
   SpiWriteStatus(kNoBlockProtection);
   for (uint32_t done = 0; done < plan.length;) {
-    StopIfInterrupted();
+    cancel.StopIfRaised();
     const uint32_t count = std::min(kSpiWriteChunkBytes, plan.length - done);
     SpiWriteBlock(bytes.data() + done, static_cast<int32_t>(plan.offset + done),
                   static_cast<int32_t>(count));
@@ -82,13 +129,17 @@ void WriteSpi(const ChipPlan& plan, const std::vector<uint8_t>& bytes, Progress&
   SetAuxLine(false);
 }
 
-void WriteMicrowire(const ChipPlan& plan, const std::vector<uint8_t>& bytes, Progress& progress) {
+void WriteMicrowire(const ChipPlan& plan, const std::vector<uint8_t>& bytes, Progress& progress,
+                    const CancelFlag& cancel) {
   PrepareMicrowire(plan);
   const uint32_t step = plan.bytesPerWord();
   MwEraseWriteEnable();
   for (uint32_t at = 0; at < plan.length; at += step) {
-    StopIfInterrupted();
-    MwWrite((plan.offset + at) / step, static_cast<int32_t>(WordAt(bytes, at, step)));
+    cancel.StopIfRaised();
+    const uint32_t address = (plan.offset + at) / step;
+    MwWrite(address, static_cast<int32_t>(WordAt(bytes, at, step)));
+    CheckMicrowireCycle(plan, "write of word " + HexText(address),
+                        at == 0 ? Cycle::First : Cycle::Later);
     // The chip shows ready/busy on DO only until it takes a new start bit,
     // and MwWrite's poll clocks with DI high, so the chip takes one at the
     // poll's first pulse and the poll may end while the write still runs.
@@ -102,15 +153,16 @@ void WriteMicrowire(const ChipPlan& plan, const std::vector<uint8_t>& bytes, Pro
 
 }  // namespace
 
-std::vector<uint8_t> ReadChip(const ChipPlan& plan, Progress& progress) {
-  return plan.microwire() ? ReadMicrowire(plan, progress) : ReadSpi(plan, progress);
+std::vector<uint8_t> ReadChip(const ChipPlan& plan, Progress& progress, const CancelFlag& cancel) {
+  return plan.microwire() ? ReadMicrowire(plan, progress, cancel) : ReadSpi(plan, progress, cancel);
 }
 
-void WriteChip(const ChipPlan& plan, const std::vector<uint8_t>& bytes, Progress& progress) {
+void WriteChip(const ChipPlan& plan, const std::vector<uint8_t>& bytes, Progress& progress,
+               const CancelFlag& cancel) {
   if (plan.microwire()) {
-    WriteMicrowire(plan, bytes, progress);
+    WriteMicrowire(plan, bytes, progress, cancel);
   } else {
-    WriteSpi(plan, bytes, progress);
+    WriteSpi(plan, bytes, progress, cancel);
   }
 }
 
@@ -123,21 +175,22 @@ std::vector<uint8_t> FilledImage(const ChipPlan& plan, uint32_t value) {
   return bytes;
 }
 
-void EraseChip(const ChipPlan& plan, Progress& progress) {
+void EraseChip(const ChipPlan& plan, Progress& progress, const CancelFlag& cancel) {
   if (!plan.microwire()) {
-    WriteSpi(plan, FilledImage(plan, kErasedByte), progress);
+    WriteSpi(plan, FilledImage(plan, kErasedByte), progress, cancel);
     return;
   }
   PrepareMicrowire(plan);
   MwEraseWriteEnable();
   MwEraseAll();  // its ready poll clocks with DI low, so it sees the chip's real state
+  CheckMicrowireCycle(plan, "erase", Cycle::First);
   MwEraseWriteDisable();
   progress.Advance(plan.length);
 }
 
-void FillChip(const ChipPlan& plan, uint32_t value, Progress& progress) {
+void FillChip(const ChipPlan& plan, uint32_t value, Progress& progress, const CancelFlag& cancel) {
   if (!plan.microwire()) {
-    WriteSpi(plan, FilledImage(plan, value), progress);
+    WriteSpi(plan, FilledImage(plan, value), progress, cancel);
     return;
   }
   PrepareMicrowire(plan);
@@ -145,7 +198,9 @@ void FillChip(const ChipPlan& plan, uint32_t value, Progress& progress) {
   // Erasing first, as the window does, gives the same result whether or not
   // a part's WRAL erases by itself.
   MwEraseAll();
+  CheckMicrowireCycle(plan, "erase", Cycle::First);
   MwWriteAll(value);
+  CheckMicrowireCycle(plan, "write of every word", Cycle::Later);
   MwEraseWriteDisable();
   progress.Advance(plan.length);
 }
@@ -171,9 +226,9 @@ Mismatch Compare(const ChipPlan& plan, const std::vector<uint8_t>& expected,
   return mismatch;
 }
 
-Mismatch VerifyChip(const ChipPlan& plan, const std::vector<uint8_t>& expected,
-                    Progress& progress) {
-  return Compare(plan, expected, ReadChip(plan, progress));
+Mismatch VerifyChip(const ChipPlan& plan, const std::vector<uint8_t>& expected, Progress& progress,
+                    const CancelFlag& cancel) {
+  return Compare(plan, expected, ReadChip(plan, progress, cancel));
 }
 
 std::string MismatchText(const ChipPlan& plan, const Mismatch& mismatch) {
@@ -188,4 +243,4 @@ std::string MismatchText(const ChipPlan& plan, const Mismatch& mismatch) {
   return text;
 }
 
-}  // namespace lpt::cli
+}  // namespace lpt

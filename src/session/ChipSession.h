@@ -2,13 +2,24 @@
 // One chip command's hold on the socket: the port chosen and checked, the
 // program's modules started, the socket powered; and, however the command
 // ends, the socket powered down and the modules shut down again.
+#include <optional>
 #include <stdexcept>
 #include <string>
 
-#include "cli/ChipOptions.h"
 #include "program/Modules.h"
+#include "session/ChipPlan.h"
+#include "session/SessionUi.h"
 
-namespace lpt::cli {
+namespace lpt {
+
+// How a session reaches the socket and what it keeps.
+struct SessionOptions {
+  std::optional<std::string> port;  // wins over LPT_EEPROM_PORT
+  std::optional<std::string> base;
+  std::string trace;     // VCD of the simulated socket, written at the end
+  bool yes = false;      // a change on a real port goes ahead without asking
+  bool verbose = false;  // the port start-up report goes to the front end
+};
 
 // The start-up chain could not get port access; it has said why.
 class NoPortAccess : public std::runtime_error {
@@ -19,10 +30,12 @@ class NoPortAccess : public std::runtime_error {
 class ChipSession {
  public:
   // Chooses the port from --port, LPT_EEPROM_PORT and --base (a bad value
-  // throws UsageError before any port access); on a real port asks before a
-  // command that changes the chip (change says what it does, empty for
-  // reads); starts the modules (NoPortAccess) and powers the socket.
-  ChipSession(const ChipOptions& options, const ChipPlan& plan, const std::string& change);
+  // throws UsageError before any port access); on a real port asks ui before
+  // a command that changes the chip (change says what it does, empty for
+  // reads); starts the modules (NoPortAccess) and powers the socket. options
+  // and ui must outlive the session.
+  ChipSession(const SessionOptions& options, const ChipPlan& plan, const std::string& change,
+              SessionUi& ui);
   ~ChipSession();
   ChipSession(const ChipSession&) = delete;
   ChipSession& operator=(const ChipSession&) = delete;
@@ -31,11 +44,12 @@ class ChipSession {
   // simulated chip's image is stored then) and writes the trace. Throws a
   // failure to power down, after doing every step it can; a failure to store
   // the image or the trace is reported after the command's outcome and ends
-  // it with exit code 4.
+  // it with exit code 4 (SessionUi::ReportAfterwards).
   void Close();
 
  private:
-  const ChipOptions& options_;
+  const SessionOptions& options_;
+  SessionUi& ui_;
   ModuleChain chain_;
   bool powered_ = false;
   bool open_ = true;
@@ -47,4 +61,4 @@ class ChipSession {
 // (access denied) for a read-only file.
 void CheckOutputFile(const std::string& path, const std::string& what = "output file");
 
-}  // namespace lpt::cli
+}  // namespace lpt

@@ -6,17 +6,19 @@
 #include <cstdint>
 #include <string>
 
+#include "session/Progress.h"
+
 namespace lpt::cli {
 
-class Progress {
+class ProgressBar : public Progress {
  public:
   // Not shown at all when enabled is false (-q, or stderr is no terminal).
-  Progress(std::string label, uint64_t totalBytes, bool enabled);
-  ~Progress();
-  Progress(const Progress&) = delete;
-  Progress& operator=(const Progress&) = delete;
+  ProgressBar(std::string label, uint64_t totalBytes, bool enabled);
+  ~ProgressBar() override;
+  ProgressBar(const ProgressBar&) = delete;
+  ProgressBar& operator=(const ProgressBar&) = delete;
 
-  void Advance(uint64_t bytes);
+  void Advance(uint64_t bytes) override;
   // Clears the bar's line; the caller prints its own summary after it.
   void Finish();
   // A new job on the same bar (write, then verify).

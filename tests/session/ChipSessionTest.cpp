@@ -1,0 +1,135 @@
+// Chip sessions in-process, driven as a front end other than the command
+// line would: its own person's side, progress and cancel flag, on the
+// simulated socket in virtual time.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hardware/SimPort.h"
+#include "hardware/nthard.h"
+#include "session/ChipAccess.h"
+#include "session/ChipSession.h"
+#include "support/RunErrors.h"
+
+namespace lpt {
+namespace {
+
+class RecordingUi : public SessionUi {
+ public:
+  std::string whyNoQuestion;
+  std::vector<std::string> questions;
+  std::vector<std::string> late;
+
+  std::string WhyNoQuestion() override { return whyNoQuestion; }
+  bool Confirm(const std::string& question) override {
+    questions.push_back(question);
+    return true;
+  }
+  void Note(const std::string&) override {}
+  void ReportAfterwards(const std::string& message, int) override { late.push_back(message); }
+};
+
+// Counts the bytes reported; can stand in for a Cancel button pressed once
+// the first chunk is done.
+class CountingProgress : public Progress {
+ public:
+  uint64_t done = 0;
+  CancelFlag* cancelAfterFirst = nullptr;
+
+  void Advance(uint64_t bytes) override {
+    done += bytes;
+    if (cancelAfterFirst != nullptr) cancelAfterFirst->Raise();
+  }
+};
+
+class ChipSessionTest : public ::testing::Test {
+ protected:
+  void TearDown() override { ResetPorts(); }
+
+  static SessionOptions Simulated(const std::string& chip) {
+    SessionOptions options;
+    options.port = "sim:" + chip + ",time=virtual";
+    return options;
+  }
+  sim::Pins pins() { return ActiveSimPort()->socket().pins(); }
+  std::vector<uint8_t>& memory() { return ActiveSimPort()->socket().chip()->Memory(); }
+
+  RecordingUi ui;
+  CancelFlag cancel;
+};
+
+std::vector<uint8_t> Pattern(uint32_t length) {
+  std::vector<uint8_t> bytes(length);
+  for (uint32_t i = 0; i < length; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+  return bytes;
+}
+
+// Each operation reports every byte of the range once, so that a front
+// end's bar ends at its total; a simulated socket is never asked about.
+TEST_F(ChipSessionTest, OperationsCoverTheRangeAndReportEveryByte) {
+  const std::vector<PartChoice> parts = {{"25040", {}}, {"93C66", 16}, {"93C46", 8}};
+  for (const PartChoice& part : parts) {
+    SCOPED_TRACE(part.chip + (part.org ? " x" + std::to_string(*part.org) : ""));
+    const ChipPlan plan = PlanChip(part);
+    const SessionOptions options = Simulated(part.chip);
+    const std::vector<uint8_t> image = Pattern(plan.length);
+    {
+      ChipSession session(options, plan, "write " + ChipLabel(plan), ui);
+      CountingProgress written, read, erased, checked;
+      WriteChip(plan, image, written, cancel);
+      EXPECT_EQ(ReadChip(plan, read, cancel), image);
+      EraseChip(plan, erased, cancel);
+      EXPECT_EQ(VerifyChip(plan, FilledImage(plan, 0xFFFF), checked, cancel).count, 0u);
+      for (const CountingProgress* progress : {&written, &read, &erased, &checked}) {
+        EXPECT_EQ(progress->done, plan.length);
+      }
+      session.Close();
+    }
+    EXPECT_EQ(memory(), std::vector<uint8_t>(plan.length, 0xFF));
+    EXPECT_FALSE(pins().vcc);
+    EXPECT_TRUE(ui.questions.empty());
+    EXPECT_TRUE(ui.late.empty());
+    ResetPorts();
+  }
+}
+
+// A cancel raised from elsewhere stops a write between chunks: what was
+// written stays, the rest is never sent, and the socket ends powered down.
+TEST_F(ChipSessionTest, CancelStopsAWriteBetweenChunks) {
+  const ChipPlan plan = PlanChip({"25040", {}});
+  const SessionOptions options = Simulated("25040");
+  CountingProgress progress;
+  progress.cancelAfterFirst = &cancel;
+  {
+    ChipSession session(options, plan, "", ui);
+    EXPECT_THROW(WriteChip(plan, std::vector<uint8_t>(plan.length, 0x00), progress, cancel),
+                 Cancelled);
+  }
+  EXPECT_GT(progress.done, 0u);
+  EXPECT_LT(progress.done, plan.length);
+  EXPECT_EQ(memory().front(), 0x00);
+  EXPECT_EQ(memory().back(), 0xFF);
+  EXPECT_FALSE(pins().vcc);
+  EXPECT_TRUE(ui.late.empty());
+}
+
+// A change on a real port needs a yes; where the front end cannot ask, the
+// session refuses with the front end's reason before any port access.
+TEST_F(ChipSessionTest, AChangeOnARealPortIsRefusedWhenNobodyCanBeAsked) {
+  const ChipPlan plan = PlanChip({"25040", {}});
+  SessionOptions options;
+  options.port = "direct";
+  ui.whyNoQuestion = "the window is closing";
+  try {
+    ChipSession session(options, plan, "erase the 25040", ui);
+    FAIL() << "the session opened";
+  } catch (const UsageError& error) {
+    EXPECT_NE(std::string(error.what()).find("refusing to erase the 25040"), std::string::npos);
+    EXPECT_NE(std::string(error.what()).find("the window is closing"), std::string::npos);
+  }
+  EXPECT_TRUE(ui.questions.empty());
+}
+
+}  // namespace
+}  // namespace lpt
