@@ -51,15 +51,8 @@ LineTiming SpiLineTiming() {
           kSelectInactiveNs, kDataSetupNs, kDataHoldNs,    kOutputValidNs};
 }
 
-int SpiAddressBytes(const ChipInfo&) {
-  // Every 25-series part of the catalogue addresses its memory with one
-  // byte (and the instruction's A8): the larger parts' 16-bit addresses
-  // come with their own catalogue field.
-  return 1;
-}
-
 SpiPart SpiPartOf(const ChipInfo& chip) {
-  return {chip.sizeBytes, chip.pageBytes, SpiAddressBytes(chip), chip.addressBit8InInstruction,
+  return {chip.sizeBytes, chip.pageBytes, chip.spiAddressBytes, chip.addressBit8InInstruction,
           chip.twcMaxMs};
 }
 

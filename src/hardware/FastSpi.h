@@ -17,16 +17,11 @@ namespace lpt {
 // The datasheet minimums of the 25-series at 4.5 to 5.5 V, in nanoseconds.
 LineTiming SpiLineTiming();
 
-// How many address bytes follow READ and WRITE: 1 on the parts of up to
-// 512 bytes (the 25040's ninth bit rides in the instruction), 2 on larger
-// parts with 16-bit addresses.
-int SpiAddressBytes(const ChipInfo& chip);
-
 // A 25-series part as the fast path needs it.
 struct SpiPart {
   uint32_t sizeBytes;
   uint32_t pageBytes;  // what one WRITE may carry; it rolls over within this
-  int addressBytes;    // 1 or 2
+  int addressBytes;    // 1 (the 25040's ninth bit rides in the instruction) or 2
   bool addressBit8InInstruction;
   uint32_t twcMaxMs;  // datasheet maximum of a write cycle
 };

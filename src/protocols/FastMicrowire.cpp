@@ -115,12 +115,14 @@ void FastMicrowire::EndInstruction() {
   deselectNs_ = lines_.Set(kSelect, !kSelected);
 }
 
-void FastMicrowire::BeginRead(uint32_t word) {
+bool FastMicrowire::BeginRead(uint32_t word) {
   Start();
   Send(kMwReadOpcode, kMwOpcodeBits);
   Send(word, part_.geometry.addressBits);
   // The chip now drives its dummy 0; the first data clock brings the
   // word's top bit.
+  lines_.WaitSince(riseNs_, timing_.outputValidNs);
+  return !lines_.Sample();
 }
 
 void FastMicrowire::ReadWords(uint8_t* out, uint32_t count) {
@@ -200,9 +202,11 @@ void FastMicrowire::WaitReady(uint64_t timeoutNs, const std::string& where) {
   dataNs_ = selectNs_;
   edgeInFrame_ = false;
   uint64_t sampleAt = selectNs_ + kStatusValidNs;
+  pollSamples_ = 0;
   for (;;) {
     lines_.WaitUntil(sampleAt);
     const uint64_t at = lines_.now();
+    ++pollSamples_;
     if (lines_.Sample()) break;
     if (at - cycleStart >= timeoutNs) {
       deselectNs_ = lines_.Set(kSelect, !kSelected);

@@ -38,8 +38,10 @@ class FastMicrowire {
 
   // One READ instruction: Begin, any number of ReadWords (the chip goes on
   // with the next word and wraps at the end), End. Words are stored one
-  // byte each (x8) or two, low byte first (x16).
-  void BeginRead(uint32_t word);
+  // byte each (x8) or two, low byte first (x16). Begin samples the dummy 0
+  // a chip sends before its data: false when the line read high there (no
+  // chip drives it).
+  bool BeginRead(uint32_t word);
   void ReadWords(uint8_t* out, uint32_t count);
   void EndRead() { EndInstruction(); }
   void Read(uint32_t word, uint8_t* out, uint32_t count);
@@ -50,6 +52,10 @@ class FastMicrowire {
   void Write(uint32_t word, uint32_t value);
   void EraseAll();
   void WriteAll(uint32_t value);
+
+  // The samples the last ready poll took: 1 when the chip showed ready at
+  // once, which no chip does right after a programming instruction.
+  uint64_t lastPollSamples() const { return pollSamples_; }
 
   // How long the poll after each instruction waits before it gives up.
   uint64_t writeTimeoutNs() const;
@@ -72,6 +78,7 @@ class FastMicrowire {
   // When each line last changed (FastLines time).
   uint64_t riseNs_ = 0, fallNs_ = 0, dataNs_ = 0, selectNs_ = 0, deselectNs_ = 0;
   bool edgeInFrame_ = false;
+  uint64_t pollSamples_ = 0;
 };
 
 }  // namespace lpt

@@ -144,17 +144,33 @@ TEST_F(FastSpiTest, ChipThatNeverEndsItsCycleStopsThePollWithTheAddress) {
 }
 
 // Parts with 16-bit addresses take two address bytes, high byte first, and
-// nothing in the instruction byte.
-TEST_F(FastSpiTest, TwoByteAddressesGoHighByteFirst) {
-  OpenChip("25040", 1000);
-  SpiPart wide = SpiPartOf(info_);
-  wide.addressBytes = 2;
-  FastSpi spi(*lines_, wide);
-  spi.BeginRead(0x1A5);
-  spi.EndRead();
-  const std::vector<sim::SpiFrame> frames = Frames();
-  ASSERT_EQ(frames.size(), 1u);
-  EXPECT_EQ(frames[0].mosi, (Bytes{kRead, 0x01, 0xA5}));
+// nothing in the instruction byte; the one-byte parts fold bit 8 into it.
+TEST_F(FastSpiTest, AddressesGoAsThePartTakesThem) {
+  struct Case {
+    const char* chip;
+    uint32_t address;
+    Bytes read, write;
+  } cases[] = {
+      {"25020", 0x0A5, {kRead, 0xA5}, {kWrite, 0xA5}},
+      {"25040", 0x1A5, {kReadA8, 0xA5}, {kWrite | sim::spi25::kInstructionA8, 0xA5}},
+      {"25080", 0x3A5, {kRead, 0x03, 0xA5}, {kWrite, 0x03, 0xA5}},
+      {"25512", 0xFFA5, {kRead, 0xFF, 0xA5}, {kWrite, 0xFF, 0xA5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chip);
+    OpenChip(c.chip, 1000, ",twc-actual-us=100");
+    const uint8_t value = 0x5A;
+    spi_->WritePage(c.address, &value, 1);
+    uint8_t back = 0;
+    spi_->Read(c.address, &back, 1);
+    EXPECT_EQ(back, value);
+    EXPECT_EQ(memory()[c.address], value);
+    const std::vector<sim::SpiFrame> frames = Frames();
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_EQ(Head(frames[1], c.write.size()), c.write);
+    EXPECT_EQ(Head(frames.back(), c.read.size()), c.read);
+    ResetPorts();
+  }
 }
 
 // A longer half period stretches every clock phase to it, and no further

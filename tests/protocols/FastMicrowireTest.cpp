@@ -25,6 +25,7 @@ std::vector<Organised> EveryOrganisationAtEveryCost() {
   for (const ChipInfo& chip : kCatalogue) {
     if (chip.family != ChipFamily::Microwire93) continue;
     for (int wordBits : {16, 8}) {
+      if (!HasWordBits(chip, wordBits)) continue;
       for (uint64_t ns : {0, 100, 1000, 2000}) cases.push_back({chip.name, wordBits, ns});
     }
   }
@@ -102,15 +103,16 @@ TEST_P(FastMicrowireRoundTrip, WritesEraseAndFillGiveWhatTheChipHolds) {
 
 // At 1 us per access every minimum of the family is shorter than one
 // access: select with the start bit's level, its rising edge, two accesses
-// per instruction bit (the level rides on the falling edge before it),
-// three per data bit (fall, rise, sample), then fall and deselect.
+// per instruction bit (the level rides on the falling edge before it), the
+// dummy 0's sample, three per data bit (fall, rise, sample), then fall and
+// deselect.
 TEST_F(FastMicrowireTest, ReadIsOneInstructionWithNoWaitBeyondTheAccesses) {
   OpenChip("93C66", 16, 1000);
   for (size_t i = 0; i < memory().size(); ++i) memory()[i] = static_cast<uint8_t>(i + 0x40);
   const uint64_t start = now();
   Bytes back(8);
   mw_->Read(0xFE, back.data(), 4);
-  EXPECT_EQ(now() - start, (1 + 1 + 10 * 2 + 64 * 3 + 2) * 1000u);
+  EXPECT_EQ(now() - start, (1 + 1 + 10 * 2 + 1 + 64 * 3 + 2) * 1000u);
   const std::vector<uint8_t>& m = memory();
   EXPECT_EQ(back, (Bytes{m[0x1FC], m[0x1FD], m[0x1FE], m[0x1FF], m[0], m[1], m[2], m[3]}))
       << "from the last word the read wraps to 0";
