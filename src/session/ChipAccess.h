@@ -102,8 +102,13 @@ struct WriteJob {
   std::vector<WritePiece> pieces;
   uint64_t bytesToWrite = 0;
   uint64_t bytesUnchanged = 0;  // set bytes the chip already held: skipped
-  // The fast path: the range as it read before the job (not with writeAll).
+  // The fast path: the whole range as it read before the job, where it was
+  // read whole (not with writeAll; not where a 25xx piece that differs was
+  // left unread past its first differing byte, or a sparse image's gaps).
   std::optional<std::vector<uint8_t>> before;
+  // The fast path: every byte read before the job was 0xFF, as an erased
+  // chip and an empty socket read alike.
+  bool readErased = false;
 };
 
 // What a job did besides its bytes, for the person: "block protection

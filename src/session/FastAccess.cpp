@@ -23,14 +23,14 @@ bool Sets(const WriteJob& job, uint32_t at) {
   return job.set.empty() || job.set[at];
 }
 
-bool Differs(const WriteJob& job, uint32_t start, uint32_t length) {
-  if (!job.before) return true;
+bool Differs(const WriteJob& job, const std::vector<uint8_t>& before, uint32_t start,
+             uint32_t length) {
   return !std::equal(job.bytes.begin() + start, job.bytes.begin() + start + length,
-                     job.before->begin() + start);
+                     before.begin() + start);
 }
 
-void Count(WriteJob& job, WritePiece piece, bool writeAll) {
-  if (writeAll || Differs(job, piece.start, piece.length)) {
+void Count(WriteJob& job, WritePiece piece, bool write) {
+  if (write) {
     job.pieces.push_back(piece);
     job.bytesToWrite += piece.length;
   } else {
@@ -40,7 +40,8 @@ void Count(WriteJob& job, WritePiece piece, bool writeAll) {
 
 // 25xx: each run of set bytes, cut at the page boundaries a WRITE cannot
 // cross.
-void SpiPieces(WriteJob& job, uint32_t pageBytes, bool writeAll) {
+std::vector<WritePiece> SpiPieces(const WriteJob& job, uint32_t pageBytes) {
+  std::vector<WritePiece> pieces;
   const uint32_t length = job.plan.length, offset = job.plan.offset;
   for (uint32_t at = 0; at < length;) {
     if (!Sets(job, at)) {
@@ -50,16 +51,63 @@ void SpiPieces(WriteJob& job, uint32_t pageBytes, bool writeAll) {
     const uint32_t pageEnd = ((offset + at) / pageBytes + 1) * pageBytes - offset;
     uint32_t end = at;
     while (end < length && end < pageEnd && Sets(job, end)) ++end;
-    Count(job, {at, end - at}, writeAll);
+    pieces.push_back({at, end - at});
     at = end;
   }
+  return pieces;
 }
 
-// 93xx: each word the job sets (an x16 image sets both bytes or neither).
+// 25xx: reads each piece until its first byte that differs; the rest of
+// that piece is written anyway, so the READ ends there and starts again at
+// the next piece (a new instruction costs a few address bytes, the rest of
+// a large page many more). Pieces that follow each other and match share
+// one READ.
+void SpiReadFirst(FastSpi& spi, WriteJob& job, const std::vector<WritePiece>& pieces,
+                  Progress& reading, const CancelFlag& cancel) {
+  std::vector<uint8_t> before(job.plan.length);
+  bool open = false, erased = true;
+  // The range is known whole when the pieces cover it and every byte was read.
+  bool whole = true;
+  uint32_t next = 0;  // where the open READ stands, from the plan's offset
+  for (const WritePiece& piece : pieces) {
+    cancel.StopIfRaised();
+    whole = whole && piece.start == next;
+    if (open && next != piece.start) {
+      spi.EndRead();
+      open = false;
+    }
+    if (!open) spi.BeginRead(job.plan.offset + piece.start);
+    open = true;
+    next = piece.start;
+    const uint32_t end = piece.start + piece.length;
+    bool differs = false;
+    while (next < end && !differs) {
+      spi.ReadBytes(&before[next], 1);
+      erased = erased && before[next] == kErased;
+      differs = before[next] != job.bytes[next];
+      ++next;
+    }
+    if (next < end) {
+      spi.EndRead();
+      open = false;
+      whole = false;
+    }
+    Count(job, piece, differs);
+    reading.Advance(piece.length);
+  }
+  if (open) spi.EndRead();
+  if (whole && next == job.plan.length) job.before = std::move(before);
+  job.readErased = erased;
+}
+
+// 93xx: each word the job sets (an x16 image sets both bytes or neither),
+// against the whole range read first.
 void MicrowirePieces(WriteJob& job, bool writeAll) {
   const uint32_t step = job.plan.bytesPerWord();
   for (uint32_t at = 0; at < job.plan.length; at += step) {
-    if (Sets(job, at)) Count(job, {at, step}, writeAll);
+    if (Sets(job, at)) {
+      Count(job, {at, step}, writeAll || Differs(job, *job.before, at, step));
+    }
   }
 }
 
@@ -215,6 +263,15 @@ void FastPrepare(FastChip& chip, WriteJob& job, Progress& reading, const CancelF
     return;
   }
   const bool writeAll = chip.profile().writeAll;
+  if (FastSpi* spi = chip.spi()) {
+    const std::vector<WritePiece> pieces = SpiPieces(job, chip.pageBytes());
+    if (writeAll) {
+      for (const WritePiece& piece : pieces) Count(job, piece, true);
+    } else {
+      SpiReadFirst(*spi, job, pieces, reading, cancel);
+    }
+    return;
+  }
   if (!writeAll) {
     bool dummyBitSeen = true;
     job.before = ReadRange(chip, job.plan, reading, cancel, &dummyBitSeen);
@@ -222,11 +279,7 @@ void FastPrepare(FastChip& chip, WriteJob& job, Progress& reading, const CancelF
       throw ChipNotAnswering("no chip answers in the socket: " + ChipLabel(job.plan) + kNoDummyBit);
     }
   }
-  if (chip.spi() != nullptr) {
-    SpiPieces(job, chip.pageBytes(), writeAll);
-  } else {
-    MicrowirePieces(job, writeAll);
-  }
+  MicrowirePieces(job, writeAll);
 }
 
 WriteOutcome FastRun(FastChip& chip, const WriteJob& job, Progress& progress,

@@ -126,6 +126,27 @@ TEST_F(FastAccessTest, OnlyThePagesThatDifferAreWritten) {
   EXPECT_EQ(writes[1].mosi[1], 0x20);
 }
 
+// The first read of a 25xx page stops at its first byte that differs: the
+// page is written anyway, and a new READ at the next page costs less than
+// the rest of this one. Matching pages share one READ.
+TEST_F(FastAccessTest, TheFirstReadStopsAtAPagesFirstDifference) {
+  Open("25040");
+  const Bytes image = Pattern(512);
+  memory() = image;
+  for (uint32_t at : {0x008u, 0x00Bu, 0x100u}) memory()[at] ^= 0xFF;  // pages 1 and 32
+  const WriteJob job = Write(image);
+  EXPECT_EQ(memory(), image);
+  EXPECT_FALSE(job.before) << "not read whole";
+  std::vector<std::pair<uint32_t, size_t>> reads;  // address, bytes read
+  for (const sim::SpiFrame& frame : Frames(kRead)) {
+    const uint32_t a8 = (frame.mosi[0] & sim::spi25::kInstructionA8) ? 0x100 : 0;
+    reads.push_back({a8 | frame.mosi[1], frame.miso.size() - 2});
+  }
+  // The first read, then the verify's READ of the whole range.
+  EXPECT_EQ(reads, (std::vector<std::pair<uint32_t, size_t>>{
+                       {0x000, 9}, {0x010, 0x100 - 0x010 + 1}, {0x108, 512 - 0x108}, {0, 512}}));
+}
+
 // A second write of what the chip holds reads it once and nothing more:
 // the first read stands for the verify.
 TEST_F(FastAccessTest, ASecondWriteOfTheSameImageOnlyReads) {
