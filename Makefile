@@ -1,5 +1,5 @@
 # The README's commands. Every target installs what is missing first.
-.PHONY: all deps linux linux-release bench-build windows fuzz fuzz-run test test-linux test-windows run bench format clean
+.PHONY: all deps linux linux-release bench-build windows fuzz fuzz-run test test-linux test-windows run bench screenshots format clean
 .PHONY: release-programs install package windows-package
 
 JOBS ?= $(shell nproc)
@@ -78,6 +78,11 @@ run: linux-release
 
 bench: bench-build
 	@build/linux/bench/Release/lpt-bench
+
+# Retakes the window's pictures in docs/, both views on a virtual display.
+screenshots: linux windows
+	@scripts/install-deps screenshots
+	@tests/ui/take-screenshots
 
 format:
 	@find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

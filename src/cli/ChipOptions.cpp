@@ -3,6 +3,10 @@
 #include <CLI/CLI.hpp>
 #include <map>
 
+#include "hardware/PortChoice.h"
+#include "support/RunErrors.h"
+#include "support/TextParse.h"
+
 namespace lpt::cli {
 
 namespace {
@@ -17,8 +21,7 @@ void AddChipOptions(CLI::App& command, ChipOptions& options) {
   command.add_option("-c,--chip", options.chip, "The part in the socket (see: lpt-eeprom chips)")
       ->required();
   command.add_option("--port", options.port,
-                     "auto | direct | ppdev[:DEVICE] | sim[:CHIP,KEY=VALUE...]; "
-                     "default: $LPT_EEPROM_PORT, else auto");
+                     std::string(kPortValues) + "; default: $LPT_EEPROM_PORT, else auto");
   command.add_option("--base", options.base,
                      "Base address of the parallel port (default 0x378), e.g. 0xD010");
   command

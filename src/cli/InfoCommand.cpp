@@ -24,6 +24,21 @@ struct InfoOptions {
   std::optional<std::string> base;
 };
 
+// Under the probe's line of a real port: a read of 0x71 looks odd in a tool
+// for the printer port, so say why it is there.
+constexpr const char* kWhyPort0x71 =
+    "  why 0x71: the real-time clock's data port, on every PC and unchanged by a read; if this\n"
+    "  one read faults, port instructions need the driver to open the range to this process\n";
+
+std::string WithProbeExplained(std::string report, const PortChoice& port) {
+  const bool realProbe =
+      port.kind == PortChoice::Kind::Auto || port.kind == PortChoice::Kind::Direct;
+  const size_t probe = report.find("\nprobe: ");
+  if (!realProbe || probe == std::string::npos) return report;
+  const size_t end = report.find('\n', probe + 1);
+  return report.insert(end == std::string::npos ? report.size() : end + 1, kWhyPort0x71);
+}
+
 // Start-up as every chip command runs it, without powering the socket.
 int run_info(const InfoOptions& options) {
   PortChoice port =
@@ -33,10 +48,11 @@ int run_info(const InfoOptions& options) {
   ModuleChain chain(StandardModules());
   if (!chain.StartUp()) {
     // The chain has shut down again and the delay was never calibrated.
-    std::printf("%sstart-up stopped at port access\n", PortAccessReport().c_str());
+    std::printf("%sstart-up stopped at port access\n",
+                WithProbeExplained(PortAccessReport(), port).c_str());
     return kExitNoPortAccess;
   }
-  std::printf("%s", PortAccessReport().c_str());
+  std::printf("%s", WithProbeExplained(PortAccessReport(), port).c_str());
   std::printf("LoopsPerMicrosecond: %lld\n", static_cast<long long>(LoopsPerMicrosecond));
   // What the fast path's waits rest on: the socket declares it, a real port
   // is timed here as a fast command times it.
@@ -60,12 +76,14 @@ void setup_info(CLI::App& app) {
       "info",
       "Start up as a chip command would and report: port, probe, driver, delay, port speed");
   command->add_option("--port", options->port,
-                      "auto | direct | ppdev[:DEVICE] | sim[:CHIP,KEY=VALUE...]");
+                      std::string(kPortValues) + "; default: $LPT_EEPROM_PORT, else auto");
   command->add_option("--base", options->base, "Base address of the parallel port (0x378)");
   command->footer(
       "Examples:\n"
       "  lpt-eeprom info\n"
       "  lpt-eeprom info --port ppdev:/dev/parport1\n"
+      "The probe of a real port reads port 0x71 (the real-time clock) once, to learn whether\n"
+      "this process may use port instructions or needs the driver.\n"
       "Exit code 2 when port access cannot be had; the report says what was tried.");
   RunOnParse(*command, [options] { return run_info(*options); });
 }

@@ -68,10 +68,15 @@ void DelayMicroseconds(int32_t n) {
   LastDelayIterations = counter - 1;
 }
 
+// The timer's resolution belongs to the timing module: held from before the
+// calibration until every module above this one has shut down.
 void DelUnitStartUp() {
+  RaiseTimerResolution();
   CalibrateDelay();
 }
 
-void DelUnitShutDown() {}
+void DelUnitShutDown() {
+  RestoreTimerResolution();
+}
 
 }  // namespace lpt

@@ -39,14 +39,16 @@ std::string WithoutDevice(const std::string& text) {
 
 PortChoice ParsePortChoice(const std::string& text, std::string_view simChip) {
   PortChoice choice;
-  std::string_view view(text);
-  std::string_view kind = view.substr(0, view.find(':'));
-  bool hasArgument = kind.size() < view.size();
-  std::string argument = hasArgument ? text.substr(kind.size() + 1) : std::string();
+  // The kind in any case, as the chip of -c; what follows it is the
+  // device's path or the socket's text, each with its own rule.
+  const size_t colon = text.find(':');
+  const std::string kind = Lower(text.substr(0, colon));
+  bool hasArgument = colon != std::string::npos;
+  std::string argument = hasArgument ? text.substr(colon + 1) : std::string();
 
   if (kind == "auto" || kind == "direct") {
     if (hasArgument) {
-      throw UsageError("--port " + Quoted(text) + ": " + std::string(kind) +
+      throw UsageError("--port " + Quoted(text) + ": " + kind +
                        " takes no argument (the base address is given with --base)");
     }
     choice.kind = kind == "auto" ? PortChoice::Kind::Auto : PortChoice::Kind::Direct;

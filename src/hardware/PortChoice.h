@@ -17,6 +17,10 @@
 namespace lpt {
 
 inline constexpr const char* kDefaultPpdevDevice = "/dev/parport0";
+// The values of --port as every help text writes them (the README too).
+// CHIP may be left out: "sim:time=virtual" simulates the default chip.
+inline constexpr const char* kPortValues =
+    "auto | direct | ppdev[:DEVICE] | sim[:CHIP[,KEY=VALUE...]]";
 
 struct PortChoice {
   enum class Kind { Auto, Direct, Ppdev, Sim };

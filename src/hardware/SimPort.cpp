@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "sim/TimingCheckedChip.h"
+#include "support/RunErrors.h"
 
 namespace lpt {
 
@@ -32,7 +33,9 @@ class VirtualTime final : public TimeSource {
 
 SimPort::SimPort(const sim::SimConfig& config)
     : config_(config), clock_(config.time), socket_(clock_) {
+  ClaimImage();
   socket_.Insert(sim::MakeChip(config_));
+  if (socket_.chip() != nullptr) storedImage_ = socket_.chip()->Memory();
   socket_.SetAccessCostNs(config_.accessNs);
   if (clock_.mode() == sim::Clock::Mode::Virtual) time_ = std::make_unique<VirtualTime>(clock_);
 }
@@ -49,6 +52,20 @@ sim::TimingLog* SimPort::timing() {
 const std::vector<sim::TimingViolation>* SimPort::TimingMarks() {
   const sim::TimingLog* log = timing();
   return log ? &log->kept() : nullptr;
+}
+
+void SimPort::ClaimImage() {
+  // Loaded at the start and stored at the end: two runs at once would each
+  // store what they loaded, and the last to end would undo the other's work.
+  if (config_.image.empty()) return;
+  if (imageLock_.TryLock(config_.image) == LockOutcome::InUse) {
+    throw UsageError("image \"" + config_.image +
+                     "\" is in use by another run of lpt-eeprom or its window; try again when "
+                     "that run has ended");
+  }
+  // Unlockable: a missing or unreadable image is refused when it is loaded
+  // below; a folder where nothing can be created is one where no run can
+  // store the image, so none can undo another's.
 }
 
 void SimPort::CountAccess() {
@@ -93,7 +110,9 @@ TimeSource& SimPort::time() {
 
 void SimPort::StoreImage() {
   if (config_.image.empty() || socket_.chip() == nullptr) return;
+  if (socket_.chip()->Memory() == storedImage_) return;
   sim::StoreImage(*socket_.chip(), config_.image);
+  storedImage_ = socket_.chip()->Memory();
 }
 
 }  // namespace lpt

@@ -8,12 +8,15 @@
 #include "sim/SimConfig.h"
 #include "sim/Socket.h"
 #include "sim/TimingLog.h"
+#include "support/FileLock.h"
 
 namespace lpt {
 
 class SimPort final : public PortBackend {
  public:
-  // Builds the chip and loads its image; throws UsageError. The first
+  // Builds the chip and loads its image, which stays claimed for this run
+  // (support/FileLock.h): a second run on the same image, in this process
+  // or another, is refused until the first has ended. Throws UsageError. The first
   // port's three registers are the socket's; other ports read 0xFF and
   // ignore writes. With fail-after=N every access after the first N throws
   // PortFault.
@@ -43,7 +46,9 @@ class SimPort final : public PortBackend {
   // The time source that waits use while this socket is active: the
   // socket's clock under virtual time, the real source otherwise.
   TimeSource& time();
-  // Writes the image back when one was given; throws FileError.
+  // Writes the image back when one was given and the chip's memory is no
+  // longer what was loaded (a read or a verify writes nothing, so it never
+  // fails for want of room); throws FileError.
   void StoreImage();
   // The timing rules the host broke on this socket's chip; nullptr when the
   // socket holds no timing-checked chip (empty, stuck output).
@@ -53,12 +58,15 @@ class SimPort final : public PortBackend {
 
  private:
   void CountAccess();
+  void ClaimImage();
 
   sim::SimConfig config_;
+  FileLock imageLock_;
   sim::Clock clock_;
   sim::Socket socket_;
   std::unique_ptr<TimeSource> time_;
   uint64_t accesses_ = 0;
+  std::vector<uint8_t> storedImage_;  // what the image file holds
 };
 
 // The active simulated socket, or nullptr when the port is not simulated:

@@ -25,4 +25,9 @@ TimeSource& CurrentTime();
 // The millisecond pause of the line layer and the chip commands.
 void Sleep(uint32_t milliseconds);
 
+// For as long as the program runs, the real source's millisecond pauses keep
+// close to the millisecond. Each raise is matched by one restore.
+void RaiseTimerResolution();
+void RestoreTimerResolution();
+
 }  // namespace lpt

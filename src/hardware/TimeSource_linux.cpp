@@ -43,4 +43,8 @@ TimeSource& RealTime() {
   return RealSource;
 }
 
+// nanosleep keeps to the microsecond already.
+void RaiseTimerResolution() {}
+void RestoreTimerResolution() {}
+
 }  // namespace lpt

@@ -25,6 +25,7 @@ class NoPort final : public PortBackend {
 
 NoPort noPort;
 bool installedTimeSource = false;
+bool startFailed = false;  // the last start-up found no access
 
 void GiveBackDriver() {
   if (NeedsPortDriver && PortsEnabled && PortDriverHandle != nullptr) {
@@ -83,7 +84,8 @@ std::string PortAccessReport() {
   report += "probe: " + (portSetup.probeRan ? portSetup.probeOutcome : "not run") + "\n";
   report += "driver: " + portSetup.driverState + "\n";
   report += "driver source: " + (PortDriverSource.empty() ? "none" : PortDriverSource) + "\n";
-  if (!portSetup.failures.empty()) {
+  // After a failed start the platform's error has listed them already.
+  if (!portSetup.failures.empty() && !startFailed) {
     report += "failed attempts:\n" + IndentLines(portSetup.failures, "  ");
   }
   return report;
@@ -129,6 +131,7 @@ bool nthardStartUp() {
   if (!portSetup.configured) ConfigurePorts(PortChoice{});
   portSetup.noAccessText.clear();
   portSetup.started = StartPortAccess();
+  startFailed = !portSetup.started;
   return portSetup.started;
 }
 
@@ -165,6 +168,7 @@ void ResetPorts() {
   }
   UsePortBackend(nullptr);
   portSetup = PortSetup{};
+  startFailed = false;
   NeedsPortDriver = false;
   PortsEnabled = false;
 }

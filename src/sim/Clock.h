@@ -1,7 +1,6 @@
 #pragma once
 // The simulated socket's clock: virtual for tests (waits advance it at once),
 // real when a person runs the program on the simulated socket.
-#include <chrono>
 #include <cstdint>
 
 namespace lpt::sim {
@@ -19,7 +18,11 @@ class Clock {
  private:
   Mode mode_;
   uint64_t virtualNs_ = 0;
-  std::chrono::steady_clock::time_point start_;
+  uint64_t startNs_ = 0;
 };
+
+// The system's monotonic clock, in nanoseconds from some start; one file per
+// platform.
+uint64_t MonotonicNs();
 
 }  // namespace lpt::sim

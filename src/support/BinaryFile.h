@@ -38,9 +38,12 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, OpenMode mode = Open
                                    size_t limit = kWholeFileLimitBytes);
 
 // Throws FileError when WriteFileAtomically would refuse the existing name
-// at path: AccessDenied for a read-only file, NotAFile for a folder or (on
-// Linux) a device, pipe or socket, which a rename would replace. A missing
-// file passes. For checking an output before the work that produces it.
+// at path or be refused at the start: AccessDenied for a read-only file or a
+// folder in which no file can be created (a temporary file is created there
+// and removed again), NotAFile for a folder or (on Linux) a device, pipe or
+// socket, which a rename would replace, PathNotFound for a missing folder. A
+// missing file passes. For checking an output before the work that
+// produces it.
 void CheckWritableTarget(const std::string& path);
 
 // Throws FileError: PathNotFound, AccessDenied, NotAFile, DiskFull,

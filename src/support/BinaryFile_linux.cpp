@@ -208,6 +208,12 @@ size_t InputFile::ReadUpTo(uint8_t* data, size_t count) {
 
 void CheckWritableTarget(const std::string& path) {
   ExistingTargetMode(path);
+  // The write creates its temporary file beside the target: try that now,
+  // which finds a folder that cannot be written.
+  std::string tempName;
+  Descriptor probe(CreateTempBeside(path, tempName));
+  probe.Close();
+  unlink(tempName.c_str());
 }
 
 void WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size) {

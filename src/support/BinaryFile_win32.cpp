@@ -180,11 +180,16 @@ size_t InputFile::ReadUpTo(uint8_t* data, size_t count) {
 
 void CheckWritableTarget(const std::string& path) {
   RejectFolderOrReadOnly(path);
+  // The write creates its temporary file beside the target: try that now,
+  // which finds a folder that cannot be written.
+  std::string tempName;
+  CloseHandle(CreateTempBeside(path, tempName));
+  DeleteFileA(tempName.c_str());
 }
 
 void WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size) {
   if (path.empty()) throw FileError(FileErrorKind::PathNotFound, path);
-  CheckWritableTarget(path);
+  RejectFolderOrReadOnly(path);
   std::string tempName;
   Handle file(CreateTempBeside(path, tempName));
   try {

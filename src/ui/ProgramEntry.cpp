@@ -61,8 +61,10 @@ int ReportUsageError(const std::string& message, WindowToolkit& toolkit) {
 std::string GuiUsageText() {
   return std::string("Usage: ") + kProgramName +
          " [--port PORT] [--content PATH] [--version]\n"
-         "  --port PORT     auto (the default), direct, ppdev[:DEVICE] or\n"
-         "                  sim[:CHIP[,KEY=VALUE...]]; also LPT_EEPROM_PORT\n"
+         "  --port PORT     " +
+         kPortValues +
+         "\n"
+         "                  (default auto); also LPT_EEPROM_PORT\n"
          "  --content PATH  the image that the SPI write copies into the chip;\n"
          "                  also LPT_EEPROM_CONTENT (default " +
          DefaultContentPath() +

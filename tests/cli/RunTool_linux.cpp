@@ -1,8 +1,10 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -13,6 +15,8 @@ namespace lpt::test {
 
 namespace {
 
+constexpr uid_t kNobody = 65534;
+
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), {});
@@ -20,49 +24,63 @@ std::string Slurp(const std::string& path) {
   return text;
 }
 
-struct Bounds {
-  size_t memoryBytes = 0;  // 0: no limit
-  unsigned seconds = 0;    // 0: no alarm
+struct Started {
+  pid_t child = -1;
+  std::string outPath, errPath;
 };
 
-ToolRun Spawn(const std::string& program, const std::vector<std::string>& arguments,
+// Beside the folder, not in it: tests list the folder's files. tag keeps
+// the capture files of runs started together apart.
+Started Start(const std::string& program, const std::vector<std::string>& arguments,
               const std::string& folder, const std::map<std::string, std::string>& environment,
-              const Bounds& bounds) {
-  // Beside the folder, not in it: tests list the folder's files.
-  const std::string outPath = folder + ".stdout", errPath = folder + ".stderr";
-  const std::string& tool = program;
+              const ToolLimits& limits, const std::string& tag) {
+  Started started{-1, folder + tag + ".stdout", folder + tag + ".stderr"};
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(tool.c_str()));
+  argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
-  const pid_t child = fork();
-  if (child == 0) {
+  started.child = fork();
+  if (started.child == 0) {
     const int in = open("/dev/null", O_RDONLY);
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = open(started.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(started.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || chdir(folder.c_str()) != 0) _exit(127);
     dup2(in, STDIN_FILENO);
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
-    if (bounds.memoryBytes != 0) {
-      const rlimit limit{bounds.memoryBytes, bounds.memoryBytes};
+    if (limits.fileSizeCap != 0) {
+      // A write past the cap then fails with EFBIG instead of a signal.
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit cap{limits.fileSizeCap, limits.fileSizeCap};
+      if (setrlimit(RLIMIT_FSIZE, &cap) != 0) _exit(127);
+    }
+    if (limits.memoryBytes != 0) {
+      const rlimit limit{limits.memoryBytes, limits.memoryBytes};
       if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
     }
     // A pending alarm survives exec.
-    if (bounds.seconds != 0) alarm(bounds.seconds);
+    if (limits.seconds != 0) alarm(limits.seconds);
+    if (limits.asNobody &&
+        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+      _exit(127);
+    }
     unsetenv("LPT_EEPROM_PORT");
     for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-    execv(tool.c_str(), argv.data());
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
+  return started;
+}
+
+ToolRun Wait(const Started& started) {
   ToolRun run;
   int status = 0;
-  if (child > 0 && waitpid(child, &status, 0) == child) {
+  if (started.child > 0 && waitpid(started.child, &status, 0) == started.child) {
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
-  run.out = Slurp(outPath);
-  run.err = Slurp(errPath);
+  run.out = Slurp(started.outPath);
+  run.err = Slurp(started.errPath);
   return run;
 }
 
@@ -74,18 +92,38 @@ std::string ToolPath() {
 
 ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& folder,
                 const std::map<std::string, std::string>& environment) {
-  return Spawn(ToolPath(), arguments, folder, environment, {});
+  return Wait(Start(ToolPath(), arguments, folder, environment, {}, ""));
 }
 
 ToolRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                    const std::string& folder,
                    const std::map<std::string, std::string>& environment) {
-  return Spawn(program, arguments, folder, environment, {});
+  return Wait(Start(program, arguments, folder, environment, {}, ""));
 }
 
 ToolRun RunToolBounded(const std::vector<std::string>& arguments, const std::string& folder,
                        size_t memoryBytes, unsigned seconds) {
-  return Spawn(ToolPath(), arguments, folder, {}, {memoryBytes, seconds});
+  ToolLimits limits;
+  limits.memoryBytes = memoryBytes;
+  limits.seconds = seconds;
+  return Wait(Start(ToolPath(), arguments, folder, {}, limits, ""));
+}
+
+ToolRun RunToolLimited(const std::vector<std::string>& arguments, const std::string& folder,
+                       const ToolLimits& limits) {
+  return Wait(Start(ToolPath(), arguments, folder, {}, limits, ""));
+}
+
+std::vector<ToolRun> RunToolsTogether(const std::vector<std::vector<std::string>>& argumentLists,
+                                      const std::string& folder) {
+  std::vector<Started> started;
+  for (size_t i = 0; i < argumentLists.size(); ++i) {
+    started.push_back(
+        Start(ToolPath(), argumentLists[i], folder, {}, {}, ".run" + std::to_string(i)));
+  }
+  std::vector<ToolRun> runs;
+  for (const Started& one : started) runs.push_back(Wait(one));
+  return runs;
 }
 
 }  // namespace lpt::test

@@ -68,6 +68,61 @@ std::string ToolPath() {
   return path;
 }
 
+namespace {
+
+struct Started {
+  PROCESS_INFORMATION process{};
+  bool running = false;
+  HANDLE in = INVALID_HANDLE_VALUE, out = INVALID_HANDLE_VALUE, err = INVALID_HANDLE_VALUE;
+  std::wstring outPath, errPath;
+};
+
+// Beside the folder, not in it: tests list the folder's files. tag keeps
+// the capture files of runs started together apart.
+Started Start(const std::string& program, const std::vector<std::string>& arguments,
+              const std::string& folder, const std::string& tag) {
+  const std::wstring tool = Wide(program);
+  std::wstring commandLine = Quoted(tool);
+  for (const std::string& argument : arguments) commandLine += L" " + Quoted(Wide(argument));
+
+  Started started;
+  started.outPath = Wide(folder + tag + ".stdout");
+  started.errPath = Wide(folder + tag + ".stderr");
+  started.in = Inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
+  started.out = Inheritable(started.outPath, GENERIC_WRITE, CREATE_ALWAYS);
+  started.err = Inheritable(started.errPath, GENERIC_WRITE, CREATE_ALWAYS);
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = started.in;
+  startup.hStdOutput = started.out;
+  startup.hStdError = started.err;
+  started.running = CreateProcessW(tool.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                   nullptr, Wide(folder).c_str(), &startup, &started.process);
+  return started;
+}
+
+ToolRun Wait(Started& started) {
+  ToolRun run;
+  if (started.running) {
+    WaitForSingleObject(started.process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(started.process.hProcess, &code);
+    run.exitCode = static_cast<int>(code);
+    CloseHandle(started.process.hThread);
+    CloseHandle(started.process.hProcess);
+  }
+  CloseHandle(started.in);
+  CloseHandle(started.out);
+  CloseHandle(started.err);
+  run.out = Slurp(started.outPath);
+  run.err = Slurp(started.errPath);
+  return run;
+}
+
+}  // namespace
+
 ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& folder,
                 const std::map<std::string, std::string>& environment) {
   return RunProgram(ToolPath(), arguments, folder, environment);
@@ -76,46 +131,27 @@ ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& fo
 ToolRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                    const std::string& folder,
                    const std::map<std::string, std::string>& environment) {
-  const std::wstring tool = Wide(program);
-  std::wstring commandLine = Quoted(tool);
-  for (const std::string& argument : arguments) commandLine += L" " + Quoted(Wide(argument));
-
-  const std::wstring outPath = Wide(folder + ".stdout"), errPath = Wide(folder + ".stderr");
-  HANDLE in = Inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
-  HANDLE out = Inheritable(outPath, GENERIC_WRITE, CREATE_ALWAYS);
-  HANDLE err = Inheritable(errPath, GENERIC_WRITE, CREATE_ALWAYS);
-
   // The child copies this process's environment; the tests run one at a time.
   SetEnvironmentVariableW(L"LPT_EEPROM_PORT", nullptr);
   for (const auto& [name, value] : environment) {
     SetEnvironmentVariableW(Wide(name).c_str(), Wide(value).c_str());
   }
-
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in;
-  startup.hStdOutput = out;
-  startup.hStdError = err;
-  PROCESS_INFORMATION process{};
-  ToolRun run;
-  if (CreateProcessW(tool.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                     Wide(folder).c_str(), &startup, &process)) {
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    run.exitCode = static_cast<int>(code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-  }
+  Started started = Start(program, arguments, folder, "");
   for (const auto& [name, value] : environment)
     SetEnvironmentVariableW(Wide(name).c_str(), nullptr);
-  CloseHandle(in);
-  CloseHandle(out);
-  CloseHandle(err);
-  run.out = Slurp(outPath);
-  run.err = Slurp(errPath);
-  return run;
+  return Wait(started);
+}
+
+std::vector<ToolRun> RunToolsTogether(const std::vector<std::vector<std::string>>& argumentLists,
+                                      const std::string& folder) {
+  SetEnvironmentVariableW(L"LPT_EEPROM_PORT", nullptr);
+  std::vector<Started> started;
+  for (size_t i = 0; i < argumentLists.size(); ++i) {
+    started.push_back(Start(ToolPath(), argumentLists[i], folder, ".run" + std::to_string(i)));
+  }
+  std::vector<ToolRun> runs;
+  for (Started& one : started) runs.push_back(Wait(one));
+  return runs;
 }
 
 }  // namespace lpt::test

@@ -97,6 +97,20 @@ TEST_F(CliTest, ChipsListsTheCatalogueAndInfoReportsTheStartUp) {
                           "Port access: 0 ns per access (declared by the backend)", "ExeDir:"}) {
     EXPECT_NE(info.out.find(key), std::string::npos) << key << "\n" << info.out;
   }
+  EXPECT_EQ(info.out.find("0x71"), std::string::npos) << "the socket runs no probe\n" << info.out;
+}
+
+// A person who sees a read of port 0x71 in the report learns why, right
+// under the probe's line, whether the probe faulted here or not.
+TEST_F(CliTest, InfoSaysWhyTheProbeReadsPort0x71) {
+  const ToolRun info = Run({"info", "--port", "direct"});
+  const size_t probe = info.out.find("\nprobe: ");
+  ASSERT_NE(probe, std::string::npos) << Said(info);
+  const size_t next = info.out.find('\n', probe + 1);
+  ASSERT_NE(next, std::string::npos) << Said(info);
+  const std::string why = info.out.substr(next + 1, info.out.find('\n', next + 1) - next - 1);
+  EXPECT_NE(why.find("0x71"), std::string::npos) << Said(info);
+  EXPECT_NE(why.find("real-time clock"), std::string::npos) << Said(info);
 }
 
 }  // namespace lpt::test

@@ -29,6 +29,11 @@ TEST(ParsePortChoice, AcceptsEachKind) {
       // device= belongs to the driver chain and is taken out of the socket's text.
       {"sim:25040,device=/tmp/pp,time=virtual", Kind::Sim, "/tmp/pp", "25040,time=virtual"},
       {"sim:device=/tmp/pp,25040", Kind::Sim, "/tmp/pp", "25040"},
+      // The kind in any case, as -c takes the part; a device path as given.
+      {"AUTO", Kind::Auto, "/dev/parport0", ""},
+      {"Direct", Kind::Direct, "/dev/parport0", ""},
+      {"PPDEV:/dev/Parport1", Kind::Ppdev, "/dev/Parport1", ""},
+      {"SIM:93C66,ORG=16", Kind::Sim, "/dev/parport0", "93C66,ORG=16"},
   };
   for (const GoodChoice& c : cases) {
     SCOPED_TRACE(c.text);
@@ -48,7 +53,8 @@ TEST(ParsePortChoice, RefusesBadTextNamingIt) {
   } cases[] = {
       {"", "\"\""},
       {"lpt1", "\"lpt1\""},
-      {"AUTO", "\"AUTO\""},
+      {"AUTOMATIC", "\"AUTOMATIC\""},
+      {"Direct:0x378", "--base"},
       {"direct:0x378", "--base"},
       {"auto:x", "\"auto:x\""},
       {"ppdev:", "ppdev:"},
@@ -64,6 +70,14 @@ TEST(ParsePortChoice, RefusesBadTextNamingIt) {
     } catch (const UsageError& error) {
       EXPECT_NE(std::string(error.what()).find(c.named), std::string::npos) << error.what();
     }
+  }
+  // What it expects is written as the help writes it.
+  try {
+    ParsePortChoice("lpt1");
+  } catch (const UsageError& error) {
+    const std::string values = kPortValues;
+    EXPECT_NE(std::string(error.what()).find(values.substr(values.find("sim["))), std::string::npos)
+        << error.what();
   }
 }
 

@@ -106,7 +106,8 @@ TEST_F(PortProbeTest, DirectKindWithoutRightsFailsWithoutTryingPpdev) {
   EXPECT_FALSE(PortsEnabled);
   EXPECT_NE(message.find("ioperm(0x378, 3): " + refusal), std::string::npos) << message;
   EXPECT_EQ(message.find("ppdev /"), std::string::npos) << message;
-  EXPECT_NE(message.find("group lp"), std::string::npos) << message;
+  // Only direct access was tried: the advice points to ppdev.
+  EXPECT_NE(message.find("--port ppdev"), std::string::npos) << message;
   EXPECT_NE(PortAccessReport().find("driver: failed"), std::string::npos);
   nthardShutDown();
   EXPECT_FALSE(PortsEnabled);

@@ -158,5 +158,32 @@ TEST_F(SimPortTest, ShutDownStoresTheImageBack) {
   EXPECT_EQ(stored[99], 0x11);
 }
 
+// The image is claimed for as long as its socket exists: a second socket on
+// it, here or in another process, is refused by name; once the first is
+// gone the image is free again.
+TEST_F(SimPortTest, AnImageHasOneSocketAtATime) {
+  const std::filesystem::path image =
+      std::filesystem::temp_directory_path() /
+      ("lpt-simport-claim-" +
+       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".bin");
+  {
+    std::ofstream out(image, std::ios::binary);
+    out << std::string(512, '\x11');
+  }
+  const sim::SimConfig config = sim::ParseSimConfig("25040,time=virtual,image=" + image.string());
+  {
+    SimPort first(config);
+    try {
+      SimPort second(config);
+      ADD_FAILURE() << "a second socket took the image";
+    } catch (const UsageError& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find("\"" + image.string() + "\" is in use"), std::string::npos) << message;
+    }
+  }
+  EXPECT_NO_THROW(SimPort again(config));
+  std::filesystem::remove(image);
+}
+
 }  // namespace
 }  // namespace lpt

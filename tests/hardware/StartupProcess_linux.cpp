@@ -119,8 +119,7 @@ TEST_F(StartupProcess, RefusedAccessEndsWithCode2BeforeAnyPortWrite) {
   EXPECT_TRUE(Has(run.err, "direct access: the probe read of port 0x71 faulted")) << run.err;
   EXPECT_TRUE(Has(run.err, "ioperm(0x378, 3): " + refusal)) << run.err;
   EXPECT_TRUE(Has(run.err, "ppdev " + device + ": open: " + std::strerror(ENOENT))) << run.err;
-  EXPECT_TRUE(Has(run.err, "group lp")) << run.err;
-  EXPECT_TRUE(Has(run.err, "root")) << run.err;
+  EXPECT_TRUE(Has(run.err, "There is no " + device + ":")) << run.err;
   // The chain stopped inside nthard: no calibration, the started modules
   // shut down in reverse, and the socket never saw an access.
   EXPECT_TRUE(Has(run.out, "start nthard\nstop nthard\nstop NTPort\nstop FileUnit\nstop StrUnit\n"))
@@ -128,6 +127,39 @@ TEST_F(StartupProcess, RefusedAccessEndsWithCode2BeforeAnyPortWrite) {
   EXPECT_FALSE(Has(run.out, "start DelUnit")) << run.out;
   EXPECT_FALSE(Has(run.out, "LoopsPerMicrosecond")) << run.out;
   EXPECT_TRUE(Has(run.out, "sim accesses: 0\n")) << run.out;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// The attempts are listed once (the report leaves them to the error), and
+// the advice names the device that was tried and fits the user: root is
+// never told to run as root.
+TEST_F(StartupProcess, RefusedAccessIsExplainedOnceForTheDeviceTried) {
+  if (ioperm(0x378, 3, 1) == 0) {
+    ioperm(0x378, 3, 0);
+    GTEST_SKIP() << "the kernel grants ioperm here";
+  }
+  const bool kernelHasIoperm = errno != ENOSYS;
+  const std::string device = (folder_ / "parport7").string();
+  Outcome run = Start({"--port", "sim:25040,probe=fault,time=virtual,device=" + device});
+  EXPECT_EQ(run.exitCode, 2);
+  const std::string all = run.out + run.err;
+  EXPECT_EQ(Count(all, "ppdev " + device + ": open: "), 1u) << all;
+  EXPECT_EQ(Count(all, "ioperm(0x378, 3): "), 1u) << all;
+  EXPECT_EQ(Count(all, "No access to the parallel port"), 1u) << all;
+  EXPECT_TRUE(Has(run.err, "There is no " + device + ":")) << run.err;
+  EXPECT_FALSE(Has(all, "/dev/parport0")) << all;
+  if (geteuid() == 0) {
+    EXPECT_FALSE(Has(all, "run as root")) << all;
+    EXPECT_FALSE(Has(all, "run it as root")) << all;
+  } else {
+    // Root is worth a try only where the kernel has direct access at all.
+    EXPECT_EQ(Has(run.err, "Or run it as root"), kernelHasIoperm) << run.err;
+  }
 }
 
 TEST_F(StartupProcess, BadPortOptionsEndWithCode3BeforeStartUp) {

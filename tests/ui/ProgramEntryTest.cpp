@@ -74,6 +74,8 @@ TEST_F(ProgramEntryTest, OptionsWinOverTheEnvironment) {
     EXPECT_FALSE(options.help);
   }
   EXPECT_TRUE(ParseFrontEndOptions({"--help"}, nullptr, nullptr).help);
+  // The port values as the command line's help writes them.
+  EXPECT_NE(GuiUsageText().find(kPortValues), std::string::npos) << GuiUsageText();
 }
 
 TEST_F(ProgramEntryTest, EveryBadValueIsOneLineNamingIt) {
@@ -149,7 +151,8 @@ TEST_F(ProgramEntryTest, WithoutPortAccessItEndsWith2AndNoWindow) {
   // Only stderr had it: the window shows why in a box.
   ASSERT_EQ(toolkit_.messages.size(), 1u);
   EXPECT_NE(toolkit_.messages[0].find("No access to the parallel port"), std::string::npos);
-  EXPECT_NE(toolkit_.messages[0].find("group lp"), std::string::npos);
+  EXPECT_NE(toolkit_.messages[0].find("There is no /nonexistent/parport0"), std::string::npos)
+      << toolkit_.messages[0];
 #endif
   ASSERT_NE(ActiveSimPort(), nullptr);
   for (const sim::TraceEvent& event : ActiveSimPort()->socket().trace().events) {
@@ -199,8 +202,29 @@ TEST_F(ProgramEntryTest, AnImageThatCannotBeStoredIsNeverLostSilently) {
     EXPECT_NE(toolkit.messages[0].find("chip.bin"), std::string::npos) << toolkit.messages[0];
   }
   std::filesystem::permissions(image, perms::owner_read | perms::owner_write);
-  toolkit_.session = [&](TForm1&) { std::filesystem::permissions(image, perms::owner_read); };
-  EXPECT_EQ(ProgramMain({"--port", port}, nullptr, nullptr, toolkit_, &log_), kExitFileError);
+  // A session that only reads the chip has nothing to store.
+  {
+    FakeToolkit toolkit;
+    toolkit.session = [&](TForm1& form) {
+      std::filesystem::permissions(image, perms::owner_read);
+      form.Button1Click();
+      form.Button2Click();
+    };
+    EXPECT_EQ(ProgramMain({"--port", port}, nullptr, nullptr, toolkit, &log_), kExitOk);
+    EXPECT_TRUE(toolkit.messages.empty());
+    EXPECT_EQ(ReadBytes(image), Pattern(512));
+  }
+  std::filesystem::permissions(image, perms::owner_read | perms::owner_write);
+  const std::filesystem::path content = folder_.path() / "content.bin";
+  WriteBytes(content, Pattern(256, 0x61));
+  toolkit_.session = [&](TForm1& form) {
+    std::filesystem::permissions(image, perms::owner_read);
+    form.Button1Click();
+    form.Button3Click();
+  };
+  EXPECT_EQ(ProgramMain({"--port", port, "--content", content.string()}, nullptr, nullptr, toolkit_,
+                        &log_),
+            kExitFileError);
   EXPECT_EQ(toolkit_.windows, 1);
   ASSERT_EQ(toolkit_.messages.size(), 1u);
   EXPECT_NE(toolkit_.messages[0].find("not stored"), std::string::npos) << toolkit_.messages[0];

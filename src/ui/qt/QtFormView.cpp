@@ -14,27 +14,11 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "ui/CaptionFit.h"
+
 namespace lpt {
 
 namespace {
-
-// Faces nearest to the window's "MS Sans Serif" and the memo's "Courier
-// New", best first; the first one installed is taken.
-const char* const kSansFaces[] = {"MS Sans Serif", "Microsoft Sans Serif", "Arial",
-                                  "Liberation Sans", "DejaVu Sans"};
-const char* const kMonoFaces[] = {"Courier New", "Liberation Mono", "DejaVu Sans Mono"};
-// Smallest window font tried before captions are left to clip.
-constexpr int kSmallestPixelSize = 8;
-// Space kept between a widened control and its right-hand neighbour.
-constexpr int kControlGapPx = 4;
-
-QString FirstInstalled(const char* const* faces, size_t count, QFontDatabase::SystemFont fallback) {
-  for (size_t i = 0; i < count; ++i) {
-    if (QFontDatabase::hasFamily(QString::fromLatin1(faces[i])))
-      return QString::fromLatin1(faces[i]);
-  }
-  return QFontDatabase::systemFont(fallback).family();
-}
 
 QFont PixelFont(const QString& family, int pixelSize) {
   QFont font(family);
@@ -57,31 +41,32 @@ std::string FromQtText(const QString& text) {
   return result.toStdString();
 }
 
-// The width a push button needs to show caption whole in font.
-int NeededButtonWidth(const QPushButton& button, const QString& caption, const QFont& font) {
-  const QFontMetrics metrics(font);
-  QStyleOptionButton option;
-  option.initFrom(&button);
-  option.text = caption;
-  option.fontMetrics = metrics;
-  const QSize content(metrics.horizontalAdvance(caption), metrics.height());
-  return button.style()->sizeFromContents(QStyle::CT_PushButton, &option, content, &button).width();
-}
+// Measures with the style of the view's own push buttons.
+class QtCaptionMeasure final : public CaptionMeasure {
+ public:
+  explicit QtCaptionMeasure(const QPushButton& button) : button_(button) {}
 
-// How wide a control may grow to the right before it meets a control level
-// with it, or the window's edge.
-int RoomToRight(const TForm1& form, const Control& control, int clientWidth) {
-  int limit = clientWidth - kControlGapPx;
-  const int right = control.left + control.width;
-  for (const Control& other : form.controls()) {
-    const bool level =
-        other.top < control.top + control.height && control.top < other.top + other.height;
-    if (other.id != control.id && level && other.left >= right) {
-      limit = std::min(limit, other.left - kControlGapPx);
-    }
+  bool HasFace(const std::string& face) const override {
+    return QFontDatabase::hasFamily(QString::fromStdString(face));
   }
-  return limit - control.left;
-}
+
+  int ButtonWidth(const std::string& face, int pixelSize,
+                  const std::string& caption) const override {
+    const QFontMetrics metrics(PixelFont(QString::fromStdString(face), pixelSize));
+    const QString text = QString::fromStdString(caption);
+    QStyleOptionButton option;
+    option.initFrom(&button_);
+    option.text = text;
+    option.fontMetrics = metrics;
+    const QSize content(metrics.horizontalAdvance(text), metrics.height());
+    return button_.style()
+        ->sizeFromContents(QStyle::CT_PushButton, &option, content, &button_)
+        .width();
+  }
+
+ private:
+  const QPushButton& button_;
+};
 
 }  // namespace
 
@@ -159,42 +144,22 @@ void QtFormView::CreateControls() {
 }
 
 void QtFormView::ChooseFonts() {
-  const QString family =
-      FirstInstalled(kSansFaces, std::size(kSansFaces), QFontDatabase::GeneralFont);
-  const bool designedFaceInstalled = family == QLatin1String(kFormFont.face);
-  int chosen = kFormFont.pixelHeight;
-  std::array<int, kControlCount> widths{};
-  for (int size = kFormFont.pixelHeight; size >= kSmallestPixelSize; --size) {
-    const QFont font = PixelFont(family, size);
-    bool fits = true;
-    for (const Control& control : form_.controls()) {
-      widths[static_cast<size_t>(control.id)] = control.width;
-      if (control.kind != ControlKind::PushButton || !control.visible) continue;
-      const auto* button = static_cast<QPushButton*>(widgetFor(control.id));
-      const int needed = NeededButtonWidth(*button, QString::fromStdString(control.text), font);
-      if (needed <= control.width) continue;
-      if (needed <= RoomToRight(form_, control, width())) {
-        widths[static_cast<size_t>(control.id)] = needed;
-      } else {
-        fits = false;
-      }
-    }
-    chosen = size;
-    // The real face keeps its size and the layout as designed.
-    if (fits || designedFaceInstalled) break;
-  }
-
-  setFont(PixelFont(family, chosen));
+  const QtCaptionMeasure measure(*static_cast<QPushButton*>(widgetFor(ControlId::Button1)));
+  const FontFit fit =
+      FitCaptions(form_, width(), measure, kFormFaces,
+                  QFontDatabase::systemFont(QFontDatabase::GeneralFont).family().toStdString());
+  const QString family = QString::fromStdString(fit.face);
+  setFont(PixelFont(family, fit.pixelSize));
   for (const Control& control : form_.controls()) {
-    QWidget* widget = widgetFor(control.id);
-    widget->resize(designedFaceInstalled ? control.width : widths[static_cast<size_t>(control.id)],
-                   control.height);
+    widgetFor(control.id)->resize(fit.widths[static_cast<size_t>(control.id)], control.height);
   }
-  QFont memoFont(FirstInstalled(kMonoFaces, std::size(kMonoFaces), QFontDatabase::FixedFont));
+  QFont memoFont(QString::fromStdString(FirstInstalledFace(
+      kMemoFaces, measure,
+      QFontDatabase::systemFont(QFontDatabase::FixedFont).family().toStdString())));
   memoFont.setPixelSize(kMemoFont.pixelHeight);
   memoFont.setStyleHint(QFont::TypeWriter);
   widgetFor(ControlId::Memo1)->setFont(memoFont);
-  fontChoice_ = {family, chosen};
+  fontChoice_ = {family, fit.pixelSize};
 }
 
 void QtFormView::ApplyText(const Control& control) {

@@ -1,7 +1,7 @@
 #pragma once
 // Qt as the program entry's toolkit: the application object, the window's
-// message loop, and a box for a failure once the application exists (option
-// errors come before it and go to stderr alone).
+// message loop, and a box for a failure, also for a bad option found before
+// start-up (on stderr too, and there alone where no display is at hand).
 #include <QApplication>
 #include <memory>
 
@@ -17,6 +17,8 @@ class QtToolkit : public WindowToolkit {
   void ShowMessage(const std::string& text, bool isError) override;
 
  private:
+  void MakeApplication();
+
   int& argc_;
   char** argv_;
   std::unique_ptr<QApplication> application_;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/FileUnit.h"
+#include "ui/CaptionFit.h"
 #include "ui/win32/WideText.h"
 
 namespace lpt {
@@ -17,12 +18,75 @@ constexpr int kFirstControlId = 100;
 constexpr int kPointsPerInch = 72;
 constexpr const wchar_t* kViewProperty = L"lpt.Win32FormView";
 
-HFONT MakeFont(const FontStyle& choice, BYTE charset) {
+// Each side of a push button: its 2-pixel raised frame, the focus rectangle
+// just inside it and a pixel's gap to the caption.
+constexpr int kButtonMarginPx = 4;
+// A greyed caption is drawn embossed, its light copy a pixel to the right.
+constexpr int kEmbossPx = 1;
+
+HFONT MakeFont(const std::string& face, int pixelHeight, BYTE charset, BYTE pitchAndFamily) {
   // A negative height asks for the character height, as a point size does.
-  return CreateFontW(-choice.pixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, charset,
-                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                     DEFAULT_PITCH | FF_DONTCARE, WideFromUtf8(choice.face).c_str());
+  return CreateFontW(-pixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, charset,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, pitchAndFamily,
+                     WideFromUtf8(face).c_str());
 }
+
+int CALLBACK NoteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;  // one is enough
+}
+
+// Measures on a screen device context, in the Cyrillic set the captions need
+// (a bitmap MS Sans Serif has one code page, and it may not be that one).
+class Win32CaptionMeasure final : public CaptionMeasure {
+ public:
+  Win32CaptionMeasure() : dc_(GetDC(nullptr)) {}
+  ~Win32CaptionMeasure() override { ReleaseDC(nullptr, dc_); }
+  Win32CaptionMeasure(const Win32CaptionMeasure&) = delete;
+  Win32CaptionMeasure& operator=(const Win32CaptionMeasure&) = delete;
+
+  bool HasFace(const std::string& face) const override {
+    LOGFONTW wanted{};
+    wanted.lfCharSet = RUSSIAN_CHARSET;
+    const std::wstring name = WideFromUtf8(face);
+    if (name.size() >= LF_FACESIZE) return false;
+    name.copy(wanted.lfFaceName, name.size());
+    bool found = false;
+    EnumFontFamiliesExW(dc_, &wanted, NoteFace, reinterpret_cast<LPARAM>(&found), 0);
+    return found;
+  }
+
+  int ButtonWidth(const std::string& face, int pixelSize,
+                  const std::string& caption) const override {
+    return TextWidth(face, pixelSize, caption) + 2 * kButtonMarginPx + kEmbossPx;
+  }
+
+  // The face the system gives where none of ours is installed: what it puts
+  // in place of the form's own.
+  std::string Substitute(const FontStyle& style) const {
+    HFONT font = MakeFont(style.face, style.pixelHeight, RUSSIAN_CHARSET, DEFAULT_PITCH);
+    HGDIOBJ old = SelectObject(dc_, font);
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc_, LF_FACESIZE, face);
+    SelectObject(dc_, old);
+    DeleteObject(font);
+    return face[0] != L'\0' ? Utf8FromWide(face) : style.face;
+  }
+
+ private:
+  int TextWidth(const std::string& face, int pixelSize, const std::string& text) const {
+    HFONT font = MakeFont(face, pixelSize, RUSSIAN_CHARSET, DEFAULT_PITCH | FF_DONTCARE);
+    HGDIOBJ old = SelectObject(dc_, font);
+    const std::wstring wide = WideFromUtf8(text);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc_, wide.c_str(), static_cast<int>(wide.size()), &extent);
+    SelectObject(dc_, old);
+    DeleteObject(font);
+    return extent.cx;
+  }
+
+  HDC dc_;
+};
 
 const wchar_t* ClassFor(ControlKind kind) {
   switch (kind) {
@@ -75,14 +139,14 @@ std::wstring ProgramTitle() {
 }  // namespace
 
 Win32FormView::Win32FormView(TForm1& form, HINSTANCE instance)
+    : Win32FormView(form, instance, kFormFaces) {}
+
+Win32FormView::Win32FormView(TForm1& form, HINSTANCE instance, std::span<const char* const> faces)
     : form_(form), instance_(instance), errorTitle_(ProgramTitle()) {
-  // The captions are Russian: the Cyrillic set is asked for even where the
-  // system's own set is another (a bitmap MS Sans Serif has one code page).
-  formFont_ = MakeFont(kFormFont, RUSSIAN_CHARSET);
-  memoFont_ = MakeFont(kMemoFont, kMemoFont.cyrillic ? RUSSIAN_CHARSET : DEFAULT_CHARSET);
   window_ = CreateWindowExW(WS_EX_CONTROLPARENT, kFormWindowClass,
                             WideFromUtf8(kFormCaption).c_str(), WS_OVERLAPPEDWINDOW, kFormLeft,
                             kFormTop, kFormWidth, kFormHeight, nullptr, nullptr, instance_, this);
+  ChooseFonts(faces);
   CreateControls();
   Refresh();
 }
@@ -107,6 +171,23 @@ void Win32FormView::RegisterWindowClass(HINSTANCE instance) {
   RegisterClassExW(&windowClass);
 }
 
+void Win32FormView::ChooseFonts(std::span<const char* const> faces) {
+  const Win32CaptionMeasure measure;
+  RECT client{};
+  GetClientRect(window_, &client);
+  const FontFit fit =
+      FitCaptions(form_, client.right - client.left, measure, faces, measure.Substitute(kFormFont));
+  // The captions are Russian: the Cyrillic set is asked for even where the
+  // system's own set is another.
+  formFont_ = MakeFont(fit.face, fit.pixelSize, RUSSIAN_CHARSET, DEFAULT_PITCH | FF_DONTCARE);
+  widths_ = fit.widths;
+  fontChoice_ = {fit.face, fit.pixelSize};
+  const std::string memoFace = FirstInstalledFace(kMemoFaces, measure, kMemoFont.face);
+  memoFont_ =
+      MakeFont(memoFace, kMemoFont.pixelHeight,
+               kMemoFont.cyrillic ? RUSSIAN_CHARSET : DEFAULT_CHARSET, FIXED_PITCH | FF_MODERN);
+}
+
 void Win32FormView::CreateControls() {
   // Windows takes the tab order from the order of creation.
   std::vector<const Control*> order;
@@ -120,7 +201,7 @@ void Win32FormView::CreateControls() {
     const size_t index = static_cast<size_t>(control->id);
     HWND child = CreateWindowExW(
         ExStyleFor(control->kind), ClassFor(control->kind), WideFromUtf8(control->text).c_str(),
-        StyleFor(*control), control->left, control->top, control->width, control->height, window_,
+        StyleFor(*control), control->left, control->top, widths_[index], control->height, window_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + index)), instance_, nullptr);
     SendMessageW(child, WM_SETFONT,
                  reinterpret_cast<WPARAM>(control->ownFont ? memoFont_ : formFont_), FALSE);

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "ui/RunHandler.h"
@@ -17,9 +18,17 @@ namespace lpt {
 // The window class, as the form's class is named.
 inline constexpr const wchar_t* kFormWindowClass = L"TForm1";
 
+struct Win32FontChoice {
+  std::string face;
+  int pixelSize = 0;
+};
+
 class Win32FormView {
  public:
   Win32FormView(TForm1& form, HINSTANCE instance);
+  // With the window font taken from faces (best first) in place of the
+  // faces nearest to MS Sans Serif.
+  Win32FormView(TForm1& form, HINSTANCE instance, std::span<const char* const> faces);
   ~Win32FormView();
   Win32FormView(const Win32FormView&) = delete;
   Win32FormView& operator=(const Win32FormView&) = delete;
@@ -31,9 +40,15 @@ class Win32FormView {
   // the window has been closed and destroyed.
   void Run();
 
+  HWND window() const { return window_; }
+  HWND controlFor(ControlId id) const { return controls_[static_cast<size_t>(id)]; }
+  // The window's font: the face and character height it settled on.
+  const Win32FontChoice& fontChoice() const { return fontChoice_; }
+
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void ChooseFonts(std::span<const char* const> faces);
   void CreateControls();
   void Dispatch(const std::function<void()>& handler);
   void Refresh();
@@ -48,6 +63,8 @@ class Win32FormView {
   HFONT formFont_ = nullptr;
   HFONT memoFont_ = nullptr;
   std::array<HWND, kControlCount> controls_{};
+  std::array<int, kControlCount> widths_{};
+  Win32FontChoice fontChoice_;
   std::array<uint32_t, kControlCount> shown_{};
   std::wstring errorTitle_;
 };
