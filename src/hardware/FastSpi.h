@@ -65,10 +65,10 @@ class FastSpi {
   // address.
   void WaitReady(uint32_t address);
 
+ private:
   // How long a poll waits before it gives up: several datasheet cycles.
   uint64_t busyTimeoutNs() const;
 
- private:
   void BeginFrame(bool firstBit);
   void EndFrame();
   void Rise();

@@ -57,12 +57,12 @@ class FastMicrowire {
   // once, which no chip does right after a programming instruction.
   uint64_t lastPollSamples() const { return pollSamples_; }
 
+ private:
   // How long the poll after each instruction waits before it gives up.
   uint64_t writeTimeoutNs() const;
   uint64_t eraseAllTimeoutNs() const;
   uint64_t writeAllTimeoutNs() const;
 
- private:
   void Start();
   void Rise();
   void FallWith(bool nextBit);

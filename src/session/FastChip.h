@@ -33,7 +33,6 @@ class FastChip {
   const AccessProfile& profile() const { return profile_; }
   // The page the writes split at: --page, else the catalogue's.
   uint32_t pageBytes() const { return pageBytes_; }
-  uint64_t accessNs() const { return lines_.accessNs(); }
 
  private:
   AccessProfile profile_;
