@@ -26,7 +26,7 @@ struct ImageOptions : RangeChoice {
   bool truncate = false;
 };
 
-// -c, --port, --base, --org, --trace, --yes, -q, -v.
+// -c, --port, --base, --org, --trace, --yes, --force, -q, -v.
 void AddChipOptions(CLI::App& command, ChipOptions& options);
 // --format, --word-order, --offset, --length; --pad and --truncate when
 // the command reads an image file.

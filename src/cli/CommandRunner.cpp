@@ -41,7 +41,7 @@ int Reported(const std::function<int()>& run) {
     return kExitNoPortAccess;  // the start-up chain has shown why
   } catch (const ChipNotAnswering& error) {
     ReportError(error.what());
-    return kExitNoPortAccess;
+    return kExitChipCheck;
   } catch (const PortFault& error) {
     ReportError(std::string("the port failed: ") + error.what());
     return kExitNoPortAccess;

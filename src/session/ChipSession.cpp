@@ -10,6 +10,8 @@
 #include "hardware/nthard.h"
 #include "program/ExitCodes.h"
 #include "program/Modules.h"
+#include "session/ChipAccess.h"
+#include "session/ChipGuard.h"
 #include "sim/Vcd.h"
 #include "support/BinaryFile.h"
 #include "support/RunErrors.h"
@@ -20,12 +22,12 @@ namespace {
 
 constexpr const char* kPortVariable = "LPT_EEPROM_PORT";
 
-PortChoice ChosenPort(const SessionOptions& options, const ChipPlan& plan) {
+PortChoice ChosenPort(const SessionOptions& options, std::string_view simChip) {
   // "sim" alone, or sim options without a chip, simulate the chip the
   // command names; a chip given after "sim:" stays (a wrong part can be
   // tried on purpose).
   PortChoice port = PortChoiceFrom(options.port ? &*options.port : nullptr,
-                                   std::getenv(kPortVariable), plan.chip.name);
+                                   std::getenv(kPortVariable), simChip);
   if (options.base) port.base = ParsePortBase(*options.base);
   if (port.kind == PortChoice::Kind::Sim) {
     if (!options.trace.empty()) CheckOutputFile(options.trace, "--trace");
@@ -77,7 +79,18 @@ void CheckOutputFile(const std::string& path, const std::string& what) {
 ChipSession::ChipSession(const SessionOptions& options, const ChipPlan& plan,
                          const std::string& change, SessionUi& ui)
     : options_(options), ui_(ui), chain_(StandardModules()) {
-  const PortChoice port = ChosenPort(options, plan);
+  Open(plan.chip.name, change, &plan);
+}
+
+ChipSession::ChipSession(const SessionOptions& options, const std::string& change, SessionUi& ui)
+    : options_(options), ui_(ui), chain_(StandardModules()) {
+  Open(sim::kDefaultSimChip, change, nullptr);
+}
+
+void ChipSession::Open(std::string_view simChip, const std::string& change, const ChipPlan* plan) {
+  const SessionOptions& options = options_;
+  SessionUi& ui = ui_;
+  const PortChoice port = ChosenPort(options, simChip);
   ConfigurePorts(port);
   if (sim::Trace* trace = ActivePort->RegisterTrace()) {
     // Only a requested trace is kept: a long job would otherwise hold
@@ -97,6 +110,11 @@ ChipSession::ChipSession(const SessionOptions& options, const ChipPlan& plan,
   powered_ = true;
   try {
     PowerOn();
+    if (plan != nullptr) {
+      const std::string problem = CheckChipAnswers(*plan);
+      if (!problem.empty() && !options.force) throw ChipNotAnswering(problem);
+      if (!problem.empty()) ui.Warn("going on regardless, as asked: " + problem);
+    }
   } catch (...) {
     // No destructor runs for a half-made session: power down here.
     try {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "program/Modules.h"
 #include "session/ChipPlan.h"
@@ -19,6 +20,7 @@ struct SessionOptions {
   std::string trace;     // VCD of the simulated socket, written at the end
   bool yes = false;      // a change on a real port goes ahead without asking
   bool verbose = false;  // the port start-up report goes to the front end
+  bool force = false;    // a socket that fails the check before the command is used anyway
 };
 
 // The start-up chain could not get port access; it has said why.
@@ -32,10 +34,15 @@ class ChipSession {
   // Chooses the port from --port, LPT_EEPROM_PORT and --base (a bad value
   // throws UsageError before any port access); on a real port asks ui before
   // a command that changes the chip (change says what it does, empty for
-  // reads); starts the modules (NoPortAccess) and powers the socket. options
-  // and ui must outlive the session.
+  // reads); starts the modules (NoPortAccess) and powers the socket. Then
+  // checks that the socket answers as the plan's part would
+  // (CheckChipAnswers): where it does not, throws ChipNotAnswering, or with
+  // force warns and goes on. options and ui must outlive the session.
   ChipSession(const SessionOptions& options, const ChipPlan& plan, const std::string& change,
               SessionUi& ui);
+  // A session on whatever the socket holds, no part chosen and so no check
+  // (detect): "sim" alone simulates the simulated socket's default chip.
+  ChipSession(const SessionOptions& options, const std::string& change, SessionUi& ui);
   ~ChipSession();
   ChipSession(const ChipSession&) = delete;
   ChipSession& operator=(const ChipSession&) = delete;
@@ -48,6 +55,8 @@ class ChipSession {
   void Close();
 
  private:
+  void Open(std::string_view simChip, const std::string& change, const ChipPlan* plan);
+
   const SessionOptions& options_;
   SessionUi& ui_;
   ModuleChain chain_;
