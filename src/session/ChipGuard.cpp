@@ -10,8 +10,8 @@ namespace {
 
 // The one-byte READ from 0 and the 16-bit READ from 0x100 that the width
 // check compares: a few bytes each, a few milliseconds in all.
-constexpr uint32_t kGuardNarrowBytes = 10;
-constexpr uint32_t kGuardCompareBytes = 8;
+constexpr uint32_t kGuardNarrowBytes = 6;
+constexpr uint32_t kGuardCompareBytes = 4;
 
 constexpr const char* kNothingAnswers =
     "no chip answers: the data-out line reads high; check the chip's seating and the socket's "

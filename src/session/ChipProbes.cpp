@@ -34,6 +34,15 @@ std::vector<uint8_t> ReadFramed(int addressBytes, int32_t address, uint32_t coun
   return bytes;
 }
 
+// WRDI as a frame of its own, without the reference path's pause after it:
+// WRDI starts no write cycle, and the pause guards a WP change that does
+// not follow here.
+void SendWriteDisable() {
+  SetSelect(false);
+  SpiSendByte(kSpiWriteDisable);
+  SetSelect(true);
+}
+
 }  // namespace
 
 bool SpiStatusProbe::answers() const {
@@ -46,7 +55,7 @@ SpiStatusProbe ProbeSpiStatus() {
   probe.before = SpiReadStatus();
   SpiWriteEnable();
   probe.enabled = SpiReadStatus();
-  SpiWriteDisable();
+  SendWriteDisable();
   probe.disabled = SpiReadStatus();
   return probe;
 }
