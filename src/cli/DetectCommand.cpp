@@ -99,8 +99,8 @@ int run_detect(const DetectOptions& options) {
   }
   for (const MarkerProbe& probe : detection.probes) {
     if (!probe.restored) {
-      ReportError("the write probe could not restore the byte at " +
-                  std::to_string(probe.address) + ": it was " + std::to_string(probe.original));
+      ReportError("the write probe could not restore the byte at " + std::to_string(probe.address) +
+                  ": it was " + std::to_string(probe.original));
       return kExitVerifyMismatch;
     }
   }

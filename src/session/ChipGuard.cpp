@@ -55,9 +55,9 @@ std::string CheckSpi(const ChipPlan& plan) {
   const SpiWidthProbe width = ProbeSpiAddressWidth(kGuardNarrowBytes, kGuardCompareBytes);
   if (!width.addressBytes || *width.addressBytes == plan.chip.spiAddressBytes) return "";
   return "the chip in the socket takes " + AddressBytesText(*width.addressBytes) + ", where " +
-         ChipLabel(plan) + " takes " + AddressBytesText(plan.chip.spiAddressBytes) + " (" +
-         width.why + "): it is a " + PartNames(SpiPartsTaking(*width.addressBytes)) +
-         "; choose that part (lpt-eeprom detect tells which)";
+         ChipLabel(plan) + " takes " + AddressBytesText(plan.chip.spiAddressBytes) + ": " +
+         width.why + "; it is a " + PartNames(SpiPartsTaking(*width.addressBytes)) +
+         "; choose the part in the socket (lpt-eeprom detect tells which)";
 }
 
 std::string CheckMicrowire(const ChipPlan& plan) {

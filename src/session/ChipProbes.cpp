@@ -98,8 +98,9 @@ SpiWidthProbe ProbeSpiAddressWidth(uint32_t narrowBytes, uint32_t compareBytes) 
   const std::vector<uint8_t> wide = ReadFramed(2, kWideCompareAddress, compareBytes);
   if (std::any_of(wide.begin(), wide.end(), [](uint8_t byte) { return byte != kFloating; })) {
     probe.addressBytes = 2;
-    probe.why = "a READ with a 16-bit address from 0x100 found data where a part with one "
-                "address byte shows 0xFF";
+    probe.why =
+        "a READ with a 16-bit address from 0x100 found data where a part with one "
+        "address byte shows 0xFF";
     return probe;
   }
   probe.why = "every byte read 0xFF, which parts with either address width show alike";
@@ -138,10 +139,10 @@ std::vector<ChipInfo> MicrowirePartsTaking(std::optional<int> bitsOrgHigh,
   for (const ChipInfo& chip : kCatalogue) {
     if (chip.family != ChipFamily::Microwire93) continue;
     // The width each ORG level gives: the part's own where it has no ORG pin.
-    const int high = chip.organisation == Organisation::X8Only ? chip.addressBitsX8
-                                                               : chip.addressBitsX16;
-    const int low = chip.organisation == Organisation::X16Only ? chip.addressBitsX16
-                                                               : chip.addressBitsX8;
+    const int high =
+        chip.organisation == Organisation::X8Only ? chip.addressBitsX8 : chip.addressBitsX16;
+    const int low =
+        chip.organisation == Organisation::X16Only ? chip.addressBitsX16 : chip.addressBitsX8;
     if (high == *bitsOrgHigh && low == *bitsOrgLow) parts.push_back(chip);
   }
   return parts;

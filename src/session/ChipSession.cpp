@@ -26,8 +26,8 @@ PortChoice ChosenPort(const SessionOptions& options, std::string_view simChip) {
   // "sim" alone, or sim options without a chip, simulate the chip the
   // command names; a chip given after "sim:" stays (a wrong part can be
   // tried on purpose).
-  PortChoice port = PortChoiceFrom(options.port ? &*options.port : nullptr,
-                                   std::getenv(kPortVariable), simChip);
+  PortChoice port =
+      PortChoiceFrom(options.port ? &*options.port : nullptr, std::getenv(kPortVariable), simChip);
   if (options.base) port.base = ParsePortBase(*options.base);
   if (port.kind == PortChoice::Kind::Sim) {
     if (!options.trace.empty()) CheckOutputFile(options.trace, "--trace");

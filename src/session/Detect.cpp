@@ -41,8 +41,8 @@ using BlockReader = std::function<std::vector<uint8_t>(uint32_t at, uint32_t cou
 
 // One cell of the memory as the write probe sees it: a byte, or a 93xx word.
 struct CellAccess {
-  uint32_t mask;                                      // 0xFF or 0xFFFF
-  std::function<uint32_t(uint32_t at)> read;          // at in cells
+  uint32_t mask;                                           // 0xFF or 0xFFFF
+  std::function<uint32_t(uint32_t at)> read;               // at in cells
   std::function<void(uint32_t at, uint32_t value)> write;  // returns after the cycle
   uint32_t cellBytes;
 };
@@ -94,8 +94,8 @@ SizeEvidence SizeFromRepeats(const std::vector<uint32_t>& sizes, const BlockRead
   std::map<uint32_t, bool> repeats;
   for (uint32_t boundary : boundaries) {
     const uint32_t count = std::min(sampleBytes, boundary);
-    repeats[boundary] = read(boundary, count) == std::vector<uint8_t>(first.begin(),
-                                                                      first.begin() + count);
+    repeats[boundary] =
+        read(boundary, count) == std::vector<uint8_t>(first.begin(), first.begin() + count);
   }
   for (uint32_t size : sizes) {
     const bool fits = std::all_of(boundaries.begin(), boundaries.end(), [&](uint32_t boundary) {
@@ -152,11 +152,11 @@ std::string ValueText(uint32_t value, uint32_t mask) {
 
 std::string MarkerText(const MarkerProbe& probe, const CellAccess& cell, const std::string& unit) {
   std::string text = "write probe: wrote " + ValueText(probe.marker, cell.mask) + " at " + unit +
-                     Hex(probe.address) + " where " + ValueText(probe.original, cell.mask) +
-                     " was";
+                     Hex(probe.address) + " where " + ValueText(probe.original, cell.mask) + " was";
   if (!probe.took) {
-    text += ", and it did not read back (the chip refused the write: block protection, or a "
-            "faulty chip)";
+    text +=
+        ", and it did not read back (the chip refused the write: block protection, or a "
+        "faulty chip)";
   } else {
     text += probe.aliased ? ", and it showed at 0 too (the memory wraps there)"
                           : ", and 0 kept its own content (the memory goes on past it)";
@@ -185,9 +185,9 @@ void ProbeSize(SizeEvidence& evidence, const CellAccess& cell, const std::string
     }
     if (evidence.sizes.size() == 1) {
       evidence.certainty = Certainty::Certain;
-      evidence.why = probe.aliased ? "a marker written at " + unit + Hex(probe.address) +
-                                         " showed at 0"
-                                   : "markers written at the boundaries never showed at 0";
+      evidence.why = probe.aliased
+                         ? "a marker written at " + unit + Hex(probe.address) + " showed at 0"
+                         : "markers written at the boundaries never showed at 0";
     }
   }
 }
@@ -213,7 +213,8 @@ void NameParts(Detection& detection, const std::vector<ChipInfo>& fitting,
 std::string PartLine(const Detection& detection) {
   if (detection.part) {
     std::string text = "part: " + std::string(detection.part->name);
-    if (!detection.part->alias.empty()) text += " (also " + std::string(detection.part->alias) + ")";
+    if (!detection.part->alias.empty())
+      text += " (also " + std::string(detection.part->alias) + ")";
     return text + ", " + CertaintyText(detection.certainty);
   }
   if (detection.candidates.empty()) return "part: none in the catalogue fits";
@@ -302,8 +303,8 @@ void DetectSpi(Detection& detection, const DetectRequest& request, const CancelF
   detection.state = SocketState::Chip;
   detection.family = ChipFamily::Spi25;
   const SpiStatusProbe& status = detection.status;
-  std::string answer = "a 25-series chip answers: status register " + HexText(status.before, 2) +
-                       " (idle";
+  std::string answer =
+      "a 25-series chip answers: status register " + HexText(status.before, 2) + " (idle";
   if ((status.before & kSpiStatusWpen) != 0) answer += ", WPEN set";
   const int protection = (status.before & (kSpiStatusBp0 | kSpiStatusBp1)) >> kSpiStatusBpShift;
   if (protection != 0) {
@@ -367,9 +368,9 @@ void DetectSpi(Detection& detection, const DetectRequest& request, const CancelF
     const BlockReader narrowRead = [&narrow](uint32_t at, uint32_t count) {
       return std::vector<uint8_t>(narrow.begin() + at, narrow.begin() + at + count);
     };
-    SizeEvidence evidence =
-        bytes == 1 ? SizeFromRepeats(SizesOf(fitting), narrowRead, kNarrowReachBytes)
-                   : SizeFromRepeats(SizesOf(fitting), wideRead, kWideBlockBytes);
+    SizeEvidence evidence = bytes == 1
+                                ? SizeFromRepeats(SizesOf(fitting), narrowRead, kNarrowReachBytes)
+                                : SizeFromRepeats(SizesOf(fitting), wideRead, kWideBlockBytes);
     SizeLine(detection, evidence);
     if (request.writeProbe && evidence.sizes.size() > 1) {
       ProbeSize(evidence, SpiCells(bytes), "", detection.probes, detection.findings, cancel);
@@ -409,14 +410,13 @@ uint32_t MwReadCell(uint32_t word) {
   return MwWordBits == 16 ? uint32_t{bytes[0]} | (uint32_t{bytes[1]} << 8) : bytes[0];
 }
 
-void DetectMicrowire(Detection& detection, const DetectRequest& request,
-                     const CancelFlag& cancel) {
+void DetectMicrowire(Detection& detection, const DetectRequest& request, const CancelFlag& cancel) {
   detection.state = SocketState::Chip;
   detection.family = ChipFamily::Microwire93;
   const int high = *detection.bitsOrgHigh, low = *detection.bitsOrgLow;
-  detection.findings.push_back(
-      "a 93-series chip answers: the dummy 0 of a READ comes after " + std::to_string(high) +
-      " address bits with ORG high and after " + std::to_string(low) + " with ORG low");
+  detection.findings.push_back("a 93-series chip answers: the dummy 0 of a READ comes after " +
+                               std::to_string(high) + " address bits with ORG high and after " +
+                               std::to_string(low) + " with ORG low");
   const std::vector<ChipInfo> fitting = MicrowirePartsTaking(high, low);
   if (fitting.empty()) {
     detection.findings.push_back("no part in the catalogue takes these widths");
@@ -454,11 +454,10 @@ void DetectMicrowire(Detection& detection, const DetectRequest& request,
   if (request.writeProbe && evidence.sizes.size() > 1) {
     uint32_t cycleMs = 0;
     for (const ChipInfo& part : fitting) cycleMs = std::max(cycleMs, part.twcMaxMs);
-    const CellAccess cell{wordBits == 16 ? 0xFFFFu : 0xFFu, MwReadCell,
-                          [cycleMs](uint32_t at, uint32_t value) {
-                            MwWriteWaited(at, value, cycleMs);
-                          },
-                          bytesPerWord};
+    const CellAccess cell{
+        wordBits == 16 ? 0xFFFFu : 0xFFu, MwReadCell,
+        [cycleMs](uint32_t at, uint32_t value) { MwWriteWaited(at, value, cycleMs); },
+        bytesPerWord};
     MwEraseWriteEnable();
     ProbeSize(evidence, cell, wordBits == 16 ? "word " : "byte ", detection.probes,
               detection.findings, cancel);
@@ -521,8 +520,8 @@ Detection DetectChip(const DetectRequest& request, const CancelFlag& cancel) {
           "data-out stuck low: the status register reads 0x00 and never shows its write-enable "
           "latch, and a 93-series READ sees the line low before any address bit; check the line "
           "for a short to ground and that the chip sits the right way round");
-    } else if (status.allHigh() && !high.addressBits && !low.addressBits &&
-               !high.lowFromStart && !low.lowFromStart) {
+    } else if (status.allHigh() && !high.addressBits && !low.addressBits && !high.lowFromStart &&
+               !low.lowFromStart) {
       detection.state = SocketState::NothingAnswers;
       detection.findings.push_back(
           "nothing answers: the data-out line reads high (status 0xFF, every byte 0xFF, no "
@@ -532,8 +531,8 @@ Detection DetectChip(const DetectRequest& request, const CancelFlag& cancel) {
       detection.findings.push_back(
           "something drives data-out, but not as a chip of either family: the 25-series status "
           "register read " +
-          HexText(status.before, 2) + ", " + HexText(status.enabled, 2) + " after write enable and " +
-          HexText(status.disabled, 2) +
+          HexText(status.before, 2) + ", " + HexText(status.enabled, 2) +
+          " after write enable and " + HexText(status.disabled, 2) +
           " after write disable, and a 93-series READ showed no dummy 0 at both ORG levels; check "
           "the chip's seating and that it is a part lpt-eeprom chips lists");
     }

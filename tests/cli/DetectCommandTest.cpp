@@ -46,8 +46,8 @@ TEST_F(CliTest, DetectNamesThePartAndHowSureOrThatNothingAnswers) {
   EXPECT_EQ(empty.out.rfind("nothing answers: the data-out line reads high", 0), 0u) << Said(empty);
   const ToolRun emptyJson = Run({"detect", "--json", "--port", "sim:empty,time=virtual"});
   EXPECT_EQ(emptyJson.exitCode, 5) << Said(emptyJson);
-  for (const char* field : {"\"socket\": \"nothing-answers\"", "\"family\": null",
-                            "\"part\": null", "\"candidates\": []", "\"status\": [255, 255, 255]"}) {
+  for (const char* field : {"\"socket\": \"nothing-answers\"", "\"family\": null", "\"part\": null",
+                            "\"candidates\": []", "\"status\": [255, 255, 255]"}) {
     EXPECT_NE(emptyJson.out.find(field), std::string::npos) << field << "\n" << Said(emptyJson);
   }
 }

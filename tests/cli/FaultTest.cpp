@@ -64,9 +64,12 @@ TEST_F(CliTest, WriteClearsBlockProtectionFirst) {
 TEST_F(CliTest, StuckLowOutputStopsEveryCommandUnlessForced) {
   const std::string stuck = "sim:stuck-low,time=virtual";
   MakeFile("in.bin", Pattern(512));
-  const std::vector<std::vector<std::string>> commands = {
-      {"read", "-o", "out.bin"}, {"write", "-i", "in.bin"}, {"verify", "-i", "in.bin"},
-      {"status"}, {"erase"}, {"fill", "--value", "5A"}};
+  const std::vector<std::vector<std::string>> commands = {{"read", "-o", "out.bin"},
+                                                          {"write", "-i", "in.bin"},
+                                                          {"verify", "-i", "in.bin"},
+                                                          {"status"},
+                                                          {"erase"},
+                                                          {"fill", "--value", "5A"}};
   for (std::vector<std::string> arguments : commands) {
     SCOPED_TRACE(arguments[0]);
     arguments.insert(arguments.end(), {"-c", "25040", "--port", stuck});
@@ -79,8 +82,9 @@ TEST_F(CliTest, StuckLowOutputStopsEveryCommandUnlessForced) {
   const ToolRun forced = Run({"read", "-c", "25040", "-o", "out.bin", "--force", "--port", stuck});
   ASSERT_EQ(forced.exitCode, 0) << Said(forced);
   EXPECT_EQ(FileBytes("out.bin"), std::vector<uint8_t>(512, 0x00));
-  EXPECT_NE(forced.err.find("lpt-eeprom: warning: going on regardless, as asked: data-out stuck low"),
-            std::string::npos)
+  EXPECT_NE(
+      forced.err.find("lpt-eeprom: warning: going on regardless, as asked: data-out stuck low"),
+      std::string::npos)
       << Said(forced);
   EXPECT_NE(forced.err.find("read 0x00"), std::string::npos) << Said(forced);
 }

@@ -25,11 +25,11 @@ class ChipGuardTest : public SessionTest {
   }
 
   std::string TempPath(const std::string& name) {
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              (std::string("lpt-") +
-                               ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                               "-" + name))
-                                 .string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() /
+         (std::string("lpt-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+          "-" + name))
+            .string();
     files_.push_back(path);
     return path;
   }
@@ -123,18 +123,25 @@ TEST_F(ChipGuardTest, AnEmptyStuckOrOtherPartStopsTheCommandWithWhatWasSeen) {
       {"stuck-high", {"93C86", 8}, nothing.c_str()},
       {"stuck-low", {"25040", {}}, "data-out stuck low"},
       {"stuck-low", {"93C66", {}}, "data-out stuck low"},
-      {"93c86", {"93C46", 16},
+      {"93c86",
+       {"93C46", 16},
        "takes 10 address bits with ORG high, where the 93C46 (x16) takes 6: it is a 93C76 or "
        "93C86;"},
-      {"93c86", {"93C46", 8},
+      {"93c86",
+       {"93C46", 8},
        "takes 11 address bits with ORG low, where the 93C46 (x8) takes 7: it is a 93C76 or 93C86;"},
-      {"93c66a", {"93C66", 16},
+      {"93c66a",
+       {"93C66", 16},
        "takes 9 address bits with ORG high, where the 93C66 (x16) takes 8: it is a 93C56A or "
        "93C66A;"},
-      {"25640", {"25040", {}},
-       "takes two address bytes (16 bits), where the 25040 takes one address byte", 8192},
-      {"25040", {"25640", {}},
-       "takes one address byte, where the 25640 takes two address bytes (16 bits)", 512},
+      {"25640",
+       {"25040", {}},
+       "takes two address bytes (16 bits), where the 25040 takes one address byte",
+       8192},
+      {"25040",
+       {"25640", {}},
+       "takes one address byte, where the 25640 takes two address bytes (16 bits)",
+       512},
       {"93c66", {"25040", {}}, "(a 93-series part answers instead: 93C56 or 93C66)"},
       {"25040", {"93C46", {}}, "(a 25-series part answers instead)"},
   };
@@ -172,8 +179,9 @@ TEST_F(ChipGuardTest, AnEmptyStuckOrOtherPartStopsTheCommandWithWhatWasSeen) {
 
 TEST_F(ChipGuardTest, AReadOfOneValueThroughoutIsFlagged) {
   const ChipPlan plan = PlanChip({"25040", {}});
-  EXPECT_NE(UniformReadWarning(plan, std::vector<uint8_t>(512, 0xFF)).find("may be erased, or absent"),
-            std::string::npos);
+  EXPECT_NE(
+      UniformReadWarning(plan, std::vector<uint8_t>(512, 0xFF)).find("may be erased, or absent"),
+      std::string::npos);
   EXPECT_NE(UniformReadWarning(plan, std::vector<uint8_t>(512, 0x00)).find("held low"),
             std::string::npos);
   std::vector<uint8_t> almost(512, 0xFF);

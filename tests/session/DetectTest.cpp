@@ -41,9 +41,9 @@ std::vector<std::string> ErasedLookAlikes(const ChipInfo& chip) {
   std::vector<std::string> names;
   for (const ChipInfo& other : kCatalogue) {
     if (other.family != chip.family) continue;
-    const bool alike = chip.family == ChipFamily::Spi25 ||
-                       (other.organisation == chip.organisation &&
-                        other.addressBitsX16 == chip.addressBitsX16);
+    const bool alike =
+        chip.family == ChipFamily::Spi25 ||
+        (other.organisation == chip.organisation && other.addressBitsX16 == chip.addressBitsX16);
     if (alike) names.emplace_back(other.name);
   }
   return names;
