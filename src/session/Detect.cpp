@@ -338,8 +338,8 @@ void DetectSpi(Detection& detection, const DetectRequest& request, const CancelF
       width.why = "16-bit reads found data where a part with one address byte shows 0xFF";
     }
   }
-  const bool wpOff = request.writeProbe;
-  if (wpOff) SetAuxLine(true);  // WP high: the small parts take writes only so
+  const bool wpHigh = request.writeProbe;
+  if (wpHigh) SetAuxLine(true);  // WP high: the small parts take writes only so
   if (!width.addressBytes && request.writeProbe) {
     cancel.StopIfRaised();
     width.addressBytes = SpiWidthByMarker(detection);
@@ -378,7 +378,7 @@ void DetectSpi(Detection& detection, const DetectRequest& request, const CancelF
     }
     NameParts(detection, fitting, evidence);
   }
-  if (wpOff) {
+  if (wpHigh) {
     SpiWriteDisable();
     SetAuxLine(false);
   }

@@ -27,7 +27,7 @@ TEST_F(CliTest, DetectNamesThePartAndHowSureOrThatNothingAnswers) {
                            "\naddress: two bytes (16 bits), certain: ",
                            "\nsize: 8192, 16384, 32768 or 65536 bytes, likely: the content at 0 "
                            "repeats at 0x2000 and not at 0x1000",
-                           "\npart: 25640 (also 95640), likely\n"}) {
+                           "\npart: 25640 (also 95640), likely"}) {
     EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n" << Said(text);
   }
   const ToolRun json = Run({"detect", "--json", "--port", Sim("25640")});
@@ -60,7 +60,7 @@ TEST_F(CliTest, DetectWriteProbeSettlesAnErasedChipAndLeavesItAsItWas) {
                          "at 0 too (the memory wraps there); the original was restored"),
             std::string::npos)
       << Said(run);
-  EXPECT_NE(run.out.find("\npart: 93C56 (also 93C56C), certain\n"), std::string::npos) << Said(run);
+  EXPECT_NE(run.out.find("\npart: 93C56 (also 93C56C), certain"), std::string::npos) << Said(run);
   EXPECT_EQ(ChipMemory(), std::vector<uint8_t>(256, 0xFF));
 
   // On a real port nobody can be asked here: refused before any access.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,11 @@ std::vector<std::string> ErasedLookAlikes(const ChipInfo& chip) {
     if (alike) names.emplace_back(other.name);
   }
   return names;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
 }
 
 class DetectTest : public SessionTest {
@@ -176,20 +182,30 @@ TEST_F(DetectTest, WriteProbeSettlesThePartAndRestoresEveryByte) {
 // A chip that takes no write leaves the probe nothing to see: the size
 // stays open, and nothing changed.
 TEST_F(DetectTest, AChipThatIgnoresWritesLeavesTheSizeOpen) {
-  const std::vector<uint8_t> erased(8192, 0xFF);
-  const Detection d = Detect("25640,fault=writes-ignored", erased, true);
-  EXPECT_EQ(memory(), erased);
-  Close();
-  EXPECT_EQ(d.state, SocketState::Chip);
-  EXPECT_FALSE(d.part.has_value());
-  ASSERT_FALSE(d.probes.empty());
-  EXPECT_FALSE(d.probes.back().took);
-  EXPECT_EQ(d.candidates.size(), 10u);
+  struct Case {
+    const char* chip;
+    uint32_t size;
+    size_t candidates;  // what the reads of an erased chip leave
+  };
+  for (const Case& c : {Case{"25640", 8192, 10}, Case{"93c66", 512, 2}}) {
+    SCOPED_TRACE(c.chip);
+    const std::string spec = std::string(c.chip) + ",fault=writes-ignored";
+    const std::vector<uint8_t> erased(c.size, 0xFF);
+    const Detection d = Detect(spec, erased, true);
+    EXPECT_EQ(memory(), erased);
+    Close();
+    EXPECT_EQ(d.state, SocketState::Chip);
+    EXPECT_FALSE(d.part.has_value());
+    ASSERT_FALSE(d.probes.empty());
+    EXPECT_FALSE(d.probes.back().took);
+    EXPECT_EQ(d.candidates.size(), c.candidates);
 
-  // Its reads still tell it.
-  const Detection read = Detect("25640,fault=writes-ignored", Random(8192));
-  ASSERT_TRUE(read.part.has_value());
-  EXPECT_EQ(read.part->name, "25640");
+    // Its reads still tell it.
+    const Detection read = Detect(spec, Random(c.size));
+    Close();
+    ASSERT_TRUE(read.part.has_value());
+    EXPECT_EQ(read.part->name, Upper(c.chip));
+  }
 }
 
 // The port stops answering after N accesses, for N through the whole write
