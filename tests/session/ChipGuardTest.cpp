@@ -33,9 +33,9 @@ class ChipGuardTest : public SessionTest {
     files_.push_back(path);
     return path;
   }
-  // "SPEC,image=FILE": the chip holds content from power-up on, as a real
+  // "SOCKET,image=FILE": the chip holds content from power-up on, as a real
   // chip holds its data.
-  std::string WithImage(const std::string& spec, const std::vector<uint8_t>& content) {
+  std::string WithImage(const std::string& socket, const std::vector<uint8_t>& content) {
     const std::string path = TempPath("chip.img");
     std::FILE* file = std::fopen(path.c_str(), "wb");
     EXPECT_NE(file, nullptr);
@@ -43,12 +43,12 @@ class ChipGuardTest : public SessionTest {
       std::fwrite(content.data(), 1, content.size(), file);
       std::fclose(file);
     }
-    return spec + ",image=" + path;
+    return socket + ",image=" + path;
   }
   // Keeps the session's trace: the session records one only when asked for
   // a file, which it writes when it closes.
-  SessionOptions Traced(const std::string& spec) {
-    SessionOptions options = Simulated(spec);
+  SessionOptions Traced(const std::string& socket) {
+    SessionOptions options = Simulated(socket);
     options.trace = TempPath("trace.vcd");
     return options;
   }

@@ -57,11 +57,11 @@ std::string Upper(std::string text) {
 
 class DetectTest : public SessionTest {
  protected:
-  // Detects in a session of its own on "sim:SPEC" holding content (none:
+  // Detects in a session of its own on "sim:SOCKET" holding content (none:
   // the model's own).
-  Detection Detect(const std::string& spec, const std::vector<uint8_t>& content,
+  Detection Detect(const std::string& socket, const std::vector<uint8_t>& content,
                    bool writeProbe = false) {
-    const SessionOptions options = Simulated(spec);
+    const SessionOptions options = Simulated(socket);
     ChipSession session(options, "", ui);
     if (!content.empty()) memory() = content;
     const Detection detection = DetectChip({writeProbe}, cancel);
@@ -189,9 +189,9 @@ TEST_F(DetectTest, AChipThatIgnoresWritesLeavesTheSizeOpen) {
   };
   for (const Case& c : {Case{"25640", 8192, 10}, Case{"93c66", 512, 2}}) {
     SCOPED_TRACE(c.chip);
-    const std::string spec = std::string(c.chip) + ",fault=writes-ignored";
+    const std::string socket = std::string(c.chip) + ",fault=writes-ignored";
     const std::vector<uint8_t> erased(c.size, 0xFF);
-    const Detection d = Detect(spec, erased, true);
+    const Detection d = Detect(socket, erased, true);
     EXPECT_EQ(memory(), erased);
     Close();
     EXPECT_EQ(d.state, SocketState::Chip);
@@ -201,7 +201,7 @@ TEST_F(DetectTest, AChipThatIgnoresWritesLeavesTheSizeOpen) {
     EXPECT_EQ(d.candidates.size(), c.candidates);
 
     // Its reads still tell it.
-    const Detection read = Detect(spec, Random(c.size));
+    const Detection read = Detect(socket, Random(c.size));
     Close();
     ASSERT_TRUE(read.part.has_value());
     EXPECT_EQ(read.part->name, Upper(c.chip));

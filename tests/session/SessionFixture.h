@@ -35,10 +35,10 @@ class SessionTest : public ::testing::Test {
  protected:
   void TearDown() override { Close(); }
 
-  // "sim:SPEC,time=virtual".
-  static SessionOptions Simulated(const std::string& spec) {
+  // "sim:SOCKET,time=virtual".
+  static SessionOptions Simulated(const std::string& socket) {
     SessionOptions options;
-    options.port = "sim:" + spec + ",time=virtual";
+    options.port = "sim:" + socket + ",time=virtual";
     return options;
   }
   static SimPort& sim() { return *ActiveSimPort(); }
