@@ -25,11 +25,11 @@ linux-release: deps
 	@cmake --preset linux >/dev/null
 	@cmake --build --preset linux-release -j $(JOBS) --target lpt-eeprom-gui lpt-eeprom
 
-# What install and package ship, built in Release: both programs and the
+# What install and package ship, built in Release: the programs and the
 # man page.
 release-programs: deps
 	@cmake --preset linux >/dev/null
-	@cmake --build --preset linux-release -j $(JOBS) --target lpt-eeprom-gui lpt-eeprom lpt-eeprom-man
+	@cmake --build --preset linux-release -j $(JOBS) --target lpt-eeprom-gui lpt-eeprom lpt-eeprom-workbench lpt-eeprom-man
 
 install: release-programs
 	@DESTDIR="$(DESTDIR)" cmake --install build/linux --config Release --prefix "$(PREFIX)"

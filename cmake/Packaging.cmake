@@ -30,7 +30,7 @@ if(WIN32)
   return()
 endif()
 
-install(TARGETS lpt-eeprom lpt-eeprom-gui RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS lpt-eeprom lpt-eeprom-gui lpt-eeprom-workbench RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES README.md LICENSE packaging/ppdev-access.txt DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # Relative to the prefix: udev reads /usr/lib/udev/rules.d (the package) and
 # /usr/local/lib/udev/rules.d (the default `make install`).

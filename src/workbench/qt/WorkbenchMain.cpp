@@ -1,15 +1,18 @@
 // lpt-eeprom-workbench: the Qt window over the workbench presenter.
 //   lpt-eeprom-workbench [--port PORT [--base BASE]] [-c CHIP] [--org 8|16]
 //                        [--read] [--settings FILE] [IMAGE]
+//   lpt-eeprom-workbench --version
 // A part or port given here that does not exist ends the program with a box
 // and exit code 3 before the window opens.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QMessageBox>
 #include <cstdio>
+#include <cstring>
 
 #include "hardware/PortChoice.h"
 #include "program/ExitCodes.h"
+#include "program/Version.h"
 #include "session/ChipPlan.h"
 #include "support/RunErrors.h"
 #include "workbench/qt/WorkbenchWindow.h"
@@ -26,6 +29,13 @@ int Refuse(const lpt::UsageError& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Answered before the application starts, so it needs no display.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("%s\n", lpt::VersionLine("lpt-eeprom-workbench").c_str());
+      return lpt::kExitOk;
+    }
+  }
   QApplication application(argc, argv);
   QApplication::setApplicationName("lpt-eeprom-workbench");
 
