@@ -42,6 +42,15 @@ bool NumberIn(const std::string& text, int low, int high, int& number) {
   return true;
 }
 
+// The profile functions look for a bare file name in the Windows folder:
+// the file is named in full.
+std::wstring FullPath(const std::string& path) {
+  const std::wstring wide = WideFromUtf8(path);
+  wchar_t full[MAX_PATH] = {};
+  const DWORD length = GetFullPathNameW(wide.c_str(), MAX_PATH, full, nullptr);
+  return length > 0 && length < MAX_PATH ? std::wstring(full) : wide;
+}
+
 }  // namespace
 
 std::string DefaultWin32SettingsPath() {
@@ -55,7 +64,7 @@ std::string DefaultWin32SettingsPath() {
 
 Win32WorkbenchSettings LoadWin32Settings(const std::string& path) {
   Win32WorkbenchSettings settings;
-  const std::wstring file = WideFromUtf8(path);
+  const std::wstring file = FullPath(path);
   if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) return settings;
 
   // Each value is taken only when it is one the workbench offers.
@@ -87,7 +96,7 @@ Win32WorkbenchSettings LoadWin32Settings(const std::string& path) {
 }
 
 bool SaveWin32Settings(const std::string& path, const Win32WorkbenchSettings& settings) {
-  const std::wstring file = WideFromUtf8(path);
+  const std::wstring file = FullPath(path);
   static const char* const kinds[] = {"auto", "direct", "ppdev", "sim"};
   bool stored = Store(file, L"chip", settings.part.chip);
   stored &= Store(file, L"org", settings.part.org ? std::to_string(*settings.part.org) : "");

@@ -247,7 +247,12 @@ void Win32WorkbenchWindow::Layout() {
   for (const auto& [button, id] : toolRow_) {
     if (StartsGroup(id)) x += 3 * kGap;
     const int w = id == kValue ? 70 : TextWidth(button, uiFont_, TextOf(button)) + kButtonPadding;
-    place(button, x, kGap, std::max(w, 50), kRowHeight);
+    // The value box is an edit's height, centred on the buttons' row.
+    if (id == kValue) {
+      place(button, x, kGap + 2, w, kRowHeight - 4);
+    } else {
+      place(button, x, kGap, std::max(w, 50), kRowHeight);
+    }
     x += std::max(w, 50) + kGap;
   }
 

@@ -208,6 +208,18 @@ TEST_F(WorkbenchProcessTest, ReadShowsTheChipInTheHexViewAnEditAsksBeforeClosing
   EXPECT_EQ(Cell(0, 2), L"41");
   EXPECT_NE(TextOf(window_).find(L" *"), std::wstring::npos) << "no unsaved mark in the title";
 
+  // An address in the box and Enter: the cursor goes there, typing follows.
+  HWND value = Find(window_, L"Edit", L"0x0");
+  ASSERT_NE(value, nullptr);
+  SendMessageW(value, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"0x11"));
+  PostMessageW(value, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));  // the focus to the box
+  PostMessageW(value, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  PostMessageW(value, WM_KEYDOWN, VK_RETURN, 0);
+  PostMessageW(list, WM_CHAR, L'7', 0);
+  PostMessageW(list, WM_CHAR, L'e', 0);
+  ASSERT_TRUE(WaitUntil([&] { return Cell(1, 2) == L"7E"; }));
+  EXPECT_EQ(Cell(1, 1), L"50");  // the byte before, untouched
+
   // Closing asks about the edit; No drops it and the program ends.
   PostMessageW(window_, WM_CLOSE, 0, 0);
   HWND box = nullptr;
