@@ -137,6 +137,7 @@ Win32WorkbenchWindow::Win32WorkbenchWindow(HINSTANCE instance, const std::string
       CreateWindowExW(WS_EX_ACCEPTFILES | WS_EX_CONTROLPARENT, kWorkbenchWindowClass, kCaption,
                       WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
                       settings_.width, settings_.height, nullptr, nullptr, instance_, this);
+  postTarget_ = window_;
   CreateControls();
   workbench_->ChoosePart(RowOf(workbench_->parts(), settings_.part));
   workbench_->SetPort(settings_.port);
@@ -220,6 +221,7 @@ void Win32WorkbenchWindow::CreateControls() {
                         ES_AUTOVSCROLL | ES_AUTOHSCROLL,
                     id, WS_EX_CLIENTEDGE);
     SendMessageW(pane, WM_SETFONT, reinterpret_cast<WPARAM>(fixedFont_), FALSE);
+    SendMessageW(pane, EM_SETLIMITTEXT, 0, 0);  // a long log is not cut at 32 KB
   }
 
   Add(PROGRESS_CLASSW, L"", 0, kProgress);
@@ -351,7 +353,7 @@ void Win32WorkbenchWindow::Post(std::function<void()> task) {
     std::lock_guard<std::mutex> hold(postedLock_);
     posted_.push_back(std::move(task));
   }
-  PostMessageW(window_, kRunPosted, 0, 0);
+  PostMessageW(postTarget_, kRunPosted, 0, 0);
 }
 
 void Win32WorkbenchWindow::RunPosted() {
@@ -390,6 +392,7 @@ void Win32WorkbenchWindow::Changed(unsigned what) {
     SetWindowTextW(window_, WideFromUtf8(workbench_->Title()).c_str());
     SendMessageW(control(kStatus), SB_SETTEXTW, 0,
                  reinterpret_cast<LPARAM>(WideFromUtf8(workbench_->StatusText()).c_str()));
+    SendMessageW(control(kStatus), SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(L""));
   }
   if (what & kChangedState) {
     const bool busy = workbench_->Busy();

@@ -112,6 +112,9 @@ class Win32WorkbenchWindow : public WorkbenchView {
   std::unique_ptr<Workbench> workbench_;
   std::unique_ptr<HexListView> hex_;
   HWND window_ = nullptr;
+  // What the worker thread posts to: the window as made, never reset (a
+  // post after the window has gone fails harmlessly).
+  HWND postTarget_ = nullptr;
   HFONT uiFont_ = nullptr, fixedFont_ = nullptr;
   // The buttons and the value box, left to right, with their ids.
   std::vector<std::pair<HWND, int>> toolRow_;
