@@ -1,5 +1,5 @@
 # The README's commands. Every target installs what is missing first.
-.PHONY: all deps linux linux-release bench-build windows fuzz fuzz-run test test-linux test-windows run bench screenshots format clean
+.PHONY: all deps linux linux-release bench-build windows fuzz fuzz-run test test-linux test-windows run workbench bench screenshots workbench-screenshot format clean
 .PHONY: release-programs install package windows-package
 
 JOBS ?= $(shell nproc)
@@ -76,6 +76,12 @@ test-windows:
 run: linux-release
 	@scripts/run-demo
 
+# The workbench window on a simulated 25640 holding a demo image.
+workbench: deps
+	@cmake --preset linux >/dev/null
+	@cmake --build --preset linux-release -j $(JOBS) --target lpt-eeprom-workbench
+	@scripts/run-workbench
+
 bench: bench-build
 	@build/linux/bench/Release/lpt-bench
 
@@ -83,6 +89,10 @@ bench: bench-build
 screenshots: linux windows
 	@scripts/install-deps screenshots
 	@tests/ui/take-screenshots
+
+workbench-screenshot: linux
+	@scripts/install-deps screenshots
+	@scripts/workbench-screenshot
 
 format:
 	@find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

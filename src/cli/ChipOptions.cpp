@@ -1,12 +1,21 @@
 #include "cli/ChipOptions.h"
 
 #include <CLI/CLI.hpp>
+#include <map>
 
 #include "hardware/PortChoice.h"
 #include "support/RunErrors.h"
 #include "support/TextParse.h"
 
 namespace lpt::cli {
+
+namespace {
+
+// A half period longer than this is no adapter's need: 1 ms already clocks
+// a 512-byte read for about nine seconds.
+constexpr uint32_t kLongestClockUs = 1000;
+
+}  // namespace
 
 void AddChipOptions(CLI::App& command, ChipOptions& options) {
   command.add_option("-c,--chip", options.chip, "The part in the socket (see: lpt-eeprom chips)")
@@ -25,6 +34,29 @@ void AddChipOptions(CLI::App& command, ChipOptions& options) {
   command.add_flag("--yes", options.yes, "Do not ask before changing a chip on a real port");
   command.add_flag("-q,--quiet", options.quiet, "No progress bar and no summary");
   command.add_flag("-v,--verbose", options.verbose, "Also the port start-up report and timings");
+  options.access.timing = TimingProfile::Fast;
+  command
+      .add_option("--timing", options.access.timing,
+                  "fast (default): datasheet minimums at the port's measured speed, page writes, "
+                  "busy polls, unchanged bytes skipped; reference: the window's timing")
+      ->transform(CLI::CheckedTransformer(
+          std::map<std::string, TimingProfile>{{"fast", TimingProfile::Fast},
+                                               {"reference", TimingProfile::Reference}},
+          CLI::ignore_case));
+  command
+      .add_option("--clock-us", options.access.clockUs,
+                  "Slow the clock down: each half period at least N us (long cables, slow "
+                  "adapters; --timing fast)")
+      ->check(CLI::Range(uint32_t{1}, kLongestClockUs));
+}
+
+void AddWriteOptions(CLI::App& command, ChipOptions& options) {
+  command.add_option("--page", options.access.pageBytes,
+                     "25xx: bytes per page write, for parts whose page is larger than the "
+                     "catalogue's (see: lpt-eeprom chips); a power of two");
+  command.add_flag("--all", options.access.writeAll,
+                   "Write every byte, also those the chip already holds (default: they are "
+                   "read first and skipped)");
 }
 
 void AddImageOptions(CLI::App& command, ImageOptions& options, bool readsImage) {

@@ -19,8 +19,10 @@ struct ChipOptions : PartChoice, SessionOptions {
   bool quiet = false;
 };
 
-// -c, --port, --base, --org, --trace, --yes, -q, -v.
+// -c, --port, --base, --org, --trace, --yes, -q, -v, --timing, --clock-us.
 void AddChipOptions(CLI::App& command, ChipOptions& options);
+// The commands that change the chip: --page and --all.
+void AddWriteOptions(CLI::App& command, ChipOptions& options);
 // --format, --word-order, --offset, --length; --pad and --truncate when
 // the command reads an image file.
 void AddImageOptions(CLI::App& command, ImageOptions& options, bool readsImage);

@@ -7,6 +7,7 @@
 
 #include "cli/Interrupt.h"
 #include "cli/Terminal.h"
+#include "hardware/FastLines.h"
 #include "hardware/PortBackend.h"
 #include "program/ExitCodes.h"
 #include "session/Cancel.h"
@@ -40,6 +41,9 @@ int Reported(const std::function<int()>& run) {
   } catch (const NoPortAccess&) {
     return kExitNoPortAccess;  // the start-up chain has shown why
   } catch (const ChipNotAnswering& error) {
+    ReportError(error.what());
+    return kExitNoPortAccess;
+  } catch (const ChipStillBusy& error) {
     ReportError(error.what());
     return kExitNoPortAccess;
   } catch (const PortFault& error) {

@@ -5,6 +5,7 @@
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
 #include "cli/ProgressBar.h"
+#include "cli/Summary.h"
 #include "cli/TerminalUi.h"
 #include "program/ExitCodes.h"
 #include "session/ChipAccess.h"
@@ -24,12 +25,15 @@ struct EraseOptions {
 int run_erase(const EraseOptions& options) {
   const ChipPlan plan = PlanChip(options.chip);
   ChipSession session(options.chip, plan, "erase " + ChipLabel(plan), TerminalUi());
-  ProgressBar progress("erase", plan.length, ShowProgress(options.chip));
-  EraseChip(plan, progress, InterruptFlag());
+  ProgressBar progress("read", plan.length, ShowProgress(options.chip));
+  const WriteJob job = PrepareErase(session, plan, progress, InterruptFlag());
+  progress.Restart("erase", job.bytesToWrite);
+  RunWrite(session, job, progress, InterruptFlag());
   Mismatch mismatch;
   if (!options.noVerify) {
     progress.Restart("verify", plan.length);
-    mismatch = VerifyChip(plan, FilledImage(plan, kErasedWord), progress, InterruptFlag());
+    mismatch = Compare(plan, FilledImage(plan, kErasedWord),
+                       ReadBack(session, job, progress, InterruptFlag()));
   }
   progress.Finish();
   session.Close();
@@ -38,7 +42,8 @@ int run_erase(const EraseOptions& options) {
     ReportError(MismatchText(plan, mismatch));
     return kExitVerifyMismatch;
   }
-  Say(options.chip, "erased " + ChipLabel(plan) + (options.noVerify ? "" : " (verified)"));
+  Say(options.chip,
+      "erased " + ChipLabel(plan) + (options.noVerify ? "" : " (verified)") + SkippedText(job));
   return kExitOk;
 }
 
@@ -49,6 +54,7 @@ void setup_erase(CLI::App& app) {
   CLI::App* command =
       app.add_subcommand("erase", "Erase the whole chip (93xx: ERAL; 25xx: every byte 0xFF)");
   AddChipOptions(*command, options->chip);
+  AddWriteOptions(*command, options->chip);
   command->add_flag("--no-verify", options->noVerify, "Do not read the chip back");
   command->footer(
       "Example:\n"

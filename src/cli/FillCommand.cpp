@@ -6,6 +6,7 @@
 #include "cli/FillValue.h"
 #include "cli/Interrupt.h"
 #include "cli/ProgressBar.h"
+#include "cli/Summary.h"
 #include "cli/TerminalUi.h"
 #include "program/ExitCodes.h"
 #include "session/ChipAccess.h"
@@ -28,22 +29,26 @@ int run_fill(const FillOptions& options) {
   const std::string valueText = HexText(value, plan.wordBits / 4);
   ChipSession session(options.chip, plan, "fill " + ChipLabel(plan) + " with " + valueText,
                       TerminalUi());
-  ProgressBar progress("fill", plan.length, ShowProgress(options.chip));
-  FillChip(plan, value, progress, InterruptFlag());
+  ProgressBar progress("read", plan.length, ShowProgress(options.chip));
+  const WriteJob job = PrepareFill(session, plan, value, progress, InterruptFlag());
+  progress.Restart("fill", job.bytesToWrite);
+  const WriteOutcome outcome = RunWrite(session, job, progress, InterruptFlag());
   Mismatch mismatch;
   if (!options.noVerify) {
     progress.Restart("verify", plan.length);
-    mismatch = VerifyChip(plan, FilledImage(plan, value), progress, InterruptFlag());
+    mismatch =
+        Compare(plan, FilledImage(plan, value), ReadBack(session, job, progress, InterruptFlag()));
   }
   progress.Finish();
   session.Close();
+  for (const std::string& note : outcome.notes) Say(options.chip, note);
 
   if (mismatch.count > 0) {
     ReportError(MismatchText(plan, mismatch));
     return kExitVerifyMismatch;
   }
-  Say(options.chip,
-      "filled " + ChipLabel(plan) + " with " + valueText + (options.noVerify ? "" : " (verified)"));
+  Say(options.chip, "filled " + ChipLabel(plan) + " with " + valueText +
+                        (options.noVerify ? "" : " (verified)") + SkippedText(job));
   return kExitOk;
 }
 
@@ -54,6 +59,7 @@ void setup_fill(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
       "fill", "Write one value to every word (93xx: ERAL then WRAL; 25xx: every byte)");
   AddChipOptions(*command, options->chip);
+  AddWriteOptions(*command, options->chip);
   command->add_option("--value", options->value, "The word in hex: 55, 0x55, 0xABCD")->required();
   command->add_flag("--no-verify", options->noVerify, "Do not read the chip back");
   command->footer(

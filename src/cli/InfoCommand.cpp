@@ -8,6 +8,7 @@
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
 #include "hardware/DelUnit.h"
+#include "hardware/FastLines.h"
 #include "hardware/PortChoice.h"
 #include "hardware/nthard.h"
 #include "program/ExitCodes.h"
@@ -53,6 +54,15 @@ int run_info(const InfoOptions& options) {
   }
   std::printf("%s", WithProbeExplained(PortAccessReport(), port).c_str());
   std::printf("LoopsPerMicrosecond: %lld\n", static_cast<long long>(LoopsPerMicrosecond));
+  // What the fast path's waits rest on: the socket declares it, a real port
+  // is timed here as a fast command times it.
+  std::string access;
+  try {
+    access = PortAccessText();
+  } catch (const PortFault& fault) {
+    access = std::string("not timed: ") + fault.what();
+  }
+  std::printf("Port access: %s\n", access.c_str());
   std::printf("ExeDir: %s\n", ExeDir.c_str());
   chain.ShutDown();
   return kExitOk;
@@ -63,7 +73,8 @@ int run_info(const InfoOptions& options) {
 void setup_info(CLI::App& app) {
   auto options = std::make_shared<InfoOptions>();
   CLI::App* command = app.add_subcommand(
-      "info", "Start up as a chip command would and report: port, probe, driver, delay");
+      "info",
+      "Start up as a chip command would and report: port, probe, driver, delay, port speed");
   command->add_option("--port", options->port,
                       std::string(kPortValues) + "; default: $LPT_EEPROM_PORT, else auto");
   command->add_option("--base", options->base, "Base address of the parallel port (0x378)");

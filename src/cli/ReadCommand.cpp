@@ -29,7 +29,7 @@ int run_read(const ReadOptions& options) {
 
   ChipSession session(options.chip, plan, "", TerminalUi());
   ProgressBar progress("read", plan.length, ShowProgress(options.chip));
-  std::vector<uint8_t> bytes = ReadChip(plan, progress, InterruptFlag());
+  std::vector<uint8_t> bytes = ReadChip(session, plan, progress, InterruptFlag());
   progress.Finish();
   session.Close();
 

@@ -36,7 +36,7 @@ int run_status(const StatusOptions& options) {
                      " has no status register (25-series chips only)");
   }
   ChipSession session(options.chip, plan, "", TerminalUi());
-  const uint8_t status = ReadStatusRegister();
+  const uint8_t status = ReadStatusRegister(session);
   session.Close();
 
   auto bit = [status](uint8_t mask) { return (status & mask) != 0 ? 1 : 0; };

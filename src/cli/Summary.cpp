@@ -27,4 +27,10 @@ std::string TookText() {
   return text;
 }
 
+std::string SkippedText(const WriteJob& job) {
+  if (job.bytesUnchanged == 0) return "";
+  return ": " + std::to_string(job.bytesUnchanged) +
+         " of them already held their values and were skipped";
+}
+
 }  // namespace lpt::cli

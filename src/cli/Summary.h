@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/ChipOptions.h"
+#include "session/ChipAccess.h"
 
 namespace lpt::cli {
 
@@ -17,5 +18,9 @@ std::string ChecksumText(const ChipPlan& plan, std::vector<uint8_t> bytes, bool 
 
 // "(4.1 s)": the whole command so far.
 std::string TookText();
+
+// ": 448 of them already held their values and were skipped" after a job
+// that skipped bytes; empty otherwise.
+std::string SkippedText(const WriteJob& job);
 
 }  // namespace lpt::cli

@@ -33,7 +33,7 @@ int run_verify(const VerifyOptions& options) {
 
   ChipSession session(options.chip, plan, "", TerminalUi());
   ProgressBar progress("verify", plan.length, ShowProgress(options.chip));
-  const std::vector<uint8_t> chip = ReadChip(plan, progress, InterruptFlag());
+  const std::vector<uint8_t> chip = ReadChip(session, plan, progress, InterruptFlag());
   const Mismatch mismatch = Compare(plan, image.bytes, chip, image.set);
   progress.Finish();
   session.Close();

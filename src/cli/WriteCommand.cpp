@@ -29,18 +29,6 @@ std::string AmountText(const LoadedImage& image) {
   return image.whole() ? total : std::to_string(image.bytesSet) + " of " + total;
 }
 
-// A sparse image goes to the chip run by run; the bytes between the runs
-// are never written.
-void WriteRuns(const ChipPlan& plan, const LoadedImage& image, Progress& progress) {
-  for (const ImageRun& run : SetRuns(image)) {
-    ChipPlan part = plan;
-    part.offset = plan.offset + run.start;
-    part.length = run.length;
-    const auto first = image.bytes.begin() + run.start;
-    WriteChip(part, std::vector<uint8_t>(first, first + run.length), progress, InterruptFlag());
-  }
-}
-
 int run_write(const WriteOptions& options) {
   ChipPlan plan = PlanChip(options.chip);
   PlanRange(plan, options.image);
@@ -52,19 +40,26 @@ int run_write(const WriteOptions& options) {
 
   ChipSession session(options.chip, plan, "write " + AmountText(image) + " to " + ChipLabel(plan),
                       TerminalUi());
-  ProgressBar progress("write", image.bytesSet, ShowProgress(options.chip));
-  WriteRuns(plan, image, progress);
+  // A sparse image goes to the chip run by run; the bytes between the runs
+  // are never written. The fast path reads the range first and writes only
+  // what differs.
+  ProgressBar progress("read", plan.length, ShowProgress(options.chip));
+  const WriteJob job =
+      PrepareWrite(session, plan, image.bytes, image.set, progress, InterruptFlag());
+  progress.Restart("write", job.bytesToWrite);
+  const WriteOutcome outcome = RunWrite(session, job, progress, InterruptFlag());
   // The read-back covers the whole range, so that the check values below are
   // those of the chip as it now is, the bytes left alone included.
   std::vector<uint8_t> chip;
   Mismatch mismatch;
   if (!options.noVerify) {
     progress.Restart("verify", plan.length);
-    chip = ReadChip(plan, progress, InterruptFlag());
+    chip = ReadBack(session, job, progress, InterruptFlag());
     mismatch = Compare(plan, image.bytes, chip, image.set);
   }
   progress.Finish();
   session.Close();
+  for (const std::string& note : outcome.notes) Say(options.chip, note);
 
   if (mismatch.count > 0) {
     ReportError(MismatchText(plan, mismatch));
@@ -72,7 +67,7 @@ int run_write(const WriteOptions& options) {
   }
   std::string summary = std::string(options.noVerify ? "wrote " : "wrote and verified ") +
                         std::to_string(image.bytesSet) + " bytes of " + options.input + " to " +
-                        ChipLabel(plan) + " " + TookText() + "; ";
+                        ChipLabel(plan) + " " + TookText() + SkippedText(job) + "; ";
   const bool verbose = options.chip.verbose;
   if (!options.noVerify) {
     summary += (image.whole() ? "" : "the range now: ") + ChecksumText(plan, chip, verbose);
@@ -97,6 +92,7 @@ void setup_write(CLI::App& app) {
   CLI::App* command = app.add_subcommand("write", "Write a file into the chip, then verify it");
   AddChipOptions(*command, options->chip);
   AddImageOptions(*command, options->image, true);
+  AddWriteOptions(*command, options->chip);
   command->add_option("-i,--input", options->input, "The image file to write")->required();
   command->add_flag("--no-verify", options->noVerify, "Do not read the chip back");
   command->footer(
@@ -105,8 +101,11 @@ void setup_write(CLI::App& app) {
       "  lpt-eeprom write -c 93C46 --word-order be -i dump.hex\n"
       "The whole image is checked before the chip is touched. A HEX or S-record file\n"
       "writes only the bytes it holds; the rest of the chip is left as it is (--pad\n"
-      "writes 0xFF there). A 25xx write clears the block-protect bits first. Exit\n"
-      "code 1 when the read-back differs.");
+      "writes 0xFF there). The chip is read first and only the pages (25xx) or words\n"
+      "(93xx) that differ are written (--all writes everything); a 25xx write clears\n"
+      "the block-protect bits where it needs to and says so (--timing reference\n"
+      "always clears them). Exit code 1 when the read-back differs; 2 when the chip\n"
+      "does not answer or stays busy.");
   RunOnParse(*command, [options] { return run_write(*options); });
 }
 

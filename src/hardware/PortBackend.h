@@ -18,7 +18,7 @@ class TimeSource;
 namespace sim {
 struct Trace;
 struct TimingViolation;
-}
+}  // namespace sim
 
 // What the driver chain does where the port driver was refused (Linux: the
 // kernel refused ioperm). Windows has no second way: it reports the failure.
@@ -58,6 +58,10 @@ class PortBackend {
   // At a shut-down after a successful start: what must outlive the run (the
   // simulated chip's image). Throws what it could not do.
   virtual void StoreAtShutDown() {}
+  // What one register access costs, in nanoseconds, where the backend
+  // knows it (the simulated socket's access-ns); nullopt for a real port,
+  // which the fast path then times itself (hardware/FastLines.h).
+  virtual std::optional<uint64_t> AccessCostNs() const { return std::nullopt; }
   // The time source that waits use while this backend is active; nullptr
   // for real time.
   virtual TimeSource* WaitTime() { return nullptr; }

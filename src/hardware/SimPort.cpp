@@ -96,6 +96,10 @@ std::string SimPort::Describe() const {
   return text;
 }
 
+std::optional<uint64_t> SimPort::AccessCostNs() const {
+  return clock_.mode() == sim::Clock::Mode::Virtual ? config_.accessNs : 0;
+}
+
 std::string SimPort::ProbeOutcome(bool faulted) const {
   return faulted ? "fault simulated (probe=fault)" : "not needed (simulated socket)";
 }

@@ -35,6 +35,9 @@ class SimPort final : public PortBackend {
   // Stores the image back when one was given; throws FileError.
   void StoreAtShutDown() override { StoreImage(); }
   TimeSource* WaitTime() override { return time_.get(); }
+  // The configured access-ns under virtual time. In real time an access
+  // costs whatever the call does, which is nothing to count on: 0.
+  std::optional<uint64_t> AccessCostNs() const override;
   sim::Trace* RegisterTrace() override { return &socket_.trace(); }
 
   sim::Socket& socket() { return socket_; }

@@ -32,10 +32,7 @@ constexpr const char* kCheckTheSocket =
 void CheckSpiChipAnswers(const ChipPlan& plan) {
   SpiWriteEnable();
   const uint8_t status = SpiReadStatus();
-  if ((status & (kStatusIdleZeros | kStatusWel | kStatusBusy)) == kStatusWel) return;
-  throw ChipNotAnswering("no chip answers in the socket: after write enable, " + ChipLabel(plan) +
-                         "'s status register read " + HexText(status, 2) +
-                         " where a chip reads 0x02 (idle, write enabled); " + kCheckTheSocket);
+  if (!SpiAnswersWriteEnable(status)) throw SpiNotAnswering(plan, status);
 }
 
 // After a programming instruction a chip shows busy on DO for milliseconds,
@@ -50,11 +47,7 @@ void CheckMicrowireCycle(const ChipPlan& plan, const std::string& what, Cycle cy
                            ": DO still showed busy after " + std::to_string(MwReadyPolls) +
                            " polls (a faulty chip, or the data line held low)");
   }
-  if (cycle == Cycle::First && MwReadyPolls <= 1) {
-    throw ChipNotAnswering("no chip answers in the socket: " + ChipLabel(plan) +
-                           " showed ready at once after its " + what +
-                           ", where a chip is busy for milliseconds; " + kCheckTheSocket);
-  }
+  if (cycle == Cycle::First && MwReadyPolls <= 1) throw MicrowireReadyAtOnce(plan, what);
 }
 
 // The geometry of the organisation, select low (the 93xx selects on high,
@@ -152,6 +145,22 @@ void WriteMicrowire(const ChipPlan& plan, const std::vector<uint8_t>& bytes, Pro
 }
 
 }  // namespace
+
+bool SpiAnswersWriteEnable(uint8_t status) {
+  return (status & (kStatusIdleZeros | kStatusWel | kStatusBusy)) == kStatusWel;
+}
+
+ChipNotAnswering SpiNotAnswering(const ChipPlan& plan, uint8_t status) {
+  return ChipNotAnswering("no chip answers in the socket: after write enable, " + ChipLabel(plan) +
+                          "'s status register read " + HexText(status, 2) +
+                          " where a chip reads 0x02 (idle, write enabled); " + kCheckTheSocket);
+}
+
+ChipNotAnswering MicrowireReadyAtOnce(const ChipPlan& plan, const std::string& what) {
+  return ChipNotAnswering("no chip answers in the socket: " + ChipLabel(plan) +
+                          " showed ready at once after its " + what +
+                          ", where a chip is busy for milliseconds; " + kCheckTheSocket);
+}
 
 std::vector<uint8_t> ReadChip(const ChipPlan& plan, Progress& progress, const CancelFlag& cancel) {
   return plan.microwire() ? ReadMicrowire(plan, progress, cancel) : ReadSpi(plan, progress, cancel);

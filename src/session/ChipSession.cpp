@@ -5,11 +5,14 @@
 #include <filesystem>
 
 #include "hardware/DelUnit.h"
+#include "hardware/FastLines.h"
 #include "hardware/PortChoice.h"
 #include "hardware/hard.h"
 #include "hardware/nthard.h"
 #include "program/ExitCodes.h"
 #include "program/Modules.h"
+#include "session/FastAccess.h"
+#include "session/FastChip.h"
 #include "sim/Vcd.h"
 #include "support/BinaryFile.h"
 #include "support/RunErrors.h"
@@ -77,6 +80,7 @@ void CheckOutputFile(const std::string& path, const std::string& what) {
 ChipSession::ChipSession(const SessionOptions& options, const ChipPlan& plan,
                          const std::string& change, SessionUi& ui)
     : options_(options), ui_(ui), chain_(StandardModules()) {
+  CheckAccessProfile(plan, options.access);
   const PortChoice port = ChosenPort(options, plan);
   ConfigurePorts(port);
   if (sim::Trace* trace = ActivePort->RegisterTrace()) {
@@ -94,9 +98,19 @@ ChipSession::ChipSession(const SessionOptions& options, const ChipPlan& plan,
     ui.Note(PortAccessReport() + "LoopsPerMicrosecond: " + std::to_string(LoopsPerMicrosecond) +
             "\n");
   }
-  powered_ = true;
   try {
-    PowerOn();
+    if (options.access.fast()) {
+      // Timed before the socket is powered: the fast path's waits rest on it.
+      const uint64_t accessNs = PortAccessNs();
+      if (options.verbose) ui.Note("Port access: " + std::to_string(accessNs) + " ns\n");
+      fast_ = std::make_unique<FastChip>(plan, options.access, accessNs);
+    }
+    powered_ = true;
+    if (fast_) {
+      fast_->PowerUp();
+    } else {
+      PowerOn();
+    }
   } catch (...) {
     // No destructor runs for a half-made session: power down here.
     try {
@@ -113,7 +127,11 @@ void ChipSession::Close() {
   std::exception_ptr failure;
   if (powered_) {
     try {
-      PowerOff();
+      if (fast_) {
+        fast_->PowerDown();
+      } else {
+        PowerOff();
+      }
     } catch (...) {
       failure = std::current_exception();
     }

@@ -2,11 +2,13 @@
 // One chip command's hold on the socket: the port chosen and checked, the
 // program's modules started, the socket powered; and, however the command
 // ends, the socket powered down and the modules shut down again.
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "program/Modules.h"
+#include "session/AccessProfile.h"
 #include "session/ChipPlan.h"
 #include "session/SessionUi.h"
 
@@ -19,7 +21,11 @@ struct SessionOptions {
   std::string trace;     // VCD of the simulated socket, written at the end
   bool yes = false;      // a change on a real port goes ahead without asking
   bool verbose = false;  // the port start-up report goes to the front end
+  // How the lines are driven; the reference path unless a front end asks.
+  AccessProfile access;
 };
+
+class FastChip;
 
 // The start-up chain could not get port access; it has said why.
 class NoPortAccess : public std::runtime_error {
@@ -32,8 +38,9 @@ class ChipSession {
   // Chooses the port from --port, LPT_EEPROM_PORT and --base (a bad value
   // throws UsageError before any port access); on a real port asks ui before
   // a command that changes the chip (change says what it does, empty for
-  // reads); starts the modules (NoPortAccess) and powers the socket. options
-  // and ui must outlive the session.
+  // reads); starts the modules (NoPortAccess) and powers the socket, on the
+  // path the options choose (on the fast path the port is timed first).
+  // options and ui must outlive the session.
   ChipSession(const SessionOptions& options, const ChipPlan& plan, const std::string& change,
               SessionUi& ui);
   ~ChipSession();
@@ -47,10 +54,15 @@ class ChipSession {
   // it with exit code 4 (SessionUi::ReportAfterwards).
   void Close();
 
+  // The fast path's engine while the session is on it; nullptr on the
+  // reference path.
+  FastChip* fast() { return fast_.get(); }
+
  private:
   const SessionOptions& options_;
   SessionUi& ui_;
   ModuleChain chain_;
+  std::unique_ptr<FastChip> fast_;
   bool powered_ = false;
   bool open_ = true;
 };

@@ -10,7 +10,9 @@
 
 namespace lpt::workbench {
 
-Failure FailureOf(std::exception_ptr error, uint64_t done, uint64_t total) {
+namespace {
+
+Failure Worded(std::exception_ptr error, uint64_t done, uint64_t total) {
   try {
     std::rethrow_exception(error);
   } catch (const UsageError& e) {
@@ -34,6 +36,15 @@ Failure FailureOf(std::exception_ptr error, uint64_t done, uint64_t total) {
   } catch (const std::exception& e) {
     return {std::string("unexpected failure: ") + e.what(), kExitFileError};
   }
+}
+
+}  // namespace
+
+Failure FailureOf(std::exception_ptr error, uint64_t done, uint64_t total) {
+  Failure failure = Worded(error, done, total);
+  // The start-up report ends its last line; the log and the box add their own.
+  while (!failure.message.empty() && failure.message.back() == '\n') failure.message.pop_back();
+  return failure;
 }
 
 }  // namespace lpt::workbench

@@ -14,27 +14,24 @@ void ImageBuffer::Reset(std::vector<uint8_t> bytes) {
   baseState_ = savedState_ = nextState_++;
 }
 
-void ImageBuffer::Set(uint32_t address, uint8_t value, bool merge) {
+void ImageBuffer::Put(uint32_t first, std::vector<uint8_t> bytes, bool merge) {
+  if (first >= size()) return;
+  bytes.resize(std::min<size_t>(bytes.size(), size() - first));
+  const auto count = static_cast<uint32_t>(bytes.size());
   if (merge && done_ > 0 && done_ == history_.size()) {
     Edit& last = history_.back();
-    if (last.first == address && last.after.size() == 1 && address < size()) {
-      last.after[0] = value;
+    if (last.first == first && last.after.size() == count) {
+      last.after = std::move(bytes);
       last.state = nextState_++;
-      bytes_[address] = value;
-      edited_[address] = true;
+      Apply(first, last.after);
+      std::fill(edited_.begin() + first, edited_.begin() + first + count, true);
       return;
     }
   }
-  Fill(address, 1, value);
-}
-
-void ImageBuffer::Fill(uint32_t first, uint32_t count, uint8_t value) {
-  if (first >= size()) return;
-  count = std::min(count, size() - first);
   Edit edit;
   edit.first = first;
   edit.before.assign(bytes_.begin() + first, bytes_.begin() + first + count);
-  edit.after.assign(count, value);
+  edit.after = std::move(bytes);
   if (edit.before == edit.after) return;
   edit.editedBefore.assign(edited_.begin() + first, edited_.begin() + first + count);
   edit.state = nextState_++;
@@ -42,9 +39,13 @@ void ImageBuffer::Fill(uint32_t first, uint32_t count, uint8_t value) {
   history_.resize(done_);
   history_.push_back(std::move(edit));
   ++done_;
-  const Edit& done = history_.back();
-  Apply(done.first, done.after);
+  Apply(first, history_.back().after);
   std::fill(edited_.begin() + first, edited_.begin() + first + count, true);
+}
+
+void ImageBuffer::Fill(uint32_t first, uint32_t count, uint8_t value) {
+  if (first >= size()) return;
+  Put(first, std::vector<uint8_t>(std::min(count, size() - first), value));
 }
 
 void ImageBuffer::Apply(uint32_t first, const std::vector<uint8_t>& bytes) {

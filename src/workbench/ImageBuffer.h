@@ -20,9 +20,10 @@ class ImageBuffer {
 
   // One undo step each. Bytes past the end are left out; an edit that
   // changes nothing is no step.
-  // merge: a change of the byte that the last step changed alone joins that
-  // step (the second hex digit typed on a byte).
-  void Set(uint32_t address, uint8_t value, bool merge = false);
+  // merge: a change of the same bytes that the last step changed joins
+  // that step (the second hex digit typed on a byte).
+  void Put(uint32_t first, std::vector<uint8_t> bytes, bool merge = false);
+  void Set(uint32_t address, uint8_t value, bool merge = false) { Put(address, {value}, merge); }
   void Fill(uint32_t first, uint32_t count, uint8_t value);
   bool Undo();
   bool Redo();

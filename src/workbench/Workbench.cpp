@@ -135,7 +135,8 @@ struct Workbench::Outcome {
 
 // Counts on the worker thread; the window's thread reads it. One redraw is
 // posted at a time, so a fast operation does not flood the window.
-class Workbench::WorkerProgress : public Progress {
+class Workbench::WorkerProgress : public Progress,
+                                  public std::enable_shared_from_this<WorkerProgress> {
  public:
   WorkerProgress(WorkbenchView& view, std::weak_ptr<bool> alive) : view_(view), alive_(alive) {}
 
@@ -170,10 +171,11 @@ class Workbench::WorkerProgress : public Progress {
  private:
   void Notify() {
     if (pending_.exchange(true)) return;
-    view_.Post([this, alive = alive_] {
+    // The redraw may run after a later operation has replaced this one.
+    view_.Post([self = shared_from_this(), alive = alive_] {
       if (alive.expired()) return;
-      pending_ = false;
-      view_.Changed(kChangedProgress);
+      self->pending_ = false;
+      self->view_.Changed(kChangedProgress);
     });
   }
 
@@ -201,7 +203,8 @@ void Workbench::Run(Job& job, WorkerProgress& progress, const CancelFlag& cancel
                                             : "";
     ChipSession session(job.options, plan, change, ui);
     // The Bus pane shows the operation's frames; the power-up is left out.
-    if (sim::Trace* trace = ActivePort->RegisterTrace()) {
+    sim::Trace* trace = ActivePort->RegisterTrace();
+    if (trace != nullptr && plan.length <= kBusTraceMaxBytes) {
       trace->Clear();
       trace->enabled = true;
     }
@@ -237,10 +240,14 @@ void Workbench::Run(Job& job, WorkerProgress& progress, const CancelFlag& cancel
     outcome.failure = FailureOf(std::current_exception(), progress.done(), progress.total());
   }
   if (ActivePort != nullptr) {
-    if (sim::Trace* trace = ActivePort->RegisterTrace()) {
+    if (sim::Trace* trace = ActivePort->RegisterTrace(); trace != nullptr && trace->enabled) {
       outcome.bus = DescribeBus(*trace, plan);
       trace->Clear();
       trace->enabled = false;
+    } else if (trace != nullptr && plan.length > kBusTraceMaxBytes) {
+      outcome.bus = {{0, "frames are kept for parts of up to " + std::to_string(kBusTraceMaxBytes) +
+                             " bytes; the " + std::string(plan.chip.name) + " holds " +
+                             std::to_string(plan.length)}};
     }
   }
   outcome.late = std::move(ui.late);
@@ -259,6 +266,8 @@ Workbench::Workbench(WorkbenchView& view) : view_(view), parts_(PartRows()) {
 Workbench::~Workbench() {
   Shutdown();
   if (!simFolder_.empty()) {
+    // The simulated socket holds its image open until it is dropped.
+    ResetPorts();
     std::error_code error;
     std::filesystem::remove_all(simFolder_, error);
   }
@@ -301,7 +310,7 @@ bool Workbench::ChoosePart(size_t row) {
   bus_.clear();
   cursor_ = anchor_ = 0;
   selection_ = {};
-  highNibbleTyped_ = false;
+  digitsTyped_ = 0;
   view_.Changed(kChangedAll);
   return true;
 }
@@ -329,7 +338,7 @@ void Workbench::MoveCursor(uint32_t address, bool extend) {
   if (!extend) anchor_ = cursor_;
   const uint32_t first = std::min(anchor_, cursor_);
   selection_ = {first, extend ? std::max(anchor_, cursor_) - first + 1 : 0};
-  highNibbleTyped_ = false;
+  digitsTyped_ = 0;
   view_.Changed(kChangedBuffer);
 }
 
@@ -339,27 +348,33 @@ void Workbench::Select(uint32_t first, uint32_t count) {
   anchor_ = first;
   cursor_ = count == 0 ? first : first + count - 1;
   selection_ = {first, count};
-  highNibbleTyped_ = false;
+  digitsTyped_ = 0;
   view_.Changed(kChangedBuffer);
 }
 
-bool Workbench::TypeHexDigit(char digit) {
+bool Workbench::TypeHexDigit(char digit, bool words) {
   int value = -1;
   if (digit >= '0' && digit <= '9') value = digit - '0';
   if (digit >= 'a' && digit <= 'f') value = digit - 'a' + 10;
   if (digit >= 'A' && digit <= 'F') value = digit - 'A' + 10;
   if (value < 0 || busy_ || buffer_.size() == 0) return false;
-  const uint8_t old = buffer_.at(cursor_);
-  if (!highNibbleTyped_) {
-    buffer_.Set(cursor_, static_cast<uint8_t>((value << 4) | (old & 0x0F)));
-    highNibbleTyped_ = true;
-  } else {
-    // The byte's second digit: one undo step with the first.
-    buffer_.Set(cursor_, static_cast<uint8_t>((old & 0xF0) | value), true);
-    highNibbleTyped_ = false;
-    if (cursor_ + 1 < buffer_.size()) {
-      ++cursor_;
-      anchor_ = cursor_;
+  words = words && plan_.wordBits == 16;
+  const uint32_t first = words ? cursor_ & ~1u : cursor_;
+  const int digits = words ? 4 : 2;
+  // Chip order: a word's low byte first.
+  uint32_t old = buffer_.at(first);
+  if (words) old |= uint32_t{buffer_.at(first + 1)} << 8;
+  const int shift = (digits - 1 - digitsTyped_) * 4;
+  const uint32_t now = (old & ~(0xFu << shift)) | (static_cast<uint32_t>(value) << shift);
+  std::vector<uint8_t> bytes = {static_cast<uint8_t>(now)};
+  if (words) bytes.push_back(static_cast<uint8_t>(now >> 8));
+  // The digits of one byte or word are one undo step.
+  buffer_.Put(first, bytes, digitsTyped_ > 0);
+  if (++digitsTyped_ == digits) {
+    digitsTyped_ = 0;
+    const uint32_t next = first + static_cast<uint32_t>(bytes.size());
+    if (next < buffer_.size()) {
+      cursor_ = anchor_ = next;
       selection_ = {cursor_, 0};
     }
   }
@@ -394,13 +409,13 @@ bool Workbench::FillSelection(const std::string& value) {
 
 void Workbench::Undo() {
   if (busy_ || !buffer_.Undo()) return;
-  highNibbleTyped_ = false;
+  digitsTyped_ = 0;
   view_.Changed(kChangedBuffer | kChangedState);
 }
 
 void Workbench::Redo() {
   if (busy_ || !buffer_.Redo()) return;
-  highNibbleTyped_ = false;
+  digitsTyped_ = 0;
   view_.Changed(kChangedBuffer | kChangedState);
 }
 
@@ -459,7 +474,7 @@ bool Workbench::Open(const std::string& path) {
     filePath_ = path;
     cursor_ = anchor_ = 0;
     selection_ = {};
-    highNibbleTyped_ = false;
+    digitsTyped_ = 0;
     Log("opened " + path + " (" + FormatName(format) + "): " + std::to_string(plan_.length) +
         " bytes for " + ChipLabel(plan_) + note + "; CRC-32 " + Crc32Text(buffer_.bytes()));
     view_.Changed(kChangedAll);
@@ -531,6 +546,16 @@ std::string Workbench::StatusText() const {
   return text;
 }
 
+std::string Workbench::CursorText() const {
+  if (buffer_.size() == 0) return "";
+  if (selection_.count > 1) {
+    return HexText(selection_.first, 4) + ".." +
+           HexText(selection_.first + selection_.count - 1, 4) + ": " +
+           std::to_string(selection_.count) + " bytes";
+  }
+  return HexText(cursor_, 4) + ": " + HexText(buffer_.at(cursor_), 2);
+}
+
 std::string Workbench::SimImageFor(const std::string& simText) {
   // Each session builds its simulated chip afresh: an image file of the
   // workbench's own keeps the chip's memory from one operation to the next.
@@ -559,8 +584,9 @@ bool Workbench::Start(Operation operation) {
   auto job = std::make_shared<Job>();
   job->operation = operation;
   job->plan = plan_;
+  const bool base = port_.kind == PortSetting::Kind::Direct && !port_.detail.empty();
   job->label = std::string(OperationName(operation)) + " " + ChipLabel(plan_) + " on " +
-               PortText(port_) + ", profile " + profile_;
+               PortText(port_) + (base ? " at " + port_.detail : "") + ", profile " + profile_;
   try {
     PortSetting port = port_;
     if (port.kind == PortSetting::Kind::Sim) port.detail = SimImageFor(port.detail);

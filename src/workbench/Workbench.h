@@ -83,8 +83,10 @@ class Workbench {
   const Selection& selection() const { return selection_; }
   void Select(uint32_t first, uint32_t count);
   // A hex digit typed on the cursor's byte: the first sets the high nibble,
-  // the second the low one and moves to the next byte. False for another key.
-  bool TypeHexDigit(char digit);
+  // the second the low one and moves to the next byte; both are one undo
+  // step. words (16-bit parts): four digits make the cursor's word, high
+  // digit first. False for another key.
+  bool TypeHexDigit(char digit, bool words = false);
   // "0x1A0" or "416": moves the cursor there; a bad address is logged and boxed.
   bool GoTo(const std::string& address);
   // Fills the selection (or, without one, the cursor's byte) with a byte
@@ -109,6 +111,8 @@ class Workbench {
   std::string Title() const;
   // "8192 bytes, CRC-32 0x1C291CA3"
   std::string StatusText() const;
+  // "0x01F3: 0xA5", or with a selection "0x0020..0x0027: 8 bytes"
+  std::string CursorText() const;
 
   // Operations on the chip, one at a time, on the worker thread. Start
   // asks about unsaved edits before a read replaces them.
@@ -120,6 +124,9 @@ class Workbench {
   ProgressState progress() const;
   const std::vector<LogLine>& log() const { return log_; }
   const std::vector<BusLine>& bus() const { return bus_; }
+  // The Bus pane keeps the frames of parts up to this size: a larger part's
+  // trace would hold hundreds of megabytes.
+  static constexpr uint32_t kBusTraceMaxBytes = 8192;
   // The failure of the last operation or file command (exit code 0: none).
   const Failure& lastFailure() const { return lastFailure_; }
 
@@ -144,7 +151,7 @@ class Workbench {
   std::string profile_;
   ImageBuffer buffer_;
   uint32_t cursor_ = 0, anchor_ = 0;
-  bool highNibbleTyped_ = false;
+  int digitsTyped_ = 0;  // of the byte or word under the cursor
   Selection selection_;
   std::string filePath_;
   std::vector<LogLine> log_;

@@ -25,10 +25,11 @@ TEST_F(CliTest, AFaultingDirectPortEndsTheCommandWithCode2) {
     args.insert(args.end(), {"--port", "direct", "-v"});
     const ToolRun run = Run(args, emptyGrant);
     EXPECT_EQ(run.exitCode, 2) << Said(run);
-    // Start-up got its (empty) grant: the fault came from the instruction.
+    // Start-up got its (empty) grant: the fault came from the instruction,
+    // the first of which times the port by reading its data register.
     EXPECT_NE(run.err.find("driver: ioperm granted"), std::string::npos) << Said(run);
     EXPECT_NE(run.err.find("lpt-eeprom: the port failed: "), std::string::npos) << Said(run);
-    EXPECT_NE(run.err.find("port 0x37A"), std::string::npos) << Said(run);
+    EXPECT_NE(run.err.find("reading port 0x378"), std::string::npos) << Said(run);
     EXPECT_EQ(Names(), std::vector<std::string>{"in.bin"});
     EXPECT_EQ(FileBytes("in.bin"), Pattern(128));
   }

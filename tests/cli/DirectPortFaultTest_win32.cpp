@@ -37,7 +37,8 @@ TEST_F(CliTest, AFaultingDirectPortEndsTheCommandWithCode2) {
     EXPECT_EQ(run.exitCode, 2) << Said(run);
     EXPECT_NE(run.err.find("driver: loaded from "), std::string::npos) << Said(run);
     EXPECT_NE(run.err.find("lpt-eeprom: the port failed: "), std::string::npos) << Said(run);
-    EXPECT_NE(run.err.find("port 0x37A"), std::string::npos) << Said(run);
+    // The first instruction times the port by reading its data register.
+    EXPECT_NE(run.err.find("reading port 0x378"), std::string::npos) << Said(run);
     EXPECT_EQ(ReadText(log),
               "attach\nEnablePorts 0x378 0x37A\nDisablePorts 0x378 0x37A\ndetach (freed)\n");
     EXPECT_FALSE(fs::exists(folder_ / "out.bin"));

@@ -75,15 +75,16 @@ TEST_F(CliTest, StuckOutputReadsAsZerosAndAWriteFindsNoChip) {
   EXPECT_NE(status.out.find("0x00"), std::string::npos) << Said(status);
 }
 
-// A word write's ready poll clocks with data-in high, which the chip takes
-// as a new start bit, so only the read-back can tell. (Erase and fill stop
-// at their ERAL: see NoChipTest.)
+// On the reference path a word write's ready poll clocks with data-in
+// high, which the chip takes as a new start bit, so only the read-back can
+// tell. (Erase and fill stop at their ERAL: see NoChipTest; the fast path
+// stops at the first word: see FastPathTest.)
 TEST_F(CliTest, NeverReadyMicrowireChipEndsAWriteInAVerifyFailure) {
   Allow(kNeverReadyChipStaysBusy);
   MakeChip(Pattern(128));
   MakeFile("in.bin", std::vector<uint8_t>(128, 0x00));
-  const ToolRun run =
-      Run({"write", "-c", "93C46", "-i", "in.bin", "--port", Sim("93c46", ",fault=never-ready")});
+  const ToolRun run = Run({"write", "-c", "93C46", "-i", "in.bin", "--timing", "reference",
+                           "--port", Sim("93c46", ",fault=never-ready")});
   EXPECT_EQ(run.exitCode, 1) << Said(run);
   EXPECT_NE(run.err.find("verify failed"), std::string::npos) << Said(run);
   EXPECT_EQ(ViolatedRules(run.err), std::vector<std::string>{RuleOf(kNeverReadyChipStaysBusy)})
@@ -135,8 +136,8 @@ TEST_F(CliTest, TraceMarksEveryTimingViolationTheSummaryCounts) {
   Allow(kMwWritePollStartBit);
   MakeBlankChip(128);
   MakeFile("in.bin", Pattern(128));
-  const ToolRun run =
-      Run({"write", "-c", "93C46", "-i", "in.bin", "--trace", "write.vcd", "--port", Sim("93c46")});
+  const ToolRun run = Run({"write", "-c", "93C46", "-i", "in.bin", "--timing", "reference",
+                           "--trace", "write.vcd", "--port", Sim("93c46")});
   ASSERT_EQ(run.exitCode, 0) << Said(run);
   EXPECT_EQ(ViolationCount(run.err), 64u) << Said(run);
   EXPECT_EQ(ViolatedRules(run.err), std::vector<std::string>{RuleOf(kMwWritePollStartBit)});

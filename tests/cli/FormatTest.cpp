@@ -274,10 +274,11 @@ TEST_F(CliTest, SummariesNameTheRangesCheckValues) {
 
 // The time in a summary is the whole command's: in real time it cannot be
 // less than the socket's power pauses (600 ms up, 200 ms down).
+// The reference path's power pauses take 0.6 s up and 0.2 s down.
 TEST_F(CliTest, SummaryTimeIncludesThePowerPauses) {
   MakeBlankChip(128);
-  const ToolRun read =
-      Run({"read", "-c", "25010", "-o", "out.bin", "--port", "sim:25010,time=real,image=chip.img"});
+  const ToolRun read = Run({"read", "-c", "25010", "-o", "out.bin", "--timing", "reference",
+                            "--port", "sim:25010,time=real,image=chip.img"});
   ASSERT_EQ(read.exitCode, 0) << Said(read);
   std::smatch seconds;
   const std::string out = read.out;

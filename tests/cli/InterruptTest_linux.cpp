@@ -66,9 +66,10 @@ class InterruptTest : public CliTest, public ::testing::WithParamInterface<Signa
 TEST_P(InterruptTest, PowersDownStoresTheChipAndTheTraceAndSaysSo) {
   MakeBlankChip(512);
   MakeFile("in.bin", Pattern(512));
-  // Real time: the write takes seconds, so the signal lands inside it.
+  // Real time on the reference path: the write takes seconds, so the signal
+  // lands inside it.
   const pid_t child = Start({"write", "-c", "25040", "-i", "in.bin", "-q", "--trace", "write.vcd",
-                             "--port", "sim:25040,image=chip.img"});
+                             "--timing", "reference", "--port", "sim:25040,image=chip.img"});
   ASSERT_GT(child, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   kill(child, GetParam().signal);
@@ -97,12 +98,12 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The first Ctrl-C waits for the step under way, which may be long: a 93xx
-// that never gets ready holds its erase for seconds. The second ends the
-// program there and then.
+// that never gets ready holds the reference path's erase for seconds. The
+// second ends the program there and then.
 TEST_F(InterruptTest, ASecondCtrlCEndsTheProgramAtOnce) {
   MakeChip(Pattern(128));
-  const pid_t child =
-      Start({"fill", "-c", "93C46", "--value", "0", "--port", "sim:93c46,fault=never-ready"});
+  const pid_t child = Start({"fill", "-c", "93C46", "--value", "0", "--timing", "reference",
+                             "--port", "sim:93c46,fault=never-ready"});
   ASSERT_GT(child, 0);
   // Past the power-up (0.6 s), inside the erase's ready poll (seconds).
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));

@@ -36,7 +36,7 @@ TEST_F(CliTest, ErasingOrBlankingWithoutAChipFails) {
         const ToolRun run = Run(arguments);
         EXPECT_EQ(run.exitCode, 2) << Said(run);
         EXPECT_EQ(run.out.find("verified"), std::string::npos) << Said(run);
-        EXPECT_NE(run.err.find(busyForEver ? "did not finish" : "no chip answers"),
+        EXPECT_NE(run.err.find(busyForEver ? "chip still busy" : "no chip answers"),
                   std::string::npos)
             << Said(run);
       }
@@ -53,7 +53,8 @@ TEST_F(CliTest, AChipThatNeverFinishesItsEraseFailsAtOnce) {
     if (std::string(command) == "fill") arguments.insert(arguments.end(), {"--value", "0"});
     const ToolRun run = Run(arguments);
     EXPECT_EQ(run.exitCode, 2) << Said(run);
-    EXPECT_NE(run.err.find("did not finish its erase"), std::string::npos) << Said(run);
+    EXPECT_NE(run.err.find("chip still busy after 75 ms after ERAL"), std::string::npos)
+        << Said(run);
     EXPECT_EQ(run.out.find("verified"), std::string::npos) << Said(run);
   }
 }

@@ -17,28 +17,38 @@ std::vector<uint8_t> Distinct(size_t size) {
   return bytes;
 }
 
+// A part and organisation on one of the two paths: the reference path on a
+// socket whose accesses cost nothing, the fast path at the port costs of a
+// fast card, a legacy port and a slow adapter.
 struct ChipCase {
   const char* chip;
-  const char* org;  // nullptr for a 25xx
+  const char* org;    // nullptr for a 25xx
+  uint64_t fastAtNs;  // 0: --timing reference
 };
 
 void PrintTo(const ChipCase& part, std::ostream* out) {
-  *out << part.chip << (part.org ? std::string(" --org ") + part.org : "");
+  *out << part.chip << (part.org ? std::string(" --org ") + part.org : "")
+       << (part.fastAtNs ? " fast at " + std::to_string(part.fastAtNs) + " ns" : " reference");
 }
 
 std::string ChipCaseName(const ::testing::TestParamInfo<ChipCase>& info) {
-  return std::string(info.param.chip) + (info.param.org ? std::string("x") + info.param.org : "");
+  return std::string(info.param.chip) + (info.param.org ? std::string("x") + info.param.org : "") +
+         (info.param.fastAtNs ? "_fast_at_" + std::to_string(info.param.fastAtNs) + "ns"
+                              : "_reference");
 }
 
 std::vector<ChipCase> EveryChip() {
   std::vector<ChipCase> parts;
   for (const ChipInfo& chip : kCatalogue) {
     const char* name = chip.name.data();
-    if (chip.family == ChipFamily::Spi25) {
-      parts.push_back({name, nullptr});
-    } else {
-      if (HasWordBits(chip, 16)) parts.push_back({name, "16"});
-      if (HasWordBits(chip, 8)) parts.push_back({name, "8"});
+    std::vector<const char*> orgs{nullptr};
+    if (chip.family == ChipFamily::Microwire93) {
+      orgs.clear();
+      if (HasWordBits(chip, 16)) orgs.push_back("16");
+      if (HasWordBits(chip, 8)) orgs.push_back("8");
+    }
+    for (const char* org : orgs) {
+      for (uint64_t ns : {0, 100, 1000, 2000}) parts.push_back({name, org, ns});
     }
   }
   return parts;
@@ -46,9 +56,15 @@ std::vector<ChipCase> EveryChip() {
 
 class EveryChipTest : public CliTest, public ::testing::WithParamInterface<ChipCase> {
  protected:
+  // The fast path's chip takes a fifth of its write-cycle maximum, so that
+  // its polls end early; the reference path waits out the maximum anyway.
   std::vector<std::string> With(std::vector<std::string> arguments) const {
-    arguments.insert(arguments.end(), {"-c", GetParam().chip, "--port", Sim(GetParam().chip)});
-    if (GetParam().org) arguments.insert(arguments.end(), {"--org", GetParam().org});
+    const ChipCase& c = GetParam();
+    const std::string socket =
+        c.fastAtNs ? ",access-ns=" + std::to_string(c.fastAtNs) + ",twc-actual-us=1200" : "";
+    arguments.insert(arguments.end(), {"-c", c.chip, "--port", Sim(c.chip, socket)});
+    if (c.org) arguments.insert(arguments.end(), {"--org", c.org});
+    if (!c.fastAtNs) arguments.insert(arguments.end(), {"--timing", "reference"});
     return arguments;
   }
 };
@@ -60,13 +76,15 @@ TEST_P(EveryChipTest, WriteThenReadGivesTheImageBack) {
   const std::vector<uint8_t> image = Distinct(size);
   MakeFile("in.bin", image);
   MakeBlankChip(size);
-  Allow(kMwWritePollStartBit);
+  const bool reference = GetParam().fastAtNs == 0;
+  if (reference) Allow(kMwWritePollStartBit);
 
   const ToolRun write = Run(With({"write", "-i", "in.bin"}));
   ASSERT_EQ(write.exitCode, 0) << Said(write);
-  // A 93xx write is one MwWrite per word, each meeting the finding once.
+  // A reference 93xx write is one MwWrite per word, each meeting the
+  // finding once; the fast path keeps every rule (Run checks that).
   const size_t words = !GetParam().org ? 0 : std::string(GetParam().org) == "16" ? size / 2 : size;
-  EXPECT_EQ(ViolationCount(write.err), words) << Said(write);
+  EXPECT_EQ(ViolationCount(write.err), reference ? words : 0) << Said(write);
   // The image file is the chip's memory in the tool's byte order (16-bit
   // words low byte first), so the chip now holds the file as it stands.
   EXPECT_EQ(ChipMemory(), image);

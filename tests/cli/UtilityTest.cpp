@@ -93,7 +93,8 @@ TEST_F(CliTest, ChipsListsTheCatalogueAndInfoReportsTheStartUp) {
   }
   const ToolRun info = Run({"info", "--port", "sim:time=virtual"});
   ASSERT_EQ(info.exitCode, 0) << Said(info);
-  for (const char* key : {"port: sim", "probe:", "driver:", "LoopsPerMicrosecond:", "ExeDir:"}) {
+  for (const char* key : {"port: sim", "probe:", "driver:", "LoopsPerMicrosecond:",
+                          "Port access: 0 ns per access (declared by the backend)", "ExeDir:"}) {
     EXPECT_NE(info.out.find(key), std::string::npos) << key << "\n" << info.out;
   }
   EXPECT_EQ(info.out.find("0x71"), std::string::npos) << "the socket runs no probe\n" << info.out;

@@ -5,6 +5,7 @@
 
 #include "formats/IntelHex.h"
 #include "program/ExitCodes.h"
+#include "support/TextParse.h"
 #include "workbench/WorkbenchFixture.h"
 
 namespace lpt::workbench {
@@ -68,6 +69,20 @@ TEST_F(WorkbenchTest, TypedDigitsAreOneUndoStepAByte) {
   workbench.Redo();
   EXPECT_EQ(workbench.buffer().at(0x11), 0xAB);
   EXPECT_TRUE(Contains(workbench.Title(), "untitled * - 25040"));
+
+  // In the word view of a 16-bit part four digits make a word, high digit
+  // first, stored low byte first.
+  view.unsavedAnswer = UnsavedAnswer::Discard;
+  ASSERT_TRUE(workbench.ChoosePart(RowOf(workbench.parts(), {"93C46", 16})));
+  workbench.MoveCursor(3);
+  for (char digit : std::string("12a")) EXPECT_TRUE(workbench.TypeHexDigit(digit, true));
+  EXPECT_EQ(workbench.cursor(), 3u);
+  EXPECT_TRUE(workbench.TypeHexDigit('b', true));
+  EXPECT_EQ(workbench.buffer().at(2), 0xAB);
+  EXPECT_EQ(workbench.buffer().at(3), 0x12);
+  EXPECT_EQ(workbench.cursor(), 4u);
+  workbench.Undo();
+  EXPECT_EQ(workbench.buffer().bytes(), std::vector<uint8_t>(128, 0xFF));
 }
 
 TEST_F(WorkbenchTest, GoToAndFillRefuseBadNumbersPlainly) {
@@ -86,6 +101,9 @@ TEST_F(WorkbenchTest, GoToAndFillRefuseBadNumbersPlainly) {
   workbench.MoveCursor(0x2C, true);
   EXPECT_EQ(workbench.selection().first, 0x2Cu);
   EXPECT_EQ(workbench.selection().count, 5u);
+  EXPECT_EQ(workbench.CursorText(), "0x002C..0x0030: 5 bytes");
+  workbench.MoveCursor(0x1FF);
+  EXPECT_EQ(workbench.CursorText(), "0x01FF: 0xFF");
 }
 
 // Save and open again, in each format: the same bytes, the title with the
@@ -187,6 +205,32 @@ TEST_F(WorkbenchTest, UnsavedEditsAreAskedAboutFirst) {
   EXPECT_TRUE(workbench.ChoosePart(RowOf(workbench.parts(), {"25640", {}})));
   EXPECT_EQ(workbench.buffer().bytes(), std::vector<uint8_t>(8192, 0xFF));
   EXPECT_EQ(view.unsavedQuestions.size(), 5u);
+}
+
+// The port as the command line and the settings write it, and what a
+// session is asked for.
+TEST(PortSettingTest, PortTextsRoundTrip) {
+  struct Case {
+    std::string text;
+    PortSetting::Kind kind;
+    std::string detail;
+  };
+  const std::vector<Case> cases = {
+      {"auto", PortSetting::Kind::Auto, ""},
+      {"ppdev:/dev/parport1", PortSetting::Kind::Ppdev, "/dev/parport1"},
+      {"sim:25640,image=a:b.bin", PortSetting::Kind::Sim, "25640,image=a:b.bin"},
+      {"SIM", PortSetting::Kind::Sim, ""},
+  };
+  for (const Case& c : cases) {
+    const PortSetting port = PortSettingFrom(c.text);
+    EXPECT_EQ(port.kind, c.kind) << c.text;
+    EXPECT_EQ(port.detail, c.detail) << c.text;
+    EXPECT_EQ(Lower(PortText(port)), Lower(c.text));
+  }
+  EXPECT_EQ(PortSettingFrom("usb").kind, PortSetting::Kind::Auto);
+  const SessionOptions direct = SessionOptionsFor({PortSetting::Kind::Direct, "0x278"});
+  EXPECT_EQ(direct.port, std::optional<std::string>("direct"));
+  EXPECT_EQ(direct.base, std::optional<std::string>("0x278"));
 }
 
 // Every catalogue part is offered; a part with an ORG pin once for each

@@ -90,6 +90,25 @@ TEST_F(WorkbenchTest, VerifyMarksTheBytesABadBitChipGetsWrong) {
   EXPECT_EQ(workbench.buffer().bytes(), image);
 }
 
+// Erase leaves every byte 0xFF in the model, for both families, and checks
+// it; the buffer stays as it was.
+TEST_F(WorkbenchTest, EraseBlanksTheChipAndLeavesTheBuffer) {
+  const std::vector<PartChoice> parts = {{"25040", {}}, {"93C46", 8}};
+  for (const PartChoice& part : parts) {
+    SCOPED_TRACE(part.chip);
+    const std::vector<uint8_t> image = Pattern(FindChip(part.chip)->sizeBytes);
+    UsePart(part, image);
+    Run(Operation::Read);
+    Run(Operation::Erase);
+    EXPECT_EQ(memory(), std::vector<uint8_t>(image.size(), 0xFF));
+    EXPECT_EQ(workbench.buffer().bytes(), image);
+    EXPECT_TRUE(Contains(lastLog(), "erased and checked " + std::to_string(image.size())))
+        << lastLog();
+    EXPECT_FALSE(powered());
+    ResetPorts();
+  }
+}
+
 // Cancel pressed once the first chunk is written: the write stops, what was
 // written stays, the socket is powered down and the log says how far it got.
 TEST_F(WorkbenchTest, CancelMidWriteLeavesTheSocketPoweredDown) {
@@ -188,6 +207,25 @@ TEST_F(WorkbenchTest, TheBusPaneShowsTheLastOperationsFrames) {
   EXPECT_TRUE(has("WRITE 0x0100: 1 byte 77"));
   EXPECT_TRUE(has("WRITE 0x00FF: 1 byte FC"));
   EXPECT_TRUE(has("READ 0x0100: 32 bytes 77 0A 11 18 1F 26 2D 34 3B 42 49 50 57 5E 65 6C ..."));
+
+  // A Microwire part: the word written, at its word address.
+  ResetPorts();
+  view.unsavedAnswer = UnsavedAnswer::Discard;
+  UsePart({"93C46", 16}, std::vector<uint8_t>(128, 0xFF));
+  workbench.Select(2, 2);
+  ASSERT_TRUE(workbench.FillSelection("0x12"));
+  Run(Operation::Write);
+  EXPECT_TRUE(has("EWEN"));
+  EXPECT_TRUE(has("WRITE 0x001: 0x1212"));
+  EXPECT_TRUE(has("WRITE 0x000: 0xFFFF"));
+
+  // A larger part keeps no trace; the pane says why.
+  ResetPorts();
+  UsePart({"25128", {}}, std::vector<uint8_t>(16384, 0xFF));
+  Run(Operation::Read);
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_TRUE(Contains(written[0].text, "frames are kept for parts of up to 8192 bytes"))
+      << written[0].text;
 }
 
 // A change on a real port is asked about first; "no" touches nothing.

@@ -79,8 +79,10 @@ WorkbenchWindow::WorkbenchWindow(const QString& settingsPath, QWidget* parent)
 }
 
 WorkbenchWindow::~WorkbenchWindow() {
-  // The worker posts to this window: it must be gone first.
+  // The worker posts to this window: it must be gone first; and the table
+  // must not read the presenter once it is gone.
   workbench_->Shutdown();
+  hexView_->setModel(nullptr);
 }
 
 void WorkbenchWindow::BuildToolBar() {
@@ -146,7 +148,7 @@ void WorkbenchWindow::BuildPickers() {
   for (const PartRow& row : workbench_->parts()) part_->addItem(Q(row.label));
   part_->completer()->setFilterMode(Qt::MatchContains);
   part_->completer()->setCompletionMode(QCompleter::PopupCompletion);
-  part_->setMinimumContentsLength(24);
+  part_->setMinimumContentsLength(20);
   part_->setToolTip("Type to search: a part number, the other number, x8 or x16");
   connect(part_, &QComboBox::activated, this, [this](int row) {
     if (row >= 0 && !workbench_->ChoosePart(static_cast<size_t>(row))) SyncPickers();
@@ -158,7 +160,8 @@ void WorkbenchWindow::BuildPickers() {
   portKind_->addItems({"auto", "direct", "ppdev", "simulated socket"});
   pickers->addWidget(portKind_);
   portDetail_ = new QLineEdit;
-  portDetail_->setMinimumWidth(220);
+  portDetail_->setMinimumWidth(160);
+  portDetail_->setMaximumWidth(280);
   pickers->addWidget(portDetail_);
   connect(portKind_, &QComboBox::activated, this, [this] { TakePort(); });
   connect(portDetail_, &QLineEdit::editingFinished, this, [this] { TakePort(); });
@@ -251,6 +254,9 @@ void WorkbenchWindow::BuildPanes() {
 
   status_ = new QLabel;
   statusBar()->addWidget(status_, 1);
+  cursorText_ = new QLabel;
+  cursorText_->setFont(fixed);
+  statusBar()->addWidget(cursorText_);
   progressText_ = new QLabel;
   progress_ = new QProgressBar;
   progress_->setMaximumWidth(220);
@@ -311,6 +317,7 @@ void WorkbenchWindow::Changed(unsigned what) {
   if (what & kChangedBuffer) {
     model_->Refresh();
     SyncCursor();
+    cursorText_->setText(Q(workbench_->CursorText()));
   }
   if (what & kChangedLog) {
     const std::vector<LogLine>& lines = workbench_->log();
@@ -458,7 +465,8 @@ bool WorkbenchWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     const QString text = key->text();
     const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-    if (plain && text.size() == 1 && workbench_->TypeHexDigit(text[0].toLatin1())) return true;
+    if (plain && text.size() == 1 && workbench_->TypeHexDigit(text[0].toLatin1(), model_->words()))
+      return true;
   }
   return QMainWindow::eventFilter(watched, event);
 }

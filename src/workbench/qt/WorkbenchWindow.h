@@ -93,6 +93,7 @@ class WorkbenchWindow : public QMainWindow, public WorkbenchView {
   QPlainTextEdit* bus_ = nullptr;
   QTabWidget* panes_ = nullptr;
   QLabel* status_ = nullptr;
+  QLabel* cursorText_ = nullptr;
   QLabel* progressText_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QPushButton* cancel_ = nullptr;

@@ -233,7 +233,11 @@ class GuiProcessTest : public ::testing::Test {
   // The box's message, then OK pressed; true once the box is gone.
   static bool Dismiss(HWND box, std::wstring& text) {
     constexpr int kMessageBoxText = 0xFFFF;
-    text = TextOf(GetDlgItem(box, kMessageBoxText));
+    // A box just found may not have its text control yet on a busy machine.
+    WaitUntil([&] {
+      text = TextOf(GetDlgItem(box, kMessageBoxText));
+      return !text.empty();
+    });
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     return WaitUntil([&] { return !IsWindow(box); });
   }
@@ -349,7 +353,7 @@ TEST_F(GuiProcessTest, APortTheDriverDidNotOpenFaultsIntoTheErrorBoxAndTheWindow
   HWND box = WaitForBox();
   ASSERT_NE(box, nullptr) << "no error box for the fault in FormShow";
   ASSERT_TRUE(Dismiss(box, text));
-  EXPECT_NE(text.find(fault), std::wstring::npos);
+  EXPECT_NE(text.find(fault), std::wstring::npos) << std::string(text.begin(), text.end());
   ASSERT_NO_FATAL_FAILURE(WaitForWindow());
 
   // The window still takes commands; each fault is one box.
@@ -357,7 +361,7 @@ TEST_F(GuiProcessTest, APortTheDriverDidNotOpenFaultsIntoTheErrorBoxAndTheWindow
   box = WaitForBox();
   ASSERT_NE(box, nullptr) << "no error box for the fault in Button1Click";
   ASSERT_TRUE(Dismiss(box, text));
-  EXPECT_NE(text.find(fault), std::wstring::npos);
+  EXPECT_NE(text.find(fault), std::wstring::npos) << std::string(text.begin(), text.end());
   EXPECT_FALSE(IsWindowEnabled(Child(kRead)));  // the power-up did not complete
 
   // Closing hides the window, which powers off again.

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -102,6 +103,21 @@ class WorkbenchWindowTest : public QObject {
     QVERIFY(window_->isVisible());
     window_->workbench().Undo();
     QVERIFY(window_->close());
+  }
+
+  // A file dropped on the window opens, and joins the recent files.
+  void aDroppedFileOpens() {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path("chip.bin"))});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window_.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window_.get(), &drop);
+    QCOMPARE(cell(0, 16), QString("@ABCDEFGHIJKLMNO"));
+    QVERIFY(window_->windowTitle().startsWith("chip.bin - 25040"));
+    QVERIFY(window_->close());
+    QCOMPARE(LoadSettings(path("settings.ini")).recent, QStringList({path("chip.bin")}));
   }
 
   // The settings come back after a close; a damaged file or odd values give

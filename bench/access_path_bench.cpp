@@ -1,0 +1,289 @@
+// Whole chip commands on both access paths, as the command line runs them
+// (a chip session: start-up, power-up, the operation, power-down).
+//
+// Virtual time, 1 us per port access, for every catalogue part in each
+// organisation: read, write with verify, a second write of the same image,
+// verify, and (93xx) erase. Each is printed beside a lower bound worked out
+// from the simulated chip's own parameters, never from the program's code:
+// the port accesses the bits need at that cost (two clock edges per bit
+// sent, two plus a sample per bit received, select and deselect per
+// instruction, the status that shows ready once per cycle), the chip's real
+// write cycles, and the supply's settling time. Counters: sim_ms (the
+// command in virtual time), bound_ms, x_bound (their ratio); x_verify for a
+// second write, against a verify of the same chip. The fast path's write
+// reads first to skip what the chip holds; the bound does not count that
+// read, so what it costs shows in x_bound.
+//
+// Real time on the simulated socket (time=real) for the commands of the
+// README's table: the 25040 and the 93C66 in both organisations.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "chips/Catalogue.h"
+#include "hardware/SimPort.h"
+#include "hardware/nthard.h"
+#include "session/ChipAccess.h"
+#include "session/ChipSession.h"
+#include "sim/Microwire93Chip.h"
+#include "sim/Spi25Chip.h"
+#include "sim/TimingRules.h"
+
+namespace lpt {
+namespace {
+
+constexpr uint64_t kAccessNs = 1000;
+constexpr double kNsPerMs = 1e6;
+
+class QuietUi : public SessionUi {
+ public:
+  std::string WhyNoQuestion() override { return ""; }
+  bool Confirm(const std::string&) override { return true; }
+  void Note(const std::string&) override {}
+  void ReportAfterwards(const std::string&, int) override {}
+};
+
+class NoProgress : public Progress {
+ public:
+  void Advance(uint64_t) override {}
+};
+
+// WriteVerify and WriteAllVerify start from a chip whose every byte differs
+// from the image; Rewrite, Verify and Read from one that holds it.
+enum class Command { Read, WriteVerify, WriteAllVerify, Rewrite, Verify, Erase };
+
+const char* CommandName(Command command) {
+  switch (command) {
+    case Command::Read:
+      return "read";
+    case Command::WriteVerify:
+      return "write_verify";
+    case Command::WriteAllVerify:
+      return "write_all_verify";
+    case Command::Rewrite:
+      return "rewrite_same";
+    case Command::Verify:
+      return "verify";
+    case Command::Erase:
+      return "erase";
+  }
+  return "?";
+}
+
+struct Part {
+  ChipInfo chip;
+  int wordBits;
+  std::string label() const {
+    std::string name(chip.name);
+    if (chip.family == ChipFamily::Microwire93) name += "x" + std::to_string(wordBits);
+    return name;
+  }
+};
+
+std::vector<uint8_t> Pattern(uint32_t size) {
+  std::vector<uint8_t> bytes(size);
+  for (uint32_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3 + (i >> 8) * 101);
+  return bytes;
+}
+
+// One command in its own session; the chip starts out holding before.
+// Returns false when the command did not give the image back.
+bool RunCommand(const Part& part, Command command, TimingProfile timing,
+                const std::string& socket) {
+  QuietUi ui;
+  NoProgress progress;
+  CancelFlag cancel;
+  SessionOptions options;
+  options.port = "sim:" + std::string(part.chip.name) + socket;
+  options.access.timing = timing;
+  options.access.writeAll = command == Command::WriteAllVerify;
+  PartChoice choice{std::string(part.chip.name), {}};
+  if (part.chip.family == ChipFamily::Microwire93) choice.org = part.wordBits;
+  const ChipPlan plan = PlanChip(choice);
+  const std::vector<uint8_t> image = Pattern(plan.length);
+  const bool holdsImage =
+      command == Command::Rewrite || command == Command::Verify || command == Command::Read;
+  std::vector<uint8_t> before = image;
+  if (!holdsImage) {
+    for (uint8_t& byte : before) byte = static_cast<uint8_t>(~byte);
+  }
+  bool same = true;
+  {
+    ChipSession session(options, plan, "", ui);
+    ActiveSimPort()->socket().chip()->Memory() = before;
+    switch (command) {
+      case Command::Read:
+      case Command::Verify:
+        same = Compare(plan, image, ReadChip(session, plan, progress, cancel)).count == 0;
+        break;
+      case Command::WriteVerify:
+      case Command::WriteAllVerify:
+      case Command::Rewrite: {
+        const WriteJob job = PrepareWrite(session, plan, image, {}, progress, cancel);
+        RunWrite(session, job, progress, cancel);
+        same = Compare(plan, image, ReadBack(session, job, progress, cancel)).count == 0;
+        break;
+      }
+      case Command::Erase: {
+        const WriteJob job = PrepareErase(session, plan, progress, cancel);
+        RunWrite(session, job, progress, cancel);
+        break;
+      }
+    }
+    session.Close();
+  }
+  return same;
+}
+
+// The lower bound, from the simulated chip's parameters. A write cycle
+// starts with the access that deselects the chip, so that access is inside
+// the cycle; after the cycle the chip has to be seen ready once.
+double BoundNs(const Part& part, Command command) {
+  const double c = kAccessNs;
+  const double powerUp = static_cast<double>(sim::DefaultTimingLimits(part.chip.family).powerUpNs);
+  const uint32_t size = part.chip.sizeBytes;
+  if (part.chip.family == ChipFamily::Spi25) {
+    const sim::Spi25Params model = sim::DefaultSpi25Params(part.chip);
+    const double addressBits = 8.0 * part.chip.spiAddressBytes;
+    // Select, two edges per bit sent, a sample and two edges per bit
+    // received, deselect.
+    auto frame = [c](double bitsOut, double bitsIn) { return c * (2 + 2 * bitsOut + 3 * bitsIn); };
+    const double read = frame(8 + addressBits, 8.0 * size);
+    if (command == Command::Read || command == Command::Verify) return powerUp + read;
+    const double pages = static_cast<double>(size / model.pageBytes);
+    // After the cycle: the status byte of an RDSR shifted in, and deselect.
+    const double seenReady = c * (3 * 8 + 1);
+    const double page = frame(8, 0) + frame(8 + addressBits + 8.0 * model.pageBytes, 0) - c +
+                        static_cast<double>(model.writeCycleActualNs) + seenReady;
+    return powerUp + pages * page + read;
+  }
+  const sim::Microwire93Params model = sim::DefaultMicrowire93Params(part.chip);
+  const MicrowireGeometry g = GeometryFor(part.chip, part.wordBits);
+  // Select with the start bit's level and the start bit's edge; two edges
+  // per bit after it; the last fall and deselect.
+  auto instruction = [c](double bits) { return c * (2 + 2 * bits + 2); };
+  // After the cycle: one sample of DO showing ready, and deselect.
+  const double seenReady = 2 * c;
+  const double longOpcode = instruction(2.0 + g.addressBits);
+  const double read =
+      instruction(2.0 + g.addressBits) + 3 * c * g.wordBits * static_cast<double>(g.words);
+  switch (command) {
+    case Command::Read:
+    case Command::Verify:
+      return powerUp + read;
+    case Command::Erase:
+      return powerUp + 2 * longOpcode + longOpcode - c +
+             static_cast<double>(model.eraseAllActualNs) + seenReady;
+    case Command::WriteVerify:
+    case Command::WriteAllVerify:
+    case Command::Rewrite:
+      break;
+  }
+  const double word = instruction(2.0 + g.addressBits + g.wordBits) - c +
+                      static_cast<double>(model.writeCycleActualNs) + seenReady;
+  return powerUp + 2 * longOpcode + static_cast<double>(g.words) * word + read;
+}
+
+double VirtualNs() {
+  return static_cast<double>(ActiveSimPort()->clock().NowNs());
+}
+
+const std::string kVirtual = ",time=virtual,access-ns=" + std::to_string(kAccessNs);
+
+void VirtualCommand(benchmark::State& state, Part part, Command command, TimingProfile timing) {
+  double ns = 0;
+  bool same = true;
+  for (auto _ : state) {
+    same = RunCommand(part, command, timing, kVirtual) && same;
+    ns = VirtualNs();
+    ResetPorts();
+  }
+  if (!same) state.SkipWithError("the chip did not give the image back");
+  const double bound =
+      command == Command::Rewrite ? BoundNs(part, Command::Verify) : BoundNs(part, command);
+  state.counters["sim_ms"] = ns / kNsPerMs;
+  state.counters["bound_ms"] = bound / kNsPerMs;
+  state.counters["x_bound"] = ns / bound;
+  if (command == Command::Rewrite) {
+    RunCommand(part, Command::Verify, timing, kVirtual);
+    state.counters["x_verify"] = ns / VirtualNs();
+    ResetPorts();
+  }
+}
+
+void RealCommand(benchmark::State& state, Part part, Command command, TimingProfile timing) {
+  bool same = true;
+  for (auto _ : state) {
+    same = RunCommand(part, command, timing, "") && same;
+    ResetPorts();
+  }
+  if (!same) state.SkipWithError("the chip did not give the image back");
+}
+
+const char* ProfileName(TimingProfile timing) {
+  return timing == TimingProfile::Fast ? "fast" : "reference";
+}
+
+// "virtual/fast/25040/read". Appended piece by piece: g++ 12 warns about
+// the operator+ chain (-Wrestrict).
+std::string BenchName(const char* clock, TimingProfile timing, const Part& part, Command command) {
+  std::string name = clock;
+  name += '/';
+  name += ProfileName(timing);
+  name += '/';
+  name += part.label();
+  name += '/';
+  name += CommandName(command);
+  return name;
+}
+
+// Registered from main's static set-up, as BENCHMARK() would: one per
+// part, organisation, command and path.
+int RegisterAll() {
+  std::vector<Part> parts;
+  for (const ChipInfo& chip : kCatalogue) {
+    if (chip.family == ChipFamily::Spi25) {
+      parts.push_back({chip, 8});
+      continue;
+    }
+    for (int wordBits : {16, 8}) {
+      if (HasWordBits(chip, wordBits)) parts.push_back({chip, wordBits});
+    }
+  }
+  for (TimingProfile timing : {TimingProfile::Fast, TimingProfile::Reference}) {
+    for (const Part& part : parts) {
+      std::vector<Command> commands = {Command::Read, Command::WriteVerify, Command::Rewrite,
+                                       Command::Verify};
+      if (timing == TimingProfile::Fast) commands.push_back(Command::WriteAllVerify);
+      if (part.chip.family == ChipFamily::Microwire93) commands.push_back(Command::Erase);
+      for (Command command : commands) {
+        const std::string name = BenchName("virtual", timing, part, command);
+        benchmark::RegisterBenchmark(name.c_str(), VirtualCommand, part, command, timing)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+      }
+    }
+  }
+  const std::vector<Part> table = {
+      {*FindChip("25040"), 8}, {*FindChip("93C66"), 16}, {*FindChip("93C66"), 8}};
+  for (TimingProfile timing : {TimingProfile::Fast, TimingProfile::Reference}) {
+    for (const Part& part : table) {
+      for (Command command : {Command::Read, Command::WriteVerify}) {
+        const std::string name = BenchName("real", timing, part, command);
+        benchmark::RegisterBenchmark(name.c_str(), RealCommand, part, command, timing)
+            ->Iterations(1)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+      }
+    }
+  }
+  return 0;
+}
+
+const int kRegistered = RegisterAll();
+
+}  // namespace
+}  // namespace lpt

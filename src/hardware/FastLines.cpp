@@ -1,0 +1,165 @@
+#include "hardware/FastLines.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "hardware/TimeSource.h"
+#include "hardware/nthard.h"
+
+namespace lpt {
+
+namespace {
+
+constexpr LineWiring kDataIn = WiringOf(ProgrammerLine::DataIn);
+static_assert(kDataIn.reg == PortRegister::Status,
+              "the chip's data out is read from the status register");
+static_assert(kSupplyRegister == PortRegister::Data, "the supply is the data register");
+constexpr uint16_t kControlPort = PortAddress(PortRegister::Control);
+constexpr uint16_t kStatusPort = PortAddress(PortRegister::Status);
+constexpr uint16_t kSupplyPort = PortAddress(kSupplyRegister);
+// Waits read the data register: an access like any other, but no sample of
+// the chip's output (a status read while the output is still moving would
+// be one, to a timing check as to a logic analyser). The port is timed on
+// the same register.
+constexpr uint16_t kPaddingPort = kSupplyPort;
+constexpr uint8_t kAllLinesLow = AllLinesLow(PortRegister::Control);
+
+constexpr uint64_t kNsPerUs = 1000;
+
+// The port drives its lines low within one access and the cable settles in
+// well under a microsecond; the margin keeps any input from being high at
+// an unpowered chip.
+constexpr uint64_t kLinesLowBeforeSupplyNs = 100 * kNsPerUs;
+// The datasheets allow the first instruction 1 ms after the supply reaches
+// its minimum; the extra 100 us cover the socket supply's own rise from the
+// data lines into its decoupling.
+constexpr uint64_t kSupplySettleNs = 1100 * kNsPerUs;
+// Inputs low before the supply falls, so that the chip is never fed through
+// an input's clamp diode while its supply goes away; every cycle has been
+// waited out by then.
+constexpr uint64_t kLinesLowBeforeOffNs = 100 * kNsPerUs;
+
+// Port timing: several short runs, so that one run slowed by the system is
+// outvoted, and the fastest taken at three quarters, so that an access
+// quicker than the run's average still waits what it is counted as.
+constexpr int kTimingRuns = 16;
+constexpr int kTimingReadsPerRun = 256;
+constexpr uint64_t kTimingShareNumerator = 3;
+constexpr uint64_t kTimingShareDenominator = 4;
+
+}  // namespace
+
+LineTiming WithHalfPeriod(LineTiming timing, uint32_t halfPeriodUs) {
+  const uint64_t ns = uint64_t{halfPeriodUs} * kNsPerUs;
+  timing.clockHighNs = std::max(timing.clockHighNs, ns);
+  timing.clockLowNs = std::max(timing.clockLowNs, ns);
+  return timing;
+}
+
+uint64_t MeasureAccessNs() {
+  using Clock = std::chrono::steady_clock;
+  uint64_t fastestNs = UINT64_MAX;
+  for (int run = 0; run < kTimingRuns; ++run) {
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < kTimingReadsPerRun; ++i) PortRead(kPaddingPort);
+    const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start);
+    fastestNs = std::min(fastestNs, static_cast<uint64_t>(elapsed.count()));
+  }
+  const uint64_t perAccess =
+      fastestNs * kTimingShareNumerator / (kTimingShareDenominator * uint64_t{kTimingReadsPerRun});
+  return std::max<uint64_t>(perAccess, 1);
+}
+
+uint64_t PortAccessNs() {
+  if (const std::optional<uint64_t> declared = ActivePort->AccessCostNs()) return *declared;
+  return MeasureAccessNs();
+}
+
+std::string PortAccessText() {
+  const std::optional<uint64_t> declared = ActivePort->AccessCostNs();
+  const uint64_t ns = declared ? *declared : MeasureAccessNs();
+  char text[96];
+  std::snprintf(text, sizeof text, "%llu ns per access (%s)", static_cast<unsigned long long>(ns),
+                declared ? "declared by the backend" : "measured");
+  return text;
+}
+
+ChipStillBusy::ChipStillBusy(uint64_t waitedMs, const std::string& where)
+    : std::runtime_error("chip still busy after " + std::to_string(waitedMs) + " ms " + where) {}
+
+FastLines::FastLines(uint64_t accessNs) : accessNs_(accessNs), image_(kAllLinesLow) {}
+
+void FastLines::WriteControl(uint8_t image) {
+  image_ = image;
+  PortWrite(kControlPort, image_);
+  nowNs_ += accessNs_;
+}
+
+uint64_t FastLines::Change(std::initializer_list<LineLevel> levels) {
+  uint8_t next = image_;
+  for (const LineLevel& change : levels)
+    next = WithLevel(WiringOf(change.line), next, change.level);
+  const uint64_t at = nowNs_;
+  if (next != image_) WriteControl(next);
+  return at;
+}
+
+bool FastLines::Level(ProgrammerLine line) const {
+  return LevelIn(WiringOf(line), image_);
+}
+
+bool FastLines::Sample() {
+  const bool level = LevelIn(kDataIn, PortRead(kStatusPort));
+  nowNs_ += accessNs_;
+  return level;
+}
+
+void FastLines::WaitUntil(uint64_t atNs) {
+  if (atNs <= nowNs_) return;
+  const uint64_t gap = atNs - nowNs_;
+  if (accessNs_ > 0) {
+    // Reads change no line: each one is a wait of one access.
+    const uint64_t reads = (gap + accessNs_ - 1) / accessNs_;
+    for (uint64_t i = 0; i < reads; ++i) PortRead(kPaddingPort);
+    nowNs_ += reads * accessNs_;
+    return;
+  }
+  // No access to count on: the clock itself, in whole microseconds. Under
+  // virtual time it simply moves; in real time the spin on the steady clock
+  // never ends early, as a loop calibrated against the tick could.
+  const uint64_t us = std::min<uint64_t>((gap + kNsPerUs - 1) / kNsPerUs, INT32_MAX);
+  if (!CurrentTime().AdvanceMicroseconds(static_cast<int32_t>(us))) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::microseconds(us);
+    while (Clock::now() < end) {
+    }
+  }
+  nowNs_ += us * kNsPerUs;
+}
+
+uint64_t FastLines::WriteSupply(uint8_t value) {
+  const uint64_t at = nowNs_;
+  PortWrite(kSupplyPort, value);
+  nowNs_ += accessNs_;
+  return at;
+}
+
+uint64_t FastLines::PowerUp(std::initializer_list<LineLevel> idle) {
+  const uint64_t low = nowNs_;
+  WriteControl(kAllLinesLow);
+  WaitSince(low, kLinesLowBeforeSupplyNs);
+  const uint64_t supplied = WriteSupply(kSupplyOn);
+  const uint64_t idleAt = Change(idle);
+  WaitSince(supplied, kSupplySettleNs);
+  return idleAt;
+}
+
+void FastLines::PowerDown() {
+  const uint64_t low = nowNs_;
+  WriteControl(kAllLinesLow);
+  WaitSince(low, kLinesLowBeforeOffNs);
+  WriteSupply(kSupplyOff);
+}
+
+}  // namespace lpt

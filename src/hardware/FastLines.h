@@ -1,0 +1,106 @@
+#pragma once
+// The programmer's lines at full speed, for the fast access path: one cached
+// control image, one port write per change of it (several lines may change
+// in one write), and waits given in nanoseconds that are met by reading a
+// port register as many times as the port's access cost needs. Which bit
+// carries which line comes from the wiring table (hardware/Wiring.h), as in
+// the reference line layer (hard).
+//
+// Time here is a lower bound of the time that has really passed: every
+// access counts its cost, every wait what it waited. A wait therefore never
+// ends early, whatever else the program does between two accesses.
+#include <cstdint>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+
+#include "hardware/Wiring.h"
+
+namespace lpt {
+
+// The minimum intervals at the pins that one chip family needs, in
+// nanoseconds (the datasheets' figures; the protocols hold their own).
+struct LineTiming {
+  uint64_t clockHighNs;
+  uint64_t clockLowNs;
+  uint64_t selectSetupNs;     // select active to the first clock edge
+  uint64_t selectHoldNs;      // last clock edge to select inactive
+  uint64_t selectInactiveNs;  // between two instructions
+  uint64_t dataSetupNs;       // data into the chip steady before the rising edge
+  uint64_t dataHoldNs;        // and after it
+  uint64_t outputValidNs;     // the chip's output valid after the edge that moves it
+};
+
+// A longer clock half period asked for on the command line (slow adapters,
+// long cables): clock high and low become at least halfPeriodUs.
+LineTiming WithHalfPeriod(LineTiming timing, uint32_t halfPeriodUs);
+
+// What one port access costs at least, in nanoseconds: what the backend
+// declares (the simulated socket), else measured on the port now (see
+// MeasureAccessNs). 0 means an access takes no time that can be counted on.
+uint64_t PortAccessNs();
+// Times the active port: the fastest of several runs of register reads,
+// taken at three quarters, so that no single access is assumed to wait
+// longer than it does. At least 1 ns.
+uint64_t MeasureAccessNs();
+// "1000 ns per access (declared by the simulated socket)", "840 ns per
+// access (measured)": for the start-up report.
+std::string PortAccessText();
+
+// A chip that stayed busy after its cycle's timeout: "chip still busy after
+// 30 ms at 0x010". Nothing after it reached the chip.
+class ChipStillBusy : public std::runtime_error {
+ public:
+  // where: "at 0x010", "after ERAL".
+  ChipStillBusy(uint64_t waitedMs, const std::string& where);
+};
+
+struct LineLevel {
+  ProgrammerLine line;
+  bool level;
+};
+
+class FastLines {
+ public:
+  // accessNs: what one access costs at least. With 0 (the simulated
+  // socket's default) every wait is met by the clock instead, rounded up to
+  // whole microseconds: that floor of 1 us per wait keeps every line minimum
+  // of both families, the longest of which is 500 ns.
+  explicit FastLines(uint64_t accessNs);
+
+  uint64_t accessNs() const { return accessNs_; }
+  // Nanoseconds since this face was made, as a lower bound (see above).
+  uint64_t now() const { return nowNs_; }
+
+  // Writes the control image once with every line given at its level (the
+  // others as they are); nothing when no level changes. Returns the time of
+  // the change, which is when the lines reach their new levels.
+  uint64_t Change(std::initializer_list<LineLevel> levels);
+  uint64_t Set(ProgrammerLine line, bool level) { return Change({{line, level}}); }
+  bool Level(ProgrammerLine line) const;
+  // One status read: the level of the chip's data out. Returns the level;
+  // the read happened at the time now() had before the call.
+  bool Sample();
+
+  // The next access comes no sooner than atNs.
+  void WaitUntil(uint64_t atNs);
+  void WaitSince(uint64_t sinceNs, uint64_t ns) { WaitUntil(sinceNs + ns); }
+
+  // Every control line low, written whatever the image says; the supply
+  // on; the idle levels of the family's lines (select inactive, ORG); then
+  // the wait that lets the supply settle before any instruction. Returns
+  // the time the idle levels were set.
+  uint64_t PowerUp(std::initializer_list<LineLevel> idle);
+  // Every control line low, the short wait, then the supply off.
+  void PowerDown();
+
+ private:
+  void WriteControl(uint8_t image);
+  uint64_t WriteSupply(uint8_t value);
+
+  uint64_t accessNs_;
+  uint64_t nowNs_ = 0;
+  uint8_t image_;
+};
+
+}  // namespace lpt

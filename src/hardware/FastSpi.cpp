@@ -1,0 +1,241 @@
+#include "hardware/FastSpi.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "hardware/SpiInstructions.h"
+#include "support/TextParse.h"
+
+namespace lpt {
+
+namespace {
+
+constexpr ProgrammerLine kSelect = ProgrammerLine::Select;
+constexpr ProgrammerLine kClock = ProgrammerLine::Clock;
+constexpr ProgrammerLine kDataOut = ProgrammerLine::DataOut;
+constexpr ProgrammerLine kWriteProtect = ProgrammerLine::Aux;
+// Select is active low on the 25-series.
+constexpr bool kSelected = false;
+
+// Datasheet minimums at 4.5 to 5.5 V, conservative across makers.
+constexpr uint64_t kClockHighNs = 200;
+constexpr uint64_t kClockLowNs = 200;
+constexpr uint64_t kSelectSetupNs = 250;
+constexpr uint64_t kSelectHoldNs = 250;
+constexpr uint64_t kSelectInactiveNs = 500;
+constexpr uint64_t kDataSetupNs = 50;
+constexpr uint64_t kDataHoldNs = 100;
+constexpr uint64_t kOutputValidNs = 250;  // SO valid after SCK falls
+
+// A write cycle that has not ended after this many datasheet maxima is a
+// chip that will not end it (or no chip that answers as one).
+constexpr uint64_t kBusyTimeoutCycles = 5;
+constexpr uint64_t kNsPerMs = 1'000'000;
+
+constexpr int kByteBits = 8;
+constexpr int kTopBit = kByteBits - 1;
+constexpr uint32_t kAddressBit8 = 0x100;
+constexpr uint32_t kByteMask = 0xFF;
+// Addresses in messages have at least this many hex digits, as elsewhere.
+constexpr int kAddressDigits = 3;
+
+bool BitOf(const std::vector<uint8_t>& bytes, size_t bit) {
+  return (bytes[bit / kByteBits] >> (kTopBit - bit % kByteBits)) & 1;
+}
+
+}  // namespace
+
+LineTiming SpiLineTiming() {
+  return {kClockHighNs,      kClockLowNs,  kSelectSetupNs, kSelectHoldNs,
+          kSelectInactiveNs, kDataSetupNs, kDataHoldNs,    kOutputValidNs};
+}
+
+SpiPart SpiPartOf(const ChipInfo& chip) {
+  return {chip.sizeBytes, chip.pageBytes, chip.spiAddressBytes, chip.addressBit8InInstruction,
+          chip.twcMaxMs};
+}
+
+ProtectedRange ProtectedBy(uint8_t status, uint32_t sizeBytes) {
+  const int level = (status & (kSpiStatusBp0 | kSpiStatusBp1)) >> kSpiStatusBpShift;
+  switch (level) {
+    case 1:
+      return {sizeBytes - sizeBytes / 4, sizeBytes / 4};
+    case 2:
+      return {sizeBytes / 2, sizeBytes / 2};
+    case 3:
+      return {0, sizeBytes};
+    default:
+      return {};
+  }
+}
+
+FastSpi::FastSpi(FastLines& lines, const SpiPart& part, uint32_t halfPeriodUs)
+    : lines_(lines), part_(part), timing_(WithHalfPeriod(SpiLineTiming(), halfPeriodUs)) {}
+
+void FastSpi::PowerUp() {
+  deselectNs_ = lines_.PowerUp({{kSelect, !kSelected}});
+  riseNs_ = fallNs_ = dataNs_ = selectNs_ = deselectNs_;
+  edgeInFrame_ = false;
+}
+
+void FastSpi::PowerDown() {
+  // Every line low selects a 25xx: after the minimum, as for any frame.
+  lines_.WaitSince(deselectNs_, timing_.selectInactiveNs);
+  lines_.PowerDown();
+}
+
+void FastSpi::ReleaseWriteProtect(bool released) {
+  lines_.Set(kWriteProtect, released);
+}
+
+void FastSpi::BeginFrame(bool firstBit) {
+  lines_.WaitSince(deselectNs_, timing_.selectInactiveNs);
+  const bool dataChanges = lines_.Level(kDataOut) != firstBit;
+  // The first bit's level goes out with select: the chip takes nothing
+  // before the first rising edge.
+  selectNs_ = lines_.Change({{kSelect, kSelected}, {kDataOut, firstBit}});
+  if (dataChanges) dataNs_ = selectNs_;
+  edgeInFrame_ = false;
+}
+
+void FastSpi::EndFrame() {
+  lines_.WaitSince(std::max(riseNs_, fallNs_), timing_.selectHoldNs);
+  deselectNs_ = lines_.Set(kSelect, !kSelected);
+}
+
+void FastSpi::Rise() {
+  lines_.WaitSince(fallNs_, timing_.clockLowNs);
+  lines_.WaitSince(dataNs_, timing_.dataSetupNs);
+  if (!edgeInFrame_) lines_.WaitSince(selectNs_, timing_.selectSetupNs);
+  riseNs_ = lines_.Set(kClock, true);
+  edgeInFrame_ = true;
+}
+
+void FastSpi::Fall() {
+  lines_.WaitSince(riseNs_, timing_.clockHighNs);
+  fallNs_ = lines_.Set(kClock, false);
+}
+
+void FastSpi::FallWith(bool nextBit) {
+  // Mode 0: the chip took this bit at the rising edge, so the next one may
+  // go out with the falling edge, once the hold time has passed.
+  lines_.WaitSince(riseNs_, timing_.clockHighNs);
+  const bool dataChanges = lines_.Level(kDataOut) != nextBit;
+  if (dataChanges) lines_.WaitSince(riseNs_, timing_.dataHoldNs);
+  fallNs_ = lines_.Change({{kClock, false}, {kDataOut, nextBit}});
+  if (dataChanges) dataNs_ = fallNs_;
+}
+
+void FastSpi::Send() {
+  const size_t bits = frame_.size() * kByteBits;
+  for (size_t bit = 0; bit < bits; ++bit) {
+    const bool level = BitOf(frame_, bit);
+    if (lines_.Level(kDataOut) != level) {
+      lines_.WaitSince(riseNs_, timing_.dataHoldNs);
+      dataNs_ = lines_.Set(kDataOut, level);
+    }
+    Rise();
+    if (bit + 1 < bits) {
+      FallWith(BitOf(frame_, bit + 1));
+    } else {
+      Fall();
+    }
+  }
+}
+
+uint8_t FastSpi::ReceiveByte() {
+  uint8_t value = 0;
+  for (int i = kTopBit; i >= 0; --i) {
+    // The chip moved its output after the last falling edge.
+    lines_.WaitSince(fallNs_, timing_.outputValidNs);
+    if (lines_.Sample()) value = static_cast<uint8_t>(value | (1u << i));
+    Rise();
+    Fall();
+  }
+  return value;
+}
+
+void FastSpi::SendInstruction(uint8_t instruction, std::optional<uint32_t> address,
+                              const uint8_t* data, uint32_t count) {
+  frame_.clear();
+  if (address && part_.addressBytes == 1) {
+    if (part_.addressBit8InInstruction && (*address & kAddressBit8) != 0) {
+      instruction = static_cast<uint8_t>(instruction | kSpiInstructionA8);
+    }
+    frame_ = {instruction, static_cast<uint8_t>(*address & kByteMask)};
+  } else if (address) {
+    frame_ = {instruction, static_cast<uint8_t>((*address >> kByteBits) & kByteMask),
+              static_cast<uint8_t>(*address & kByteMask)};
+  } else {
+    frame_ = {instruction};
+  }
+  if (count > 0) frame_.insert(frame_.end(), data, data + count);
+  BeginFrame((frame_[0] >> kTopBit) & 1);
+  Send();
+}
+
+uint8_t FastSpi::ReadStatus() {
+  SendInstruction(kSpiReadStatus);
+  const uint8_t status = ReceiveByte();
+  EndFrame();
+  return status;
+}
+
+void FastSpi::BeginRead(uint32_t address) {
+  SendInstruction(kSpiRead, address);
+}
+
+void FastSpi::ReadBytes(uint8_t* out, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) out[i] = ReceiveByte();
+}
+
+void FastSpi::Read(uint32_t address, uint8_t* out, uint32_t count) {
+  BeginRead(address);
+  ReadBytes(out, count);
+  EndRead();
+}
+
+void FastSpi::WriteEnable() {
+  SendInstruction(kSpiWriteEnable);
+  EndFrame();
+}
+
+void FastSpi::WriteDisable() {
+  SendInstruction(kSpiWriteDisable);
+  EndFrame();
+}
+
+void FastSpi::WriteStatus(uint8_t value, uint32_t where) {
+  WriteEnable();
+  SendInstruction(kSpiWriteStatus, std::nullopt, &value, 1);
+  EndFrame();
+  WaitReady(where);
+}
+
+void FastSpi::WritePage(uint32_t address, const uint8_t* data, uint32_t count) {
+  WriteEnable();
+  SendInstruction(kSpiWrite, address, data, count);
+  // Select rising after the last whole byte starts the cycle.
+  EndFrame();
+  WaitReady(address);
+}
+
+uint64_t FastSpi::busyTimeoutNs() const {
+  return kBusyTimeoutCycles * part_.twcMaxMs * kNsPerMs;
+}
+
+void FastSpi::WaitReady(uint32_t address) {
+  const uint64_t start = lines_.now();
+  while ((ReadStatus() & kSpiStatusBusy) != 0) {
+    const uint64_t waited = lines_.now() - start;
+    if (waited >= busyTimeoutNs()) throw ChipStillBusy(waited / kNsPerMs, AddressText(address));
+  }
+}
+
+std::string FastSpi::AddressText(uint32_t address) const {
+  const int digits = part_.sizeBytes > 0x1000 ? 4 : kAddressDigits;
+  return "at " + HexText(address, digits);
+}
+
+}  // namespace lpt

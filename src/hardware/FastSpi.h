@@ -1,0 +1,95 @@
+#pragma once
+// The 25-series SPI instruction set on the fast line face: every interval
+// at the datasheet minimum for the port's access cost, sequential reads in
+// one instruction, page writes, and the status register's busy bit polled
+// after each write cycle instead of a fixed pause. The reference path
+// (hard) stays as it is; both drive the same wiring.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chips/Catalogue.h"
+#include "hardware/FastLines.h"
+
+namespace lpt {
+
+// The datasheet minimums of the 25-series at 4.5 to 5.5 V, in nanoseconds.
+LineTiming SpiLineTiming();
+
+// A 25-series part as the fast path needs it.
+struct SpiPart {
+  uint32_t sizeBytes;
+  uint32_t pageBytes;  // what one WRITE may carry; it rolls over within this
+  int addressBytes;    // 1 (the 25040's ninth bit rides in the instruction) or 2
+  bool addressBit8InInstruction;
+  uint32_t twcMaxMs;  // datasheet maximum of a write cycle
+};
+SpiPart SpiPartOf(const ChipInfo& chip);
+
+// The range BP1:BP0 protects: none, the upper quarter, the upper half, all.
+struct ProtectedRange {
+  uint32_t first = 0;
+  uint32_t count = 0;  // 0: nothing protected
+};
+ProtectedRange ProtectedBy(uint8_t status, uint32_t sizeBytes);
+
+class FastSpi {
+ public:
+  // halfPeriodUs: a longer clock half period than the minimum, 0 for none.
+  FastSpi(FastLines& lines, const SpiPart& part, uint32_t halfPeriodUs = 0);
+
+  // Supply on with select inactive and WP low, settled for the first
+  // instruction; and every line low, then the supply off.
+  void PowerUp();
+  void PowerDown();
+  // The WP pin: high lets the chip take writes.
+  void ReleaseWriteProtect(bool released);
+
+  uint8_t ReadStatus();
+  // One READ instruction: Begin, any number of ReadBytes (the chip advances
+  // its own address and wraps at the top), End.
+  void BeginRead(uint32_t address);
+  void ReadBytes(uint8_t* out, uint32_t count);
+  void EndRead() { EndFrame(); }
+  void Read(uint32_t address, uint8_t* out, uint32_t count);
+
+  void WriteEnable();
+  void WriteDisable();
+  // WREN, WRSR with value, then the poll; where names the write it serves.
+  void WriteStatus(uint8_t value, uint32_t where);
+  // WREN, then one WRITE of count bytes from address (all within one page:
+  // the chip rolls over within its page), then the poll.
+  void WritePage(uint32_t address, const uint8_t* data, uint32_t count);
+  // RDSR until the busy bit clears; after the timeout, ChipStillBusy naming
+  // address.
+  void WaitReady(uint32_t address);
+
+ private:
+  // How long a poll waits before it gives up: several datasheet cycles.
+  uint64_t busyTimeoutNs() const;
+
+  void BeginFrame(bool firstBit);
+  void EndFrame();
+  void Rise();
+  void Fall();
+  void FallWith(bool nextBit);
+  // Shifts frame_ out, each bit's level riding on the falling edge before it.
+  void Send();
+  uint8_t ReceiveByte();
+  // Select, then the instruction, its address bytes (with A8 folded in
+  // where the part takes it) and count data bytes.
+  void SendInstruction(uint8_t instruction, std::optional<uint32_t> address = std::nullopt,
+                       const uint8_t* data = nullptr, uint32_t count = 0);
+  std::string AddressText(uint32_t address) const;
+
+  FastLines& lines_;
+  SpiPart part_;
+  LineTiming timing_;
+  // When each line last changed (FastLines time).
+  uint64_t riseNs_ = 0, fallNs_ = 0, dataNs_ = 0, selectNs_ = 0, deselectNs_ = 0;
+  bool edgeInFrame_ = false;
+  std::vector<uint8_t> frame_;  // what the instruction shifts out
+};
+
+}  // namespace lpt

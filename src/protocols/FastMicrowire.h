@@ -1,0 +1,84 @@
+#pragma once
+// The 93-series Microwire instruction set on the fast line face: every
+// interval at the datasheet minimum for the port's access cost, sequential
+// reads in one instruction, and after each programming instruction a
+// ready/busy poll that never clocks: select low for the minimum, select
+// high, then the chip's data out sampled until it shows ready. The
+// reference path (lib93) stays as it is; both drive the same wiring.
+#include <cstdint>
+#include <string>
+
+#include "chips/Catalogue.h"
+#include "hardware/FastLines.h"
+
+namespace lpt {
+
+// The datasheet minimums of the 93-series at 4.5 to 5.5 V, in nanoseconds.
+LineTiming MicrowireLineTiming();
+
+// A 93-series part in one organisation, as the fast path needs it.
+struct MicrowirePart {
+  MicrowireGeometry geometry;
+  // Datasheet maxima of the self-timed cycles.
+  uint32_t twcMaxMs;    // WRITE
+  uint32_t teralMaxMs;  // ERAL
+  uint32_t twralMaxMs;  // WRAL
+};
+MicrowirePart MicrowirePartOf(const ChipInfo& chip, int wordBits);
+
+class FastMicrowire {
+ public:
+  // halfPeriodUs: a longer clock half period than the minimum, 0 for none.
+  FastMicrowire(FastLines& lines, const MicrowirePart& part, uint32_t halfPeriodUs = 0);
+
+  // Supply on, deselected, ORG for the organisation, settled for the first
+  // instruction; and every line low, then the supply off.
+  void PowerUp();
+  void PowerDown();
+
+  // One READ instruction: Begin, any number of ReadWords (the chip goes on
+  // with the next word and wraps at the end), End. Words are stored one
+  // byte each (x8) or two, low byte first (x16). Begin samples the dummy 0
+  // a chip sends before its data: false when the line read high there (no
+  // chip drives it).
+  bool BeginRead(uint32_t word);
+  void ReadWords(uint8_t* out, uint32_t count);
+  void EndRead() { EndInstruction(); }
+  void Read(uint32_t word, uint8_t* out, uint32_t count);
+
+  void EraseWriteEnable();
+  void EraseWriteDisable();
+  // Each with its ready poll; ChipStillBusy after several datasheet cycles.
+  void Write(uint32_t word, uint32_t value);
+  void EraseAll();
+  void WriteAll(uint32_t value);
+
+  // The samples the last ready poll took: 1 when the chip showed ready at
+  // once, which no chip does right after a programming instruction.
+  uint64_t lastPollSamples() const { return pollSamples_; }
+
+ private:
+  // How long the poll after each instruction waits before it gives up.
+  uint64_t writeTimeoutNs() const;
+  uint64_t eraseAllTimeoutNs() const;
+  uint64_t writeAllTimeoutNs() const;
+
+  void Start();
+  void Rise();
+  void FallWith(bool nextBit);
+  void Send(uint32_t value, int bits);
+  void SendLongOpcode(uint32_t opcode);
+  void EndInstruction();
+  void WaitReady(uint64_t timeoutNs, const std::string& where);
+  std::string WordText(uint32_t word) const;
+
+  FastLines& lines_;
+  MicrowirePart part_;
+  LineTiming timing_;
+  // When each line last changed (FastLines time).
+  uint64_t riseNs_ = 0, fallNs_ = 0, dataNs_ = 0, selectNs_ = 0, deselectNs_ = 0;
+  bool edgeInFrame_ = false;
+  uint64_t pollSamples_ = 0;
+};
+
+}  // namespace lpt

@@ -1,0 +1,292 @@
+#include "session/FastAccess.h"
+
+#include <algorithm>
+
+#include "support/RunErrors.h"
+#include "support/TextParse.h"
+
+namespace lpt {
+
+namespace {
+
+// One READ instruction covers the whole range; the progress moves and a
+// cancel acts between these chunks (about 6 ms of a 25xx at 1 us per
+// access), the chip staying selected in between.
+constexpr uint32_t kReadChunkBytes = 256;
+constexpr uint8_t kErased = 0xFF;
+constexpr uint8_t kNoBlockProtection = 0x00;
+constexpr const char* kNoDummyBit =
+    " sent no 0 before its read data (the data-out line stays high); check that the chip sits in "
+    "the socket, the right way round, and that the socket has power";
+
+bool Sets(const WriteJob& job, uint32_t at) {
+  return job.set.empty() || job.set[at];
+}
+
+bool Differs(const WriteJob& job, const std::vector<uint8_t>& before, uint32_t start,
+             uint32_t length) {
+  return !std::equal(job.bytes.begin() + start, job.bytes.begin() + start + length,
+                     before.begin() + start);
+}
+
+void Count(WriteJob& job, WritePiece piece, bool write) {
+  if (write) {
+    job.pieces.push_back(piece);
+    job.bytesToWrite += piece.length;
+  } else {
+    job.bytesUnchanged += piece.length;
+  }
+}
+
+// 25xx: each run of set bytes, cut at the page boundaries a WRITE cannot
+// cross.
+std::vector<WritePiece> SpiPieces(const WriteJob& job, uint32_t pageBytes) {
+  std::vector<WritePiece> pieces;
+  const uint32_t length = job.plan.length, offset = job.plan.offset;
+  for (uint32_t at = 0; at < length;) {
+    if (!Sets(job, at)) {
+      ++at;
+      continue;
+    }
+    const uint32_t pageEnd = ((offset + at) / pageBytes + 1) * pageBytes - offset;
+    uint32_t end = at;
+    while (end < length && end < pageEnd && Sets(job, end)) ++end;
+    pieces.push_back({at, end - at});
+    at = end;
+  }
+  return pieces;
+}
+
+// 25xx: reads each piece until its first byte that differs; the rest of
+// that piece is written anyway, so the READ ends there and starts again at
+// the next piece (a new instruction costs a few address bytes, the rest of
+// a large page many more). Pieces that follow each other and match share
+// one READ.
+void SpiReadFirst(FastSpi& spi, WriteJob& job, const std::vector<WritePiece>& pieces,
+                  Progress& reading, const CancelFlag& cancel) {
+  std::vector<uint8_t> before(job.plan.length);
+  bool open = false, erased = true;
+  // The range is known whole when the pieces cover it and every byte was read.
+  bool whole = true;
+  uint32_t next = 0;  // where the open READ stands, from the plan's offset
+  for (const WritePiece& piece : pieces) {
+    cancel.StopIfRaised();
+    whole = whole && piece.start == next;
+    if (open && next != piece.start) {
+      spi.EndRead();
+      open = false;
+    }
+    if (!open) spi.BeginRead(job.plan.offset + piece.start);
+    open = true;
+    next = piece.start;
+    const uint32_t end = piece.start + piece.length;
+    bool differs = false;
+    while (next < end && !differs) {
+      spi.ReadBytes(&before[next], 1);
+      erased = erased && before[next] == kErased;
+      differs = before[next] != job.bytes[next];
+      ++next;
+    }
+    if (next < end) {
+      spi.EndRead();
+      open = false;
+      whole = false;
+    }
+    Count(job, piece, differs);
+    reading.Advance(piece.length);
+  }
+  if (open) spi.EndRead();
+  if (whole && next == job.plan.length) job.before = std::move(before);
+  job.readErased = erased;
+}
+
+// 93xx: each word the job sets (an x16 image sets both bytes or neither),
+// against the whole range read first.
+void MicrowirePieces(WriteJob& job, bool writeAll) {
+  const uint32_t step = job.plan.bytesPerWord();
+  for (uint32_t at = 0; at < job.plan.length; at += step) {
+    if (Sets(job, at)) {
+      Count(job, {at, step}, writeAll || Differs(job, *job.before, at, step));
+    }
+  }
+}
+
+std::vector<uint8_t> ReadRange(FastChip& chip, const ChipPlan& plan, Progress& progress,
+                               const CancelFlag& cancel, bool* dummyBitSeen) {
+  std::vector<uint8_t> bytes(plan.length);
+  const uint32_t step = plan.bytesPerWord();
+  cancel.StopIfRaised();
+  if (FastSpi* spi = chip.spi()) {
+    spi->BeginRead(plan.offset);
+  } else {
+    const bool dummy = chip.microwire()->BeginRead(plan.offset / step);
+    if (dummyBitSeen != nullptr) *dummyBitSeen = dummy;
+  }
+  for (uint32_t done = 0; done < plan.length;) {
+    cancel.StopIfRaised();
+    const uint32_t count = std::min(kReadChunkBytes, plan.length - done);
+    if (FastSpi* spi = chip.spi()) {
+      spi->ReadBytes(bytes.data() + done, count);
+    } else {
+      chip.microwire()->ReadWords(bytes.data() + done, count / step);
+    }
+    done += count;
+    progress.Advance(count);
+  }
+  if (FastSpi* spi = chip.spi()) {
+    spi->EndRead();
+  } else {
+    chip.microwire()->EndRead();
+  }
+  return bytes;
+}
+
+std::string RangeText(const ProtectedRange& range) {
+  return HexText(range.first, 3) + "-" + HexText(range.first + range.count - 1, 3);
+}
+
+bool Overlaps(const WriteJob& job, const ProtectedRange& range) {
+  for (const WritePiece& piece : job.pieces) {
+    const uint32_t first = job.plan.offset + piece.start, last = first + piece.length - 1;
+    if (first < range.first + range.count && last >= range.first) return true;
+  }
+  return false;
+}
+
+WriteOutcome RunSpi(FastSpi& spi, const WriteJob& job, Progress& progress,
+                    const CancelFlag& cancel) {
+  WriteOutcome outcome;
+  // An empty socket reads as an erased chip: where nothing is to be written
+  // the chip is asked only when the range read as erased.
+  const bool readErased = job.before && std::all_of(job.before->begin(), job.before->end(),
+                                                    [](uint8_t byte) { return byte == kErased; });
+  if (job.pieces.empty() && !readErased) return outcome;
+  spi.ReleaseWriteProtect(true);
+  spi.WriteEnable();
+  const uint8_t status = spi.ReadStatus();
+  if (!SpiAnswersWriteEnable(status)) throw SpiNotAnswering(job.plan, status);
+  if (!job.pieces.empty()) {
+    const ProtectedRange range = ProtectedBy(status, job.plan.chip.sizeBytes);
+    // Block protection is non-volatile: cleared only where a write lands in
+    // it, since the chip would drop those bytes silently.
+    if (range.count > 0 && Overlaps(job, range)) {
+      spi.WriteStatus(kNoBlockProtection, job.plan.offset + job.pieces.front().start);
+      outcome.notes.push_back("block protection cleared: it covered " + RangeText(range) + " of " +
+                              ChipLabel(job.plan));
+    }
+  }
+  for (const WritePiece& piece : job.pieces) {
+    cancel.StopIfRaised();
+    spi.WritePage(job.plan.offset + piece.start, job.bytes.data() + piece.start, piece.length);
+    progress.Advance(piece.length);
+  }
+  spi.WriteDisable();
+  spi.ReleaseWriteProtect(false);
+  return outcome;
+}
+
+uint32_t WordValue(const WriteJob& job, uint32_t at) {
+  return job.plan.bytesPerWord() == 2 ? job.bytes[at] | (uint32_t{job.bytes[at + 1]} << 8)
+                                      : job.bytes[at];
+}
+
+void CheckFirstCycle(const FastMicrowire& mw, const ChipPlan& plan, const std::string& what) {
+  if (mw.lastPollSamples() <= 1) throw MicrowireReadyAtOnce(plan, what);
+}
+
+void RunMicrowire(FastMicrowire& mw, const WriteJob& job, Progress& progress,
+                  const CancelFlag& cancel) {
+  const uint32_t step = job.plan.bytesPerWord();
+  switch (job.kind) {
+    case WriteJob::Kind::Image: {
+      if (job.pieces.empty()) return;
+      mw.EraseWriteEnable();
+      bool first = true;
+      for (const WritePiece& piece : job.pieces) {
+        cancel.StopIfRaised();
+        const uint32_t word = (job.plan.offset + piece.start) / step;
+        mw.Write(word, WordValue(job, piece.start));
+        if (first) CheckFirstCycle(mw, job.plan, "write of word " + HexText(word));
+        first = false;
+        progress.Advance(piece.length);
+      }
+      break;
+    }
+    case WriteJob::Kind::EraseAll:
+    case WriteJob::Kind::FillAll:
+      cancel.StopIfRaised();
+      mw.EraseWriteEnable();
+      mw.EraseAll();
+      CheckFirstCycle(mw, job.plan, "erase");
+      // Erased first, as on the reference path: the same result whether or
+      // not a part's WRAL erases by itself.
+      if (job.kind == WriteJob::Kind::FillAll) mw.WriteAll(job.value);
+      progress.Advance(job.plan.length);
+      break;
+  }
+  mw.EraseWriteDisable();
+}
+
+}  // namespace
+
+void CheckAccessProfile(const ChipPlan& plan, const AccessProfile& profile) {
+  if (!profile.fast() && (profile.pageBytes || profile.writeAll || profile.clockUs > 0)) {
+    throw UsageError(
+        "--page, --all and --clock-us apply to --timing fast; --timing reference keeps the "
+        "window's timing and writes every byte");
+  }
+  if (!profile.pageBytes) return;
+  const uint32_t page = *profile.pageBytes;
+  if (plan.microwire()) {
+    throw UsageError("--page applies to 25-series chips; " + ChipLabel(plan) +
+                     " writes one word at a time");
+  }
+  const uint32_t size = plan.chip.sizeBytes;
+  if (page == 0 || page > size || (page & (page - 1)) != 0) {
+    throw UsageError("--page " + std::to_string(page) + ": expected a power of two from 1 to " +
+                     std::to_string(size) + " (" + ChipLabel(plan) + "'s size)");
+  }
+}
+
+std::vector<uint8_t> FastReadChip(FastChip& chip, const ChipPlan& plan, Progress& progress,
+                                  const CancelFlag& cancel) {
+  return ReadRange(chip, plan, progress, cancel, nullptr);
+}
+
+uint8_t FastReadStatus(FastChip& chip) {
+  return chip.spi()->ReadStatus();
+}
+
+void FastPrepare(FastChip& chip, WriteJob& job, Progress& reading, const CancelFlag& cancel) {
+  if (job.kind != WriteJob::Kind::Image) {
+    job.bytesToWrite = job.plan.length;
+    return;
+  }
+  const bool writeAll = chip.profile().writeAll;
+  if (FastSpi* spi = chip.spi()) {
+    const std::vector<WritePiece> pieces = SpiPieces(job, chip.pageBytes());
+    if (writeAll) {
+      for (const WritePiece& piece : pieces) Count(job, piece, true);
+    } else {
+      SpiReadFirst(*spi, job, pieces, reading, cancel);
+    }
+    return;
+  }
+  if (!writeAll) {
+    bool dummyBitSeen = true;
+    job.before = ReadRange(chip, job.plan, reading, cancel, &dummyBitSeen);
+    if (!dummyBitSeen) {
+      throw ChipNotAnswering("no chip answers in the socket: " + ChipLabel(job.plan) + kNoDummyBit);
+    }
+  }
+  MicrowirePieces(job, writeAll);
+}
+
+WriteOutcome FastRun(FastChip& chip, const WriteJob& job, Progress& progress,
+                     const CancelFlag& cancel) {
+  if (FastSpi* spi = chip.spi()) return RunSpi(*spi, job, progress, cancel);
+  RunMicrowire(*chip.microwire(), job, progress, cancel);
+  return {};
+}
+
+}  // namespace lpt

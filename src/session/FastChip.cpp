@@ -1,0 +1,35 @@
+#include "session/FastChip.h"
+
+namespace lpt {
+
+FastChip::FastChip(const ChipPlan& plan, const AccessProfile& profile, uint64_t accessNs)
+    : profile_(profile),
+      pageBytes_(profile.pageBytes.value_or(plan.chip.pageBytes)),
+      lines_(accessNs) {
+  if (plan.microwire()) {
+    microwire_ = std::make_unique<FastMicrowire>(lines_, MicrowirePartOf(plan.chip, plan.wordBits),
+                                                 profile.clockUs);
+  } else {
+    SpiPart part = SpiPartOf(plan.chip);
+    part.pageBytes = pageBytes_;
+    spi_ = std::make_unique<FastSpi>(lines_, part, profile.clockUs);
+  }
+}
+
+void FastChip::PowerUp() {
+  if (spi_) {
+    spi_->PowerUp();
+  } else {
+    microwire_->PowerUp();
+  }
+}
+
+void FastChip::PowerDown() {
+  if (spi_) {
+    spi_->PowerDown();
+  } else {
+    microwire_->PowerDown();
+  }
+}
+
+}  // namespace lpt
