@@ -216,9 +216,10 @@ void Win32WorkbenchWindow::CreateControls() {
   Add(L"STATIC", L"Log", SS_LEFT, kLogLabel);
   Add(L"STATIC", L"Bus (the simulated socket's frames of the last operation)", SS_LEFT, kBusLabel);
   for (int id : {kLog, kBus}) {
+    // The log wraps its long lines; the Bus pane keeps a frame a line.
+    const DWORD wrap = id == kLog ? 0 : WS_HSCROLL | ES_AUTOHSCROLL;
     HWND pane = Add(L"EDIT", L"",
-                    WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY |
-                        ES_AUTOVSCROLL | ES_AUTOHSCROLL,
+                    WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | wrap,
                     id, WS_EX_CLIENTEDGE);
     SendMessageW(pane, WM_SETFONT, reinterpret_cast<WPARAM>(fixedFont_), FALSE);
     SendMessageW(pane, EM_SETLIMITTEXT, 0, 0);  // a long log is not cut at 32 KB
@@ -244,6 +245,9 @@ void Win32WorkbenchWindow::Layout() {
 
   auto place = [](HWND control, int x, int y, int w, int h) {
     SetWindowPos(control, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    // Drawn whole again: a pane moved by the progress row showing or going
+    // otherwise keeps a stale strip of its old lines.
+    InvalidateRect(control, nullptr, TRUE);
   };
   int x = kGap;
   for (const auto& [button, id] : toolRow_) {
@@ -315,10 +319,14 @@ bool Win32WorkbenchWindow::OpenFile(const std::string& path) {
   return workbench_->Open(path);
 }
 
-void Win32WorkbenchWindow::Run() {
+void Win32WorkbenchWindow::Show() {
   ShowWindow(window_, SW_SHOWNORMAL);
   UpdateWindow(window_);
   SetFocus(hex_->window());
+}
+
+void Win32WorkbenchWindow::Run() {
+  if (!IsWindowVisible(window_)) Show();
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     if (message.message == WM_KEYDOWN && window_ != nullptr) {
@@ -378,6 +386,7 @@ void Win32WorkbenchWindow::Changed(unsigned what) {
     const int end = GetWindowTextLengthW(log);
     SendMessageW(log, EM_SETSEL, end, end);
     SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(WindowsLines(text).c_str()));
+    SendMessageW(log, EM_SCROLLCARET, 0, 0);
   }
   if (what & kChangedBus) {
     std::string text;
@@ -392,7 +401,8 @@ void Win32WorkbenchWindow::Changed(unsigned what) {
     SetWindowTextW(window_, WideFromUtf8(workbench_->Title()).c_str());
     SendMessageW(control(kStatus), SB_SETTEXTW, 0,
                  reinterpret_cast<LPARAM>(WideFromUtf8(workbench_->StatusText()).c_str()));
-    SendMessageW(control(kStatus), SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(L""));
+    SendMessageW(control(kStatus), SB_SETTEXTW, 1,
+                 reinterpret_cast<LPARAM>(WideFromUtf8(workbench_->CursorText()).c_str()));
   }
   if (what & kChangedState) {
     const bool busy = workbench_->Busy();

@@ -78,7 +78,9 @@ class Win32WorkbenchWindow : public WorkbenchView {
   bool UsePart(const PartChoice& part);
   void UsePort(const PortSetting& port);
   bool OpenFile(const std::string& path);
-  // Shows the window and runs the message loop until it is destroyed.
+  void Show();
+  // Shows the window (if not yet shown) and runs the message loop until the
+  // window is destroyed.
   void Run();
 
   // WorkbenchView
