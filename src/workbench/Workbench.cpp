@@ -89,8 +89,9 @@ const char* OperationName(Operation operation) {
   return "";
 }
 
+// The first is the default: the fast path, as on the command line.
 std::vector<std::string> TimingProfiles() {
-  return {"reference"};
+  return {"fast", "reference"};
 }
 
 std::string ProgressText(const ProgressState& progress) {
@@ -130,6 +131,8 @@ struct Workbench::Outcome {
   Failure failure;
   std::vector<Failure> late;
   std::vector<BusLine> bus;
+  std::vector<std::string> notes;  // "block protection cleared ..."
+  uint64_t unchanged = 0;          // bytes a write skipped: the chip held them
   double seconds = 0;
 };
 
@@ -211,26 +214,28 @@ void Workbench::Run(Job& job, WorkerProgress& progress, const CancelFlag& cancel
     switch (job.operation) {
       case Operation::Read:
         progress.Begin("read", plan.length);
-        outcome.chip = ReadChip(plan, progress, cancel);
-        break;
-      case Operation::Write:
-        progress.Begin("write", plan.length);
-        WriteChip(plan, job.bytes, progress, cancel);
-        progress.Begin("verify", plan.length);
-        outcome.chip = ReadChip(plan, progress, cancel);
-        outcome.mismatch = lpt::Compare(plan, job.bytes, outcome.chip);
+        outcome.chip = ReadChip(session, plan, progress, cancel);
         break;
       case Operation::Verify:
         progress.Begin("verify", plan.length);
-        outcome.chip = ReadChip(plan, progress, cancel);
+        outcome.chip = ReadChip(session, plan, progress, cancel);
         outcome.mismatch = lpt::Compare(plan, job.bytes, outcome.chip);
         break;
+      case Operation::Write:
       case Operation::Erase: {
-        progress.Begin("erase", plan.length);
-        EraseChip(plan, progress, cancel);
+        // The fast path reads the chip first and writes only what differs;
+        // either path reads the range back after.
+        const bool write = job.operation == Operation::Write;
+        progress.Begin("read", plan.length);
+        const WriteJob work = write ? PrepareWrite(session, plan, job.bytes, {}, progress, cancel)
+                                    : PrepareErase(session, plan, progress, cancel);
+        progress.Begin(write ? "write" : "erase", work.bytesToWrite);
+        outcome.notes = RunWrite(session, work, progress, cancel).notes;
+        outcome.unchanged = work.bytesUnchanged;
         progress.Begin("verify", plan.length);
-        outcome.chip = ReadChip(plan, progress, cancel);
-        outcome.mismatch = lpt::Compare(plan, FilledImage(plan, 0xFFFF), outcome.chip);
+        outcome.chip = ReadBack(session, work, progress, cancel);
+        outcome.mismatch =
+            lpt::Compare(plan, write ? job.bytes : FilledImage(plan, 0xFFFF), outcome.chip);
         break;
       }
     }
@@ -608,6 +613,8 @@ bool Workbench::Start(Operation operation) {
     job->options.yes = true;
   }
   if (operation == Operation::Write || operation == Operation::Verify) job->bytes = buffer_.bytes();
+  job->options.access.timing =
+      profile_ == "reference" ? TimingProfile::Reference : TimingProfile::Fast;
 
   cancel_.Clear();
   progress_ = std::make_shared<WorkerProgress>(view_, alive_);
@@ -659,12 +666,16 @@ void Workbench::Finish(Job& job, Outcome& outcome) {
           break;
         }
         if (job.operation == Operation::Write) buffer_.MarkWritten();
+        for (const std::string& note : outcome.notes) Log(job.label + ": " + note);
         Log(job.label + ": " +
             (job.operation == Operation::Write    ? "wrote and verified "
              : job.operation == Operation::Verify ? "verified "
                                                   : "erased and checked ") +
-            std::to_string(plan.length) + " bytes" + took + "; the chip's CRC-32 " +
-            Crc32Text(outcome.chip));
+            std::to_string(plan.length) + " bytes" + took +
+            (outcome.unchanged > 0
+                 ? ", " + std::to_string(outcome.unchanged) + " of them held their values already"
+                 : "") +
+            "; the chip's CRC-32 " + Crc32Text(outcome.chip));
         break;
     }
   }

@@ -28,7 +28,7 @@ TEST_F(WorkbenchTest, ReadFillsTheBufferWithTheModelsImage) {
     const std::string line = lastLog();
     EXPECT_TRUE(Contains(line, "read the " + part.chip)) << line;
     EXPECT_TRUE(Contains(line, "on sim:" + part.chip)) << line;
-    EXPECT_TRUE(Contains(line, "profile reference")) << line;
+    EXPECT_TRUE(Contains(line, "profile fast")) << line;
     EXPECT_TRUE(Contains(line, "read " + std::to_string(image.size()) + " bytes (")) << line;
     EXPECT_TRUE(
         Contains(workbench.StatusText(), std::to_string(image.size()) + " bytes, CRC-32 0x"));
@@ -183,49 +183,58 @@ TEST_F(WorkbenchTest, ASimulatedChipKeepsItsMemoryBetweenOperations) {
 }
 
 // The Bus pane: the frames of the last operation, decoded, with the
-// addresses as the chip took them (bit 8 of the 25040 in the instruction).
+// addresses as the chip took them; the status and ready polls of a write
+// folded into one line each.
 TEST_F(WorkbenchTest, TheBusPaneShowsTheLastOperationsFrames) {
+  const std::vector<BusLine>& bus = workbench.bus();
+  auto has = [&](const std::string& text) {
+    return std::any_of(bus.begin(), bus.end(),
+                       [&](const BusLine& line) { return Contains(line.text, text); });
+  };
   UsePart({"25040", {}}, Pattern(512));
   Run(Operation::Read);
-  // The read goes in chunks (the cancel flag is looked at between them).
-  const std::vector<BusLine>& read = workbench.bus();
-  ASSERT_EQ(read.size(), 16u);
-  EXPECT_EQ(read[0].text,
-            "READ 0x0000: 32 bytes 03 0A 11 18 1F 26 2D 34 3B 42 49 50 57 5E 65 6C ...");
-  EXPECT_TRUE(Contains(read[8].text, "READ 0x0100: 32 bytes 03 0A")) << read[8].text;
-  EXPECT_LT(read[0].ns, read[1].ns);
+  ASSERT_EQ(bus.size(), 1u);
+  EXPECT_EQ(bus[0].text,
+            "READ 0x0000: 512 bytes 03 0A 11 18 1F 26 2D 34 3B 42 49 50 57 5E 65 6C ...");
 
   workbench.Select(0x100, 1);
   ASSERT_TRUE(workbench.FillSelection("0x77"));
   Run(Operation::Write);
-  const std::vector<BusLine>& written = workbench.bus();
-  auto has = [&](const std::string& text) {
-    return std::any_of(written.begin(), written.end(),
-                       [&](const BusLine& line) { return line.text == text; });
-  };
   EXPECT_TRUE(has("WREN"));
-  EXPECT_TRUE(has("WRITE 0x0100: 1 byte 77"));
-  EXPECT_TRUE(has("WRITE 0x00FF: 1 byte FC"));
-  EXPECT_TRUE(has("READ 0x0100: 32 bytes 77 0A 11 18 1F 26 2D 34 3B 42 49 50 57 5E 65 6C ..."));
+  EXPECT_TRUE(has("WRITE 0x0100: 8 bytes 77 0A 11 18 1F 26 2D 34"));
+  EXPECT_TRUE(has("(busy polls)"));
+  EXPECT_LT(bus.front().ns, bus.back().ns);
+  EXPECT_TRUE(Contains(lastLog(), "504 of them held their values already")) << lastLog();
 
-  // A Microwire part: the word written, at its word address.
-  ResetPorts();
+  // The reference path reads in chunks; bit 8 of a 25040 address travels
+  // in the instruction. (The read replaces the written edits.)
   view.unsavedAnswer = UnsavedAnswer::Discard;
+  workbench.SetProfile("reference");
+  Run(Operation::Read);
+  ASSERT_EQ(bus.size(), 16u);
+  EXPECT_EQ(bus[8].text,
+            "READ 0x0100: 32 bytes 77 0A 11 18 1F 26 2D 34 3B 42 49 50 57 5E 65 6C ...");
+  workbench.SetProfile("fast");
+
+  // A Microwire part: the word written at its word address, the wait for
+  // ready.
+  ResetPorts();
   UsePart({"93C46", 16}, std::vector<uint8_t>(128, 0xFF));
   workbench.Select(2, 2);
   ASSERT_TRUE(workbench.FillSelection("0x12"));
   Run(Operation::Write);
   EXPECT_TRUE(has("EWEN"));
   EXPECT_TRUE(has("WRITE 0x001: 0x1212"));
-  EXPECT_TRUE(has("WRITE 0x000: 0xFFFF"));
+  EXPECT_TRUE(has("ready poll: "));
+  EXPECT_FALSE(has("WRITE 0x000"));  // the chip held the other words already
 
   // A larger part keeps no trace; the pane says why.
   ResetPorts();
   UsePart({"25128", {}}, std::vector<uint8_t>(16384, 0xFF));
   Run(Operation::Read);
-  ASSERT_EQ(written.size(), 1u);
-  EXPECT_TRUE(Contains(written[0].text, "frames are kept for parts of up to 8192 bytes"))
-      << written[0].text;
+  ASSERT_EQ(bus.size(), 1u);
+  EXPECT_TRUE(Contains(bus[0].text, "frames are kept for parts of up to 8192 bytes"))
+      << bus[0].text;
 }
 
 // A change on a real port is asked about first; "no" touches nothing.

@@ -9,6 +9,7 @@
 
 #include "session/ChipPlan.h"
 #include "workbench/PortSetting.h"
+#include "workbench/Workbench.h"
 
 namespace lpt::workbench {
 
@@ -17,7 +18,7 @@ struct WorkbenchSettings {
 
   PartChoice part{"25040", {}};
   PortSetting port;
-  std::string profile = "reference";
+  std::string profile = TimingProfiles().front();
   QSize size{980, 700};
   QStringList recent;
 };
