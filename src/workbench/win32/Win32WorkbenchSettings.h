@@ -7,13 +7,14 @@
 
 #include "session/ChipPlan.h"
 #include "workbench/PortSetting.h"
+#include "workbench/Workbench.h"
 
 namespace lpt::workbench {
 
 struct Win32WorkbenchSettings {
   PartChoice part{"25040", {}};
   PortSetting port;
-  std::string profile = "reference";
+  std::string profile = TimingProfiles().front();
   int width = 980, height = 700;
 };
 

@@ -32,6 +32,7 @@ TEST_F(Win32WorkbenchSettingsTest, WhatIsStoredComesBack) {
   Win32WorkbenchSettings stored;
   stored.part = {"93C66", 8};
   stored.port = {PortSetting::Kind::Sim, "93C66,time=virtual,org=8"};
+  stored.profile = "reference";  // not the default
   stored.width = 1200;
   stored.height = 640;
   ASSERT_TRUE(SaveWin32Settings(path_, stored));
