@@ -227,6 +227,16 @@ LRESULT CALLBACK HexListView::ListProc(HWND list, UINT message, WPARAM wParam, L
   return view->Handle(message, wParam, lParam);
 }
 
+void HexListView::PointAt(LPARAM point, bool extend) {
+  LVHITTESTINFO hit{};
+  hit.pt = {static_cast<short>(LOWORD(point)), static_cast<short>(HIWORD(point))};
+  SendMessageW(list_, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+  if (hit.iItem < 0 || hit.iSubItem < 1 || hit.iSubItem > static_cast<int>(kBytesPerRow)) return;
+  const uint32_t address =
+      static_cast<uint32_t>(hit.iItem) * kBytesPerRow + static_cast<uint32_t>(hit.iSubItem - 1);
+  if (address < workbench_.buffer().size()) workbench_.MoveCursor(address, extend);
+}
+
 LRESULT HexListView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_GETDLGCODE:
@@ -238,18 +248,25 @@ LRESULT HexListView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam < 0x80 && workbench_.TypeHexDigit(static_cast<char>(wParam))) return 0;
       if (wParam > L' ') return 0;  // no search of the rows by their text
       break;
-    case WM_LBUTTONDOWN: {
+    case WM_LBUTTONDOWN:
       SetFocus(list_);
-      LVHITTESTINFO hit{};
-      hit.pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      SendMessageW(list_, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
-      if (hit.iItem >= 0 && hit.iSubItem >= 1 && hit.iSubItem <= static_cast<int>(kBytesPerRow)) {
-        const uint32_t address = static_cast<uint32_t>(hit.iItem) * kBytesPerRow +
-                                 static_cast<uint32_t>(hit.iSubItem - 1);
-        if (address < workbench_.buffer().size()) workbench_.MoveCursor(address, ShiftDown());
-      }
+      // Held down, the button drags a selection from this byte.
+      SetCapture(list_);
+      dragging_ = true;
+      PointAt(lParam, ShiftDown());
       return 0;
-    }
+    case WM_MOUSEMOVE:
+      if (dragging_ && (wParam & MK_LBUTTON) != 0) {
+        PointAt(lParam, true);
+        return 0;
+      }
+      break;
+    case WM_LBUTTONUP:
+      if (dragging_) ReleaseCapture();
+      return 0;
+    case WM_CAPTURECHANGED:
+      dragging_ = false;
+      return 0;
     case WM_LBUTTONDBLCLK:
       return 0;
     default:

@@ -5,7 +5,7 @@
 // custom draw: the cursor, the selection, edited bytes and bytes that
 // differ. Keys and clicks go to the presenter: hex digits edit the
 // cursor's byte, arrows and clicks move the cursor (Shift extends the
-// selection).
+// selection; so does dragging with the button held).
 #include <windows.h>
 // After windows.h, which it needs.
 #include <commctrl.h>
@@ -40,11 +40,14 @@ class HexListView {
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT CustomDraw(NMLVCUSTOMDRAW& draw);
   bool Key(WPARAM key);
+  // The byte under a mouse point (client coordinates) as the cursor.
+  void PointAt(LPARAM point, bool extend);
   uint32_t rowCount() const;
 
   Workbench& workbench_;
   HWND list_ = nullptr;
   WNDPROC listProc_ = nullptr;
+  bool dragging_ = false;
   std::wstring cell_;  // the text handed out for the cell being drawn
 };
 

@@ -162,6 +162,17 @@ class WorkbenchProcessTest : public ::testing::Test {
     return text;
   }
 
+  // Where a cell is drawn, as a mouse message gives the point.
+  LPARAM CellPoint(int row, int column) {
+    Cell(row, column);  // the program's memory is there
+    RECT rect{LVIR_BOUNDS, column, 0, 0};
+    WriteProcessMemory(process_.hProcess, remote_, &rect, sizeof rect, nullptr);
+    SendMessageW(Find(window_, L"SysListView32", nullptr), LVM_GETSUBITEMRECT, row,
+                 reinterpret_cast<LPARAM>(remote_));
+    ReadProcessMemory(process_.hProcess, remote_, &rect, sizeof rect, nullptr);
+    return MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  }
+
   DWORD ExitCode() {
     EXPECT_EQ(WaitForSingleObject(process_.hProcess, kWaitMs), WAIT_OBJECT_0);
     DWORD code = 0xFFFFFFFF;
@@ -219,6 +230,17 @@ TEST_F(WorkbenchProcessTest, ReadShowsTheChipInTheHexViewAnEditAsksBeforeClosing
   PostMessageW(list, WM_CHAR, L'e', 0);
   ASSERT_TRUE(WaitUntil([&] { return Cell(1, 2) == L"7E"; }));
   EXPECT_EQ(Cell(1, 1), L"50");  // the byte before, untouched
+
+  // Dragged over four bytes of the third row, then filled.
+  PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, CellPoint(2, 1));
+  PostMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, CellPoint(2, 3));
+  PostMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, CellPoint(2, 4));
+  PostMessageW(list, WM_LBUTTONUP, 0, CellPoint(2, 4));
+  SendMessageW(value, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"0x00"));
+  PostMessageW(Find(window_, L"Button", L"Fill"), BM_CLICK, 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return Cell(2, 4) == L"00"; }));
+  for (int column = 1; column <= 4; ++column) EXPECT_EQ(Cell(2, column), L"00") << column;
+  EXPECT_EQ(Cell(2, 5), L"4A");  // past the selection
 
   // Closing asks about the edit; No drops it and the program ends.
   PostMessageW(window_, WM_CLOSE, 0, 0);
