@@ -32,6 +32,9 @@ void AddChipOptions(CLI::App& command, ChipOptions& options) {
   command.add_option("--trace", options.trace,
                      "Write the simulated socket's line trace to FILE.vcd at the end");
   command.add_flag("--yes", options.yes, "Do not ask before changing a chip on a real port");
+  command.add_flag("--force", options.force,
+                   "Go on when the check before the command finds no chip, a stuck line or a "
+                   "part with another address width (exit code 5 without it)");
   command.add_flag("-q,--quiet", options.quiet, "No progress bar and no summary");
   command.add_flag("-v,--verbose", options.verbose, "Also the port start-up report and timings");
   options.access.timing = TimingProfile::Fast;

@@ -19,7 +19,7 @@ struct ChipOptions : PartChoice, SessionOptions {
   bool quiet = false;
 };
 
-// -c, --port, --base, --org, --trace, --yes, -q, -v, --timing, --clock-us.
+// -c, --port, --base, --org, --trace, --yes, --force, -q, -v, --timing, --clock-us.
 void AddChipOptions(CLI::App& command, ChipOptions& options);
 // The commands that change the chip: --page and --all.
 void AddWriteOptions(CLI::App& command, ChipOptions& options);

@@ -42,7 +42,7 @@ int Reported(const std::function<int()>& run) {
     return kExitNoPortAccess;  // the start-up chain has shown why
   } catch (const ChipNotAnswering& error) {
     ReportError(error.what());
-    return kExitNoPortAccess;
+    return kExitChipCheck;
   } catch (const ChipStillBusy& error) {
     ReportError(error.what());
     return kExitNoPortAccess;

@@ -20,5 +20,6 @@ void setup_table(CLI::App& app);
 void setup_show(CLI::App& app);
 void setup_merge(CLI::App& app);
 void setup_diff(CLI::App& app);
+void setup_detect(CLI::App& app);
 
 }  // namespace lpt::cli

@@ -10,6 +10,7 @@
 #include "formats/ImageFile.h"
 #include "program/ExitCodes.h"
 #include "session/ChipAccess.h"
+#include "session/ChipGuard.h"
 #include "session/ChipSession.h"
 
 namespace lpt::cli {
@@ -32,6 +33,8 @@ int run_read(const ReadOptions& options) {
   std::vector<uint8_t> bytes = ReadChip(session, plan, progress, InterruptFlag());
   progress.Finish();
   session.Close();
+  const std::string blank = UniformReadWarning(plan, bytes);
+  if (!blank.empty()) ReportError("warning: " + blank);
 
   // Only a complete read reaches the file, and the file appears whole.
   const std::string checksums = ChecksumText(plan, bytes, options.chip.verbose);

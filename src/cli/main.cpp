@@ -53,13 +53,15 @@ int main(int argc, char** argv) {
       "Examples:\n"
       "  lpt-eeprom read -c 25040 -o chip.bin\n"
       "  lpt-eeprom write -c 93C66 -i chip.bin --port sim\n"
+      "  lpt-eeprom detect\n"
       "Port: --port, else $LPT_EEPROM_PORT, else auto.\n"
       "Files: raw binary, Intel HEX (.hex .ihx .ihex) or Motorola S-record (.s19 .s28\n"
       ".s37 .srec .mot), by extension or --format.\n"
       "Exit codes: 0 success, 1 verify mismatch (diff: the dumps differ), 2 no port\n"
-      "access (or the port stopped answering, or no chip answers), 3 bad usage or\n"
-      "input, 4 file error, 130 interrupted (Ctrl-C; 128 + the signal for others:\n"
-      "129 SIGHUP, 143 SIGTERM).\n"
+      "access (or the port stopped answering), 3 bad usage or input, 4 file error,\n"
+      "5 no chip answers as the chosen part (empty socket, a stuck data-out line,\n"
+      "another address width; --force goes on), 130 interrupted (Ctrl-C; 128 + the\n"
+      "signal for others: 129 SIGHUP, 143 SIGTERM).\n"
       "Run 'lpt-eeprom COMMAND --help' for the options and an example of each command.");
 
   setup_read(app);
@@ -74,6 +76,7 @@ int main(int argc, char** argv) {
   setup_show(app);
   setup_merge(app);
   setup_diff(app);
+  setup_detect(app);
 
   InstallInterruptHandler();
   try {

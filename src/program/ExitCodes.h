@@ -13,6 +13,11 @@ inline constexpr int kExitNoPortAccess = 2;
 inline constexpr int kExitUsage = 3;
 // A file could not be read or written.
 inline constexpr int kExitFileError = 4;
+// The socket did not answer as the chosen part: no chip, a data-out line
+// stuck low or high, a part with another address width, or a chip that
+// never finished a programming cycle. The check before a command stops it
+// before anything is written.
+inline constexpr int kExitChipCheck = 5;
 // Stopped by Ctrl-C after the socket was powered down, as shells report
 // SIGINT (128 + 2); other signals give 128 + their number (129 SIGHUP, 143
 // SIGTERM).

@@ -26,28 +26,15 @@ constexpr uint8_t kStatusIdleZeros = 0x70;
 constexpr const char* kCheckTheSocket =
     "check that the chip sits in the socket, the right way round, and that the socket has power";
 
-// An empty socket reads 0xFF (the data line floats high) and a shorted line
-// 0x00; an idle chip that has just taken write enable reads its latch set
-// and the busy and idle bits clear, whatever its block protection.
-void CheckSpiChipAnswers(const ChipPlan& plan) {
-  SpiWriteEnable();
-  const uint8_t status = SpiReadStatus();
-  if (!SpiAnswersWriteEnable(status)) throw SpiNotAnswering(plan, status);
-}
-
 // After a programming instruction a chip shows busy on DO for milliseconds,
-// then ready. An empty socket shows ready at the first look (DO floats
-// high); a chip that never finishes, or a DO held low, never does. Only a
-// command's first cycle tells an empty socket: a chip still busy from an
-// earlier cycle ignores the next instruction and shows nothing either.
-enum class Cycle { First, Later };
-void CheckMicrowireCycle(const ChipPlan& plan, const std::string& what, Cycle cycle) {
+// then ready; a chip that never finishes, or a DO held low, never does.
+// (That a chip answers at all the session has checked before the command.)
+void CheckMicrowireCycle(const ChipPlan& plan, const std::string& what) {
   if (!MwReadyAtEnd) {
     throw ChipNotAnswering(ChipLabel(plan) + " did not finish its " + what +
                            ": DO still showed busy after " + std::to_string(MwReadyPolls) +
                            " polls (a faulty chip, or the data line held low)");
   }
-  if (cycle == Cycle::First && MwReadyPolls <= 1) throw MicrowireReadyAtOnce(plan, what);
 }
 
 // The geometry of the organisation, select low (the 93xx selects on high,
@@ -106,7 +93,6 @@ void WriteSpi(const ChipPlan& plan, const std::vector<uint8_t>& bytes, Progress&
               const CancelFlag& cancel) {
   PrepareSpi(plan);
   SetAuxLine(true);  // WP high: the chip accepts writes
-  CheckSpiChipAnswers(plan);
   // Block protection (non-volatile BP1:BP0) would make the chip drop the
   // writes silently, so it is cleared first.
   SpiWriteStatus(kNoBlockProtection);
@@ -131,8 +117,7 @@ void WriteMicrowire(const ChipPlan& plan, const std::vector<uint8_t>& bytes, Pro
     cancel.StopIfRaised();
     const uint32_t address = (plan.offset + at) / step;
     MwWrite(address, static_cast<int32_t>(WordAt(bytes, at, step)));
-    CheckMicrowireCycle(plan, "write of word " + HexText(address),
-                        at == 0 ? Cycle::First : Cycle::Later);
+    CheckMicrowireCycle(plan, "write of word " + HexText(address));
     // The chip shows ready/busy on DO only until it takes a new start bit,
     // and MwWrite's poll clocks with DI high, so the chip takes one at the
     // poll's first pulse and the poll may end while the write still runs.
@@ -192,7 +177,7 @@ void EraseChip(const ChipPlan& plan, Progress& progress, const CancelFlag& cance
   PrepareMicrowire(plan);
   MwEraseWriteEnable();
   MwEraseAll();  // its ready poll clocks with DI low, so it sees the chip's real state
-  CheckMicrowireCycle(plan, "erase", Cycle::First);
+  CheckMicrowireCycle(plan, "erase");
   MwEraseWriteDisable();
   progress.Advance(plan.length);
 }
@@ -207,9 +192,9 @@ void FillChip(const ChipPlan& plan, uint32_t value, Progress& progress, const Ca
   // Erasing first, as the window does, gives the same result whether or not
   // a part's WRAL erases by itself.
   MwEraseAll();
-  CheckMicrowireCycle(plan, "erase", Cycle::First);
+  CheckMicrowireCycle(plan, "erase");
   MwWriteAll(value);
-  CheckMicrowireCycle(plan, "write of every word", Cycle::Later);
+  CheckMicrowireCycle(plan, "write of every word");
   MwEraseWriteDisable();
   progress.Advance(plan.length);
 }

@@ -15,10 +15,9 @@
 
 namespace lpt {
 
-// A write found no chip answering in the socket, or a chip that never
-// finished its programming cycle: a blank chip and an empty socket read back
-// alike (a floating data line reads 0xFF), so the writes ask first. Exit
-// code 2, as for a port that stops answering.
+// The socket does not answer as the chosen part (the session's check before
+// a command, CheckChipAnswers), or a chip never finished its programming
+// cycle. Exit code 5.
 class ChipNotAnswering : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -28,10 +27,8 @@ class ChipSession;
 
 // The plan's range, in chip order (16-bit words low byte first).
 std::vector<uint8_t> ReadChip(const ChipPlan& plan, Progress& progress, const CancelFlag& cancel);
-// The writes throw ChipNotAnswering: 25xx before the first write, when the
-// status register does not answer write enable as a chip does; 93xx after
-// a programming cycle that never showed busy, or never showed ready.
-// bytes: the plan's range in chip order.
+// The 93xx writes throw ChipNotAnswering after a programming cycle that
+// never showed ready. bytes: the plan's range in chip order.
 void WriteChip(const ChipPlan& plan, const std::vector<uint8_t>& bytes, Progress& progress,
                const CancelFlag& cancel);
 // 93xx: ERAL. 25xx: every byte written with 0xFF.

@@ -11,6 +11,8 @@
 #include "hardware/nthard.h"
 #include "program/ExitCodes.h"
 #include "program/Modules.h"
+#include "session/ChipAccess.h"
+#include "session/ChipGuard.h"
 #include "session/FastAccess.h"
 #include "session/FastChip.h"
 #include "sim/Vcd.h"
@@ -23,12 +25,12 @@ namespace {
 
 constexpr const char* kPortVariable = "LPT_EEPROM_PORT";
 
-PortChoice ChosenPort(const SessionOptions& options, const ChipPlan& plan) {
+PortChoice ChosenPort(const SessionOptions& options, std::string_view simChip) {
   // "sim" alone, or sim options without a chip, simulate the chip the
   // command names; a chip given after "sim:" stays (a wrong part can be
   // tried on purpose).
-  PortChoice port = PortChoiceFrom(options.port ? &*options.port : nullptr,
-                                   std::getenv(kPortVariable), plan.chip.name);
+  PortChoice port =
+      PortChoiceFrom(options.port ? &*options.port : nullptr, std::getenv(kPortVariable), simChip);
   if (options.base) port.base = ParsePortBase(*options.base);
   if (port.kind == PortChoice::Kind::Sim) {
     if (!options.trace.empty()) CheckOutputFile(options.trace, "--trace");
@@ -81,7 +83,18 @@ ChipSession::ChipSession(const SessionOptions& options, const ChipPlan& plan,
                          const std::string& change, SessionUi& ui)
     : options_(options), ui_(ui), chain_(StandardModules()) {
   CheckAccessProfile(plan, options.access);
-  const PortChoice port = ChosenPort(options, plan);
+  Open(plan.chip.name, change, &plan);
+}
+
+ChipSession::ChipSession(const SessionOptions& options, const std::string& change, SessionUi& ui)
+    : options_(options), ui_(ui), chain_(StandardModules()) {
+  Open(sim::kDefaultSimChip, change, nullptr);
+}
+
+void ChipSession::Open(std::string_view simChip, const std::string& change, const ChipPlan* plan) {
+  const SessionOptions& options = options_;
+  SessionUi& ui = ui_;
+  const PortChoice port = ChosenPort(options, simChip);
   ConfigurePorts(port);
   if (sim::Trace* trace = ActivePort->RegisterTrace()) {
     // Only a requested trace is kept: a long job would otherwise hold
@@ -99,11 +112,13 @@ ChipSession::ChipSession(const SessionOptions& options, const ChipPlan& plan,
             "\n");
   }
   try {
-    if (options.access.fast()) {
+    // A session without a part (detect) drives the lines itself, on the
+    // reference path's line layer.
+    if (plan != nullptr && options.access.fast()) {
       // Timed before the socket is powered: the fast path's waits rest on it.
       const uint64_t accessNs = PortAccessNs();
       if (options.verbose) ui.Note("Port access: " + std::to_string(accessNs) + " ns\n");
-      fast_ = std::make_unique<FastChip>(plan, options.access, accessNs);
+      fast_ = std::make_unique<FastChip>(*plan, options.access, accessNs);
     }
     powered_ = true;
     if (fast_) {
@@ -111,6 +126,7 @@ ChipSession::ChipSession(const SessionOptions& options, const ChipPlan& plan,
     } else {
       PowerOn();
     }
+    if (plan != nullptr) CheckBeforeCommand(*plan);
   } catch (...) {
     // No destructor runs for a half-made session: power down here.
     try {
@@ -119,6 +135,18 @@ ChipSession::ChipSession(const SessionOptions& options, const ChipPlan& plan,
     }
     throw;
   }
+}
+
+void ChipSession::CheckBeforeCommand(const ChipPlan& plan) {
+  // The check speaks through the reference line layer: on the fast path it
+  // starts from the image the fast face left on the port, and the fast face
+  // puts its own levels back afterwards.
+  if (fast_) ControlImage = fast_->lines().image();
+  const std::string problem = CheckChipAnswers(plan);
+  if (fast_) fast_->lines().Resume(static_cast<uint8_t>(ControlImage));
+  if (problem.empty()) return;
+  if (!options_.force) throw ChipNotAnswering(problem);
+  ui_.Warn("going on regardless, as asked: " + problem);
 }
 
 void ChipSession::Close() {

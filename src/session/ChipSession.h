@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "program/Modules.h"
 #include "session/AccessProfile.h"
@@ -23,6 +24,7 @@ struct SessionOptions {
   bool verbose = false;  // the port start-up report goes to the front end
   // How the lines are driven; the reference path unless a front end asks.
   AccessProfile access;
+  bool force = false;  // a socket that fails the check before the command is used anyway
 };
 
 class FastChip;
@@ -39,10 +41,15 @@ class ChipSession {
   // throws UsageError before any port access); on a real port asks ui before
   // a command that changes the chip (change says what it does, empty for
   // reads); starts the modules (NoPortAccess) and powers the socket, on the
-  // path the options choose (on the fast path the port is timed first).
-  // options and ui must outlive the session.
+  // path the options choose (on the fast path the port is timed first). Then
+  // checks that the socket answers as the plan's part would
+  // (CheckChipAnswers): where it does not, throws ChipNotAnswering, or with
+  // force warns and goes on. options and ui must outlive the session.
   ChipSession(const SessionOptions& options, const ChipPlan& plan, const std::string& change,
               SessionUi& ui);
+  // A session on whatever the socket holds, no part chosen and so no check
+  // (detect): "sim" alone simulates the simulated socket's default chip.
+  ChipSession(const SessionOptions& options, const std::string& change, SessionUi& ui);
   ~ChipSession();
   ChipSession(const ChipSession&) = delete;
   ChipSession& operator=(const ChipSession&) = delete;
@@ -59,6 +66,10 @@ class ChipSession {
   FastChip* fast() { return fast_.get(); }
 
  private:
+  void Open(std::string_view simChip, const std::string& change, const ChipPlan* plan);
+  // The check that the socket answers as the plan's part would.
+  void CheckBeforeCommand(const ChipPlan& plan);
+
   const SessionOptions& options_;
   SessionUi& ui_;
   ModuleChain chain_;

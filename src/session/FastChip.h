@@ -31,6 +31,7 @@ class FastChip {
   FastSpi* spi() { return spi_.get(); }
   FastMicrowire* microwire() { return microwire_.get(); }
   const AccessProfile& profile() const { return profile_; }
+  FastLines& lines() { return lines_; }
   // The page the writes split at: --page, else the catalogue's.
   uint32_t pageBytes() const { return pageBytes_; }
 

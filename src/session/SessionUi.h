@@ -17,6 +17,9 @@ class SessionUi {
   virtual bool Confirm(const std::string& question) = 0;
   // The port start-up report, when the details were asked for.
   virtual void Note(const std::string& text) = 0;
+  // Something the person should know that does not stop the command (a
+  // failed check overridden by force): a line of its own.
+  virtual void Warn(const std::string& message) { Note("warning: " + message + "\n"); }
   // A failure found while the session winds down (powering down, storing
   // the simulated chip, writing the trace): shown after the operation's own
   // outcome, which ends with exitCode unless it fails already.

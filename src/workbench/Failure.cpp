@@ -26,7 +26,7 @@ Failure Worded(std::exception_ptr error, uint64_t done, uint64_t total) {
     const std::string why = NoAccessText();
     return {why.empty() ? std::string(e.what()) : why, kExitNoPortAccess};
   } catch (const ChipNotAnswering& e) {
-    return {e.what(), kExitNoPortAccess};
+    return {e.what(), kExitChipCheck};
   } catch (const PortFault& e) {
     return {std::string("the port failed: ") + e.what(), kExitNoPortAccess};
   } catch (const Cancelled&) {

@@ -10,6 +10,7 @@
 #include "program/ExitCodes.h"
 #include "session/ChipAccess.h"
 #include "session/ChipSession.h"
+#include "session/Detect.h"
 #include "sim/SimConfig.h"
 #include "support/Checksums.h"
 #include "support/RunErrors.h"
@@ -85,6 +86,8 @@ const char* OperationName(Operation operation) {
       return "verify";
     case Operation::Erase:
       return "erase";
+    case Operation::Detect:
+      return "detect";
   }
   return "";
 }
@@ -133,6 +136,7 @@ struct Workbench::Outcome {
   std::vector<BusLine> bus;
   std::vector<std::string> notes;  // "block protection cleared ..."
   uint64_t unchanged = 0;          // bytes a write skipped: the chip held them
+  std::optional<Detection> detection;
   double seconds = 0;
 };
 
@@ -191,6 +195,20 @@ class Workbench::WorkerProgress : public Progress,
   const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
+namespace {
+
+// The Bus pane shows the operation's frames; the power-up and the check
+// before the command are left out. A large part keeps none.
+void StartBusTrace(const ChipPlan& plan) {
+  sim::Trace* trace = ActivePort->RegisterTrace();
+  if (trace != nullptr && plan.length <= Workbench::kBusTraceMaxBytes) {
+    trace->Clear();
+    trace->enabled = true;
+  }
+}
+
+}  // namespace
+
 // The worker thread's whole work: the session opens the port, powers the
 // socket, runs the operation and powers down, whatever happens.
 void Workbench::Run(Job& job, WorkerProgress& progress, const CancelFlag& cancel,
@@ -204,42 +222,48 @@ void Workbench::Run(Job& job, WorkerProgress& progress, const CancelFlag& cancel
             ? "write " + std::to_string(plan.length) + " bytes to " + ChipLabel(plan)
         : job.operation == Operation::Erase ? "erase " + ChipLabel(plan)
                                             : "";
-    ChipSession session(job.options, plan, change, ui);
-    // The Bus pane shows the operation's frames; the power-up is left out.
-    sim::Trace* trace = ActivePort->RegisterTrace();
-    if (trace != nullptr && plan.length <= kBusTraceMaxBytes) {
-      trace->Clear();
-      trace->enabled = true;
-    }
-    switch (job.operation) {
-      case Operation::Read:
-        progress.Begin("read", plan.length);
-        outcome.chip = ReadChip(session, plan, progress, cancel);
-        break;
-      case Operation::Verify:
-        progress.Begin("verify", plan.length);
-        outcome.chip = ReadChip(session, plan, progress, cancel);
-        outcome.mismatch = lpt::Compare(plan, job.bytes, outcome.chip);
-        break;
-      case Operation::Write:
-      case Operation::Erase: {
-        // The fast path reads the chip first and writes only what differs;
-        // either path reads the range back after.
-        const bool write = job.operation == Operation::Write;
-        progress.Begin("read", plan.length);
-        const WriteJob work = write ? PrepareWrite(session, plan, job.bytes, {}, progress, cancel)
-                                    : PrepareErase(session, plan, progress, cancel);
-        progress.Begin(write ? "write" : "erase", work.bytesToWrite);
-        outcome.notes = RunWrite(session, work, progress, cancel).notes;
-        outcome.unchanged = work.bytesUnchanged;
-        progress.Begin("verify", plan.length);
-        outcome.chip = ReadBack(session, work, progress, cancel);
-        outcome.mismatch =
-            lpt::Compare(plan, write ? job.bytes : FilledImage(plan, 0xFFFF), outcome.chip);
-        break;
+    if (job.operation == Operation::Detect) {
+      // No part is assumed: the session skips the check a command makes.
+      ChipSession session(job.options, "", ui);
+      StartBusTrace(plan);
+      progress.Begin("detect", 0);
+      outcome.detection = DetectChip({}, cancel);
+      session.Close();
+    } else {
+      ChipSession session(job.options, plan, change, ui);
+      StartBusTrace(plan);
+      switch (job.operation) {
+        case Operation::Detect:
+          break;
+        case Operation::Read:
+          progress.Begin("read", plan.length);
+          outcome.chip = ReadChip(session, plan, progress, cancel);
+          break;
+        case Operation::Verify:
+          progress.Begin("verify", plan.length);
+          outcome.chip = ReadChip(session, plan, progress, cancel);
+          outcome.mismatch = lpt::Compare(plan, job.bytes, outcome.chip);
+          break;
+        case Operation::Write:
+        case Operation::Erase: {
+          // The fast path reads the chip first and writes only what differs;
+          // either path reads the range back after.
+          const bool write = job.operation == Operation::Write;
+          progress.Begin("read", plan.length);
+          const WriteJob work = write ? PrepareWrite(session, plan, job.bytes, {}, progress, cancel)
+                                      : PrepareErase(session, plan, progress, cancel);
+          progress.Begin(write ? "write" : "erase", work.bytesToWrite);
+          outcome.notes = RunWrite(session, work, progress, cancel).notes;
+          outcome.unchanged = work.bytesUnchanged;
+          progress.Begin("verify", plan.length);
+          outcome.chip = ReadBack(session, work, progress, cancel);
+          outcome.mismatch =
+              lpt::Compare(plan, write ? job.bytes : FilledImage(plan, 0xFFFF), outcome.chip);
+          break;
+        }
       }
+      session.Close();
     }
-    session.Close();
     outcome.ok = true;
   } catch (...) {
     outcome.failure = FailureOf(std::current_exception(), progress.done(), progress.total());
@@ -562,16 +586,23 @@ std::string Workbench::CursorText() const {
 }
 
 std::string Workbench::SimImageFor(const std::string& simText) {
-  // Each session builds its simulated chip afresh: an image file of the
-  // workbench's own keeps the chip's memory from one operation to the next.
   sim::SimConfig config;
+  bool namesChip = true;
   try {
     config = sim::ParseSimConfig(simText, plan_.chip.name);
+    namesChip =
+        sim::ParseSimConfig(simText, "25010").chip == sim::ParseSimConfig(simText, "93c46").chip;
   } catch (const UsageError&) {
     return simText;  // the session says what is wrong with it
   }
+  // A text without a chip simulates the chosen part; detect, which has no
+  // part, is told it by name.
+  std::string text = simText;
+  if (!namesChip) text = std::string(plan_.chip.name) + (simText.empty() ? "" : "," + simText);
+  // Each session builds its simulated chip afresh: an image file of the
+  // workbench's own keeps the chip's memory from one operation to the next.
   const std::optional<ChipInfo> chip = FindChip(config.chip);
-  if (!config.image.empty() || !chip) return simText;
+  if (!config.image.empty() || !chip) return text;
   if (simFolder_.empty()) simFolder_ = TempFolder();
   const std::filesystem::path image =
       std::filesystem::path(simFolder_) / (std::string(chip->name) + ".bin");
@@ -580,7 +611,7 @@ std::string Workbench::SimImageFor(const std::string& simText) {
     const std::vector<char> blank(chip->sizeBytes, static_cast<char>(0xFF));
     file.write(blank.data(), static_cast<std::streamsize>(blank.size()));
   }
-  return simText + (simText.empty() ? "" : ",") + "image=" + image.string();
+  return text + ",image=" + image.string();
 }
 
 bool Workbench::Start(Operation operation) {
@@ -590,8 +621,9 @@ bool Workbench::Start(Operation operation) {
   job->operation = operation;
   job->plan = plan_;
   const bool base = port_.kind == PortSetting::Kind::Direct && !port_.detail.empty();
-  job->label = std::string(OperationName(operation)) + " " + ChipLabel(plan_) + " on " +
-               PortText(port_) + (base ? " at " + port_.detail : "") + ", profile " + profile_;
+  const std::string what = operation == Operation::Detect ? "" : " " + ChipLabel(plan_);
+  job->label = std::string(OperationName(operation)) + what + " on " + PortText(port_) +
+               (base ? " at " + port_.detail : "") + ", profile " + profile_;
   try {
     PortSetting port = port_;
     if (port.kind == PortSetting::Kind::Sim) port.detail = SimImageFor(port.detail);
@@ -645,6 +677,21 @@ void Workbench::Finish(Job& job, Outcome& outcome) {
   } else {
     const ChipPlan& plan = job.plan;
     switch (job.operation) {
+      case Operation::Detect: {
+        const Detection& found = *outcome.detection;
+        for (const std::string& line : found.findings) Log(job.label + ": " + line);
+        if (found.state != SocketState::Chip) {
+          failure = Failure{"no chip answers as one: " + std::string(SocketStateText(found.state)),
+                            kExitChipCheck};
+        } else if (found.part) {
+          const size_t row = RowOf(parts_, {std::string(found.part->name), {}});
+          if (row != partRow_ && row < parts_.size() &&
+              parts_[row].part.chip != parts_[partRow_].part.chip) {
+            if (ChoosePart(row)) Log(job.label + ": the part is now the " + parts_[row].label);
+          }
+        }
+        break;
+      }
       case Operation::Read:
         buffer_.Reset(std::move(outcome.chip));
         filePath_.clear();

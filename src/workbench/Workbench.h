@@ -25,7 +25,9 @@
 
 namespace lpt::workbench {
 
-enum class Operation { Read, Write, Verify, Erase };
+// Detect reads only: it tells what the socket holds and, where it names a
+// part, chooses that part.
+enum class Operation { Read, Write, Verify, Erase, Detect };
 const char* OperationName(Operation operation);  // "read"
 
 struct ProgressState {

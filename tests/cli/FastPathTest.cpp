@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "CliFixture.h"
 #include "chips/Catalogue.h"
@@ -21,8 +22,10 @@ std::string TextOf(const std::string& path) {
   return text.str();
 }
 
-// Every clock phase inside one selection of the chip (CS at its active
-// level throughout), in nanoseconds.
+// Every clock phase inside the last selection of the chip that clocks (CS at
+// its active level throughout), in nanoseconds: the command's own
+// instruction, after the check before the command, which runs at the
+// reference timing.
 std::vector<uint64_t> ClockPhasesWhileSelected(const sim::VcdData& vcd, bool activeLevel) {
   const auto& cs = vcd.changes.at("CS");
   // The selection that holds the time: the index of the CS change that
@@ -36,14 +39,20 @@ std::vector<uint64_t> ClockPhasesWhileSelected(const sim::VcdData& vcd, bool act
     }
     return level == activeLevel ? began : -1;
   };
-  std::vector<uint64_t> phases;
+  std::vector<std::pair<long, uint64_t>> timed;  // selection, phase
   const auto& sck = vcd.changes.at("SCK");
   for (size_t i = 1; i < sck.size(); ++i) {
     if (sck[i - 1].first == 0) continue;  // the dump's starting values
     const long selection = selectionAt(sck[i].first);
     if (selection >= 0 && selectionAt(sck[i - 1].first) == selection) {
-      phases.push_back(sck[i].first - sck[i - 1].first);
+      timed.push_back({selection, sck[i].first - sck[i - 1].first});
     }
+  }
+  // The last selection that clocks (the power-down brings every line low,
+  // which selects a 25xx without a clock).
+  std::vector<uint64_t> phases;
+  for (const auto& [selection, phase] : timed) {
+    if (selection == timed.back().first) phases.push_back(phase);
   }
   return phases;
 }

@@ -59,20 +59,34 @@ TEST_F(CliTest, WriteClearsBlockProtectionFirst) {
   EXPECT_EQ(ChipMemory(), Pattern(512));
 }
 
-TEST_F(CliTest, StuckOutputReadsAsZerosAndAWriteFindsNoChip) {
-  const ToolRun read =
-      Run({"read", "-c", "25040", "-o", "out.bin", "--port", "sim:stuck-low,time=virtual"});
-  ASSERT_EQ(read.exitCode, 0) << Said(read);
-  EXPECT_EQ(FileBytes("out.bin"), std::vector<uint8_t>(512, 0x00));
-
+// A data-out held low stops every command before it reads or writes; with
+// --force a read goes on, and says that the zeros may not be the chip's.
+TEST_F(CliTest, StuckLowOutputStopsEveryCommandUnlessForced) {
+  const std::string stuck = "sim:stuck-low,time=virtual";
   MakeFile("in.bin", Pattern(512));
-  const ToolRun write =
-      Run({"write", "-c", "25040", "-i", "in.bin", "--port", "sim:stuck-low,time=virtual"});
-  EXPECT_EQ(write.exitCode, 2) << Said(write);
-  EXPECT_NE(write.err.find("no chip answers"), std::string::npos) << Said(write);
-  const ToolRun status = Run({"status", "-c", "25040", "--port", "sim:stuck-low,time=virtual"});
-  EXPECT_EQ(status.exitCode, 0);
-  EXPECT_NE(status.out.find("0x00"), std::string::npos) << Said(status);
+  const std::vector<std::vector<std::string>> commands = {{"read", "-o", "out.bin"},
+                                                          {"write", "-i", "in.bin"},
+                                                          {"verify", "-i", "in.bin"},
+                                                          {"status"},
+                                                          {"erase"},
+                                                          {"fill", "--value", "5A"}};
+  for (std::vector<std::string> arguments : commands) {
+    SCOPED_TRACE(arguments[0]);
+    arguments.insert(arguments.end(), {"-c", "25040", "--port", stuck});
+    const ToolRun run = Run(arguments);
+    EXPECT_EQ(run.exitCode, 5) << Said(run);
+    EXPECT_NE(run.err.find("data-out stuck low"), std::string::npos) << Said(run);
+  }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"in.bin"})) << "a read left a file";
+
+  const ToolRun forced = Run({"read", "-c", "25040", "-o", "out.bin", "--force", "--port", stuck});
+  ASSERT_EQ(forced.exitCode, 0) << Said(forced);
+  EXPECT_EQ(FileBytes("out.bin"), std::vector<uint8_t>(512, 0x00));
+  EXPECT_NE(
+      forced.err.find("lpt-eeprom: warning: going on regardless, as asked: data-out stuck low"),
+      std::string::npos)
+      << Said(forced);
+  EXPECT_NE(forced.err.find("read 0x00"), std::string::npos) << Said(forced);
 }
 
 // On the reference path a word write's ready poll clocks with data-in

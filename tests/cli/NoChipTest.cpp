@@ -1,6 +1,6 @@
 // A write whose result reads back the same from a blank chip and from no
-// chip at all (a floating data line reads 0xFF) first makes sure a chip
-// answers, and otherwise fails with exit code 2 instead of "verified".
+// chip at all (a floating data line reads 0xFF) is stopped by the check
+// before the command, with exit code 5, instead of ending "verified".
 #include <gtest/gtest.h>
 
 #include "CliFixture.h"
@@ -25,18 +25,18 @@ TEST_F(CliTest, ErasingOrBlankingWithoutAChipFails) {
         {"write", {"write", "-i", "blank.bin"}},
     };
     for (const char* socket : {"empty", "stuck-high", "stuck-low"}) {
-      // A data line held low reads as a 93xx that stays busy for ever.
-      const bool busyForEver =
-          std::string(socket) == "stuck-low" && std::string(part.chip) == "93C46";
+      const bool low = std::string(socket) == "stuck-low";
       for (const Command& command : commands) {
         SCOPED_TRACE(std::string(part.chip) + " " + command.name + " on " + socket);
         std::vector<std::string> arguments = command.arguments;
         arguments.insert(arguments.end(), {"-c", part.chip, "--port",
                                            std::string("sim:") + socket + ",time=virtual"});
         const ToolRun run = Run(arguments);
-        EXPECT_EQ(run.exitCode, 2) << Said(run);
+        EXPECT_EQ(run.exitCode, 5) << Said(run);
         EXPECT_EQ(run.out.find("verified"), std::string::npos) << Said(run);
-        EXPECT_NE(run.err.find(busyForEver ? "chip still busy" : "no chip answers"),
+        EXPECT_NE(run.err.find(low ? "lpt-eeprom: data-out stuck low"
+                                   : "lpt-eeprom: no chip answers: the data-out line reads high; "
+                                     "check the chip's seating and the socket's supply"),
                   std::string::npos)
             << Said(run);
       }
@@ -52,6 +52,7 @@ TEST_F(CliTest, AChipThatNeverFinishesItsEraseFailsAtOnce) {
                                           Sim("93c46", ",fault=never-ready")};
     if (std::string(command) == "fill") arguments.insert(arguments.end(), {"--value", "0"});
     const ToolRun run = Run(arguments);
+    // A chip that answers the check but never finishes: the port-failure code.
     EXPECT_EQ(run.exitCode, 2) << Said(run);
     EXPECT_NE(run.err.find("chip still busy after 75 ms after ERAL"), std::string::npos)
         << Said(run);

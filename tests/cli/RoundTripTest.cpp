@@ -208,7 +208,7 @@ TEST_F(CliTest, PortComesFromTheEnvironmentUnlessGiven) {
   MakeChip(Distinct(512));
   const std::map<std::string, std::string> stuck = {
       {"LPT_EEPROM_PORT", "sim:stuck-low,time=virtual"}};
-  ASSERT_EQ(Run({"read", "-c", "25040", "-o", "env.bin"}, stuck).exitCode, 0);
+  ASSERT_EQ(Run({"read", "-c", "25040", "-o", "env.bin", "--force"}, stuck).exitCode, 0);
   EXPECT_EQ(FileBytes("env.bin"), std::vector<uint8_t>(512, 0x00));
   ASSERT_EQ(Run({"read", "-c", "25040", "-o", "opt.bin", "--port", Sim("25040")}, stuck).exitCode,
             0);

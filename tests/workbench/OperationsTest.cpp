@@ -145,7 +145,7 @@ TEST_F(WorkbenchTest, FailuresAreLoggedAndBoxedWithTheCommandLinesCodes) {
     std::string says;
   };
   const std::vector<Case> cases = {
-      {"empty,time=virtual", Operation::Write, kExitNoPortAccess, "no chip"},
+      {"empty,time=virtual", Operation::Write, kExitChipCheck, "no chip"},
       {"25040,time=virtual,fail-after=300", Operation::Read, kExitNoPortAccess, "the port failed"},
       {"25040,no-such-key=1", Operation::Read, kExitUsage, "no-such-key"},
   };
@@ -161,6 +161,35 @@ TEST_F(WorkbenchTest, FailuresAreLoggedAndBoxedWithTheCommandLinesCodes) {
     EXPECT_TRUE(Contains(lastLog(), "[exit code " + std::to_string(c.exitCode) + "]"));
     ResetPorts();
   }
+}
+
+// Detect on a socket that holds another part than the one chosen: the log
+// gives the findings and that part is chosen; an empty socket ends as the
+// command line's does, exit code 5, in a box.
+TEST_F(WorkbenchTest, DetectChoosesThePartTheSocketHolds) {
+  std::vector<uint8_t> image(8192);
+  for (size_t i = 0; i < image.size(); ++i) {
+    image[i] = static_cast<uint8_t>((i * 7 + 3) ^ ((i >> 8) * 13));
+  }
+  WriteBytes(File("chip.bin"), image);
+  workbench.SetPort({PortSetting::Kind::Sim, "25640,time=virtual,image=" + File("chip.bin")});
+  Run(Operation::Detect);
+  EXPECT_EQ(workbench.lastFailure().exitCode, 0) << workbench.lastFailure().message;
+  EXPECT_EQ(std::string(workbench.plan().chip.name), "25640");
+  EXPECT_EQ(workbench.buffer().size(), 8192u);
+  EXPECT_TRUE(Contains(lastLog(), "the part is now the 25640 (95640), 8192 bytes")) << lastLog();
+  EXPECT_TRUE(memory() == image);  // detect reads only
+  EXPECT_FALSE(powered());
+  Run(Operation::Read);
+  EXPECT_EQ(workbench.buffer().bytes(), image);
+
+  ResetPorts();
+  workbench.SetPort({PortSetting::Kind::Sim, "empty,time=virtual"});
+  Run(Operation::Detect);
+  EXPECT_EQ(workbench.lastFailure().exitCode, kExitChipCheck);
+  ASSERT_EQ(view.boxes.size(), 1u);
+  EXPECT_TRUE(Contains(view.boxes[0], "nothing-answers")) << view.boxes[0];
+  EXPECT_EQ(std::string(workbench.plan().chip.name), "25640");
 }
 
 // Without image= the workbench keeps the simulated chip's memory between

@@ -119,9 +119,9 @@ void WorkbenchWindow::BuildToolBar() {
                 [this] { workbench_->Start(Operation::Verify); });
   erase_ = add(QStyle::SP_TrashIcon, "Erase", QKeySequence(),
                [this] { workbench_->Start(Operation::Erase); });
-  detect_ = add(QStyle::SP_FileDialogContentsView, "Detect", QKeySequence(), [] {});
-  detect_->setEnabled(false);
-  detect_->setToolTip("Detect the part in the socket: not in this build yet");
+  detect_ = add(QStyle::SP_FileDialogContentsView, "Detect", QKeySequence(),
+                [this] { workbench_->Start(Operation::Detect); });
+  detect_->setToolTip("Tell what the socket holds and choose that part (reads only)");
   tools->addSeparator();
   undo_ = add(QStyle::SP_ArrowBack, "Undo", QKeySequence::Undo, [this] { workbench_->Undo(); });
   redo_ = add(QStyle::SP_ArrowForward, "Redo", QKeySequence::Redo, [this] { workbench_->Redo(); });
@@ -298,6 +298,8 @@ QAction* WorkbenchWindow::action(Operation operation) const {
       return verify_;
     case Operation::Erase:
       return erase_;
+    case Operation::Detect:
+      return detect_;
   }
   return nullptr;
 }
@@ -339,7 +341,8 @@ void WorkbenchWindow::Changed(unsigned what) {
     const bool busy = workbench_->Busy();
     setWindowTitle(Q(workbench_->Title()));
     status_->setText(Q(workbench_->StatusText()));
-    for (QAction* port : {read_, write_, verify_, erase_, open_, compare_}) port->setEnabled(!busy);
+    for (QAction* port : {read_, write_, verify_, erase_, detect_, open_, compare_})
+      port->setEnabled(!busy);
     for (QWidget* picker :
          std::initializer_list<QWidget*>{part_, portKind_, portDetail_, profile_}) {
       picker->setEnabled(!busy);

@@ -38,7 +38,6 @@ class WorkbenchWindow : public QMainWindow, public WorkbenchView {
 
   // For the tests and the screenshot script: the real widgets.
   QAction* action(Operation operation) const;
-  QAction* detectAction() const { return detect_; }
   QTableView* hexView() const { return hexView_; }
   HexModel* hexModel() const { return model_; }
   QComboBox* portKind() const { return portKind_; }

@@ -77,7 +77,6 @@ class WorkbenchWindowTest : public QObject {
     QCOMPARE(window_->hexView()->model()->rowCount(), 32);
     QVERIFY(window_->logPane()->toPlainText().contains("read 512 bytes"));
     QVERIFY(window_->statusLabel()->text().startsWith("512 bytes, CRC-32 0x"));
-    QVERIFY(!window_->detectAction()->isEnabled());
   }
 
   // Hex digits typed on a clicked byte edit it; closing then asks first,

@@ -1,0 +1,546 @@
+#include "session/Detect.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+#include "hardware/SpiInstructions.h"
+#include "hardware/TimeSource.h"
+#include "hardware/hard.h"
+#include "protocols/MicrowireInstructions.h"
+#include "protocols/lib93.h"
+#include "support/TextParse.h"
+
+namespace lpt {
+
+namespace {
+
+constexpr uint8_t kFloating = 0xFF;
+// Status bit 7 on the 25080 and larger.
+constexpr uint8_t kSpiStatusWpen = 0x80;
+// The one-byte READ takes the whole reach of one address byte (512 bytes,
+// the largest such part, wrapping on the smaller ones); the 16-bit parts
+// are compared in blocks of this many bytes at 0 and at each boundary.
+constexpr uint32_t kNarrowReachBytes = 512;
+constexpr uint32_t kWideBlockBytes = 256;
+constexpr uint32_t kWideCompareBytes = 256;
+// With every byte 0xFF, the width is tried by writing here: a part with
+// two address bytes takes the one-byte WRITE 02 00 00 as an address with
+// no data; a 16-bit WRITE to 0x00FF reaches a one-byte part as two data
+// bytes at 0 and 1, of which the first is 0xFF again.
+constexpr int32_t kNarrowMarkerAddress = 0;
+constexpr int32_t kWideMarkerAddress = 0x00FF;
+constexpr int32_t kNarrowCheckAddress = 1;
+constexpr uint8_t kErasedMarker = 0x00;
+// How long a write probe waits for a chip slower than its datasheet.
+constexpr int kBusyPolls = 100;
+constexpr uint32_t kBusyPollMs = 1;
+
+// Reads bytes of the chip's memory; the block readers below cache nothing.
+using BlockReader = std::function<std::vector<uint8_t>(uint32_t at, uint32_t count)>;
+
+// One cell of the memory as the write probe sees it: a byte, or a 93xx word.
+struct CellAccess {
+  uint32_t mask;                                           // 0xFF or 0xFFFF
+  std::function<uint32_t(uint32_t at)> read;               // at in cells
+  std::function<void(uint32_t at, uint32_t value)> write;  // returns after the cycle
+  uint32_t cellBytes;
+};
+
+struct SizeEvidence {
+  std::vector<uint32_t> sizes;  // that fit, ascending
+  Certainty certainty = Certainty::Undecided;
+  std::string why;
+};
+
+std::string Hex(uint32_t value) {
+  return HexText(value, value > 0xFFF ? 4 : 3);
+}
+
+std::string SizeList(const std::vector<uint32_t>& sizes) {
+  std::string text;
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    if (i > 0) text += i + 1 == sizes.size() ? " or " : ", ";
+    text += std::to_string(sizes[i]);
+  }
+  return text + " bytes";
+}
+
+// The sizes of the given parts, ascending, each once.
+std::vector<uint32_t> SizesOf(const std::vector<ChipInfo>& parts) {
+  std::vector<uint32_t> sizes;
+  for (const ChipInfo& part : parts) sizes.push_back(part.sizeBytes);
+  std::sort(sizes.begin(), sizes.end());
+  sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+  return sizes;
+}
+
+// A part of size s wraps at every multiple of s: the content at each such
+// boundary B is the content at 0. A boundary that differs rules out every
+// size up to B; of the sizes left, the smallest is likely where the content
+// at 0 varies (a larger part would have to hold the same data twice), and
+// undecided where it is one value throughout.
+SizeEvidence SizeFromRepeats(const std::vector<uint32_t>& sizes, const BlockReader& read,
+                             uint32_t sampleBytes) {
+  SizeEvidence evidence;
+  if (sizes.size() == 1) {
+    evidence.sizes = sizes;
+    evidence.certainty = Certainty::Certain;
+    evidence.why = "the only size with this address width";
+    return evidence;
+  }
+  const std::vector<uint32_t> boundaries(sizes.begin(), sizes.end() - 1);
+  const std::vector<uint8_t> first = read(0, std::min(sampleBytes, boundaries.back()));
+  std::map<uint32_t, bool> repeats;
+  for (uint32_t boundary : boundaries) {
+    const uint32_t count = std::min(sampleBytes, boundary);
+    repeats[boundary] =
+        read(boundary, count) == std::vector<uint8_t>(first.begin(), first.begin() + count);
+  }
+  for (uint32_t size : sizes) {
+    const bool fits = std::all_of(boundaries.begin(), boundaries.end(), [&](uint32_t boundary) {
+      return boundary < size || repeats[boundary];
+    });
+    if (fits) evidence.sizes.push_back(size);
+  }
+  const uint32_t smallest = evidence.sizes.front();
+  if (evidence.sizes.size() == 1) {
+    evidence.certainty = Certainty::Certain;
+    evidence.why = "the content at " + Hex(boundaries.back()) + " differs from that at 0";
+    return evidence;
+  }
+  const uint32_t compared = std::min(smallest, static_cast<uint32_t>(first.size()));
+  const std::optional<uint8_t> uniform =
+      UniformValue(std::vector<uint8_t>(first.begin(), first.begin() + compared));
+  if (uniform) {
+    evidence.certainty = Certainty::Undecided;
+    evidence.why = "every byte compared reads " + HexText(*uniform, 2) +
+                   ", so the content repeats at every boundary";
+    if (smallest > sizes.front()) {
+      evidence.why += " from " + Hex(smallest) + " on (" + Hex(smallest / 2) + " differs)";
+    }
+    return evidence;
+  }
+  evidence.certainty = Certainty::Likely;
+  evidence.why = "the content at 0 repeats at " + Hex(smallest);
+  if (smallest > sizes.front()) evidence.why += " and not at " + Hex(smallest / 2);
+  evidence.why += "; a larger part holding the same " + std::to_string(smallest) +
+                  " bytes twice would read alike";
+  return evidence;
+}
+
+// The marker is the original with every bit flipped, so it differs from
+// the original and from whatever the alias held (the same, or the reads
+// would have ruled the alias out).
+MarkerProbe WriteMarker(const CellAccess& cell, uint32_t at) {
+  MarkerProbe probe;
+  probe.address = at;
+  probe.original = cell.read(at);
+  probe.marker = probe.original ^ cell.mask;
+  cell.write(at, probe.marker);
+  const uint32_t now = cell.read(at);
+  probe.took = now == probe.marker;
+  if (probe.took) probe.aliased = cell.read(0) == probe.marker;
+  if (now != probe.original) cell.write(at, probe.original);
+  probe.restored = cell.read(at) == probe.original;
+  return probe;
+}
+
+std::string ValueText(uint32_t value, uint32_t mask) {
+  return HexText(value, mask > 0xFF ? 4 : 2);
+}
+
+std::string MarkerText(const MarkerProbe& probe, const CellAccess& cell, const std::string& unit) {
+  std::string text = "write probe: wrote " + ValueText(probe.marker, cell.mask) + " at " + unit +
+                     Hex(probe.address) + " where " + ValueText(probe.original, cell.mask) + " was";
+  if (!probe.took) {
+    text +=
+        ", and it did not read back (the chip refused the write: block protection, or a "
+        "faulty chip)";
+  } else {
+    text += probe.aliased ? ", and it showed at 0 too (the memory wraps there)"
+                          : ", and 0 kept its own content (the memory goes on past it)";
+  }
+  text += probe.restored ? "; the original was restored"
+                         : "; restoring the original FAILED: check that byte";
+  return text;
+}
+
+// Settles an undecided size with markers at the boundaries, smallest
+// first: the first that shows at 0 is the size.
+void ProbeSize(SizeEvidence& evidence, const CellAccess& cell, const std::string& unit,
+               std::vector<MarkerProbe>& probes, std::vector<std::string>& findings,
+               const CancelFlag& cancel) {
+  while (evidence.sizes.size() > 1) {
+    cancel.StopIfRaised();
+    const uint32_t boundary = evidence.sizes.front();
+    const MarkerProbe probe = WriteMarker(cell, boundary / cell.cellBytes);
+    probes.push_back(probe);
+    findings.push_back(MarkerText(probe, cell, unit));
+    if (!probe.took || !probe.restored) return;
+    if (probe.aliased) {
+      evidence.sizes = {boundary};
+    } else {
+      evidence.sizes.erase(evidence.sizes.begin());
+    }
+    if (evidence.sizes.size() == 1) {
+      evidence.certainty = Certainty::Certain;
+      evidence.why = probe.aliased
+                         ? "a marker written at " + unit + Hex(probe.address) + " showed at 0"
+                         : "markers written at the boundaries never showed at 0";
+    }
+  }
+}
+
+void NameParts(Detection& detection, const std::vector<ChipInfo>& fitting,
+               const SizeEvidence& evidence) {
+  detection.sizes = evidence.sizes;
+  detection.certainty = evidence.certainty;
+  for (const ChipInfo& part : fitting) {
+    if (std::find(evidence.sizes.begin(), evidence.sizes.end(), part.sizeBytes) !=
+        evidence.sizes.end()) {
+      detection.candidates.push_back(part);
+    }
+  }
+  if (evidence.certainty != Certainty::Undecided && !detection.candidates.empty()) {
+    // The smallest that fits: with Likely, the one whose wrap the reads saw.
+    detection.part = *std::min_element(
+        detection.candidates.begin(), detection.candidates.end(),
+        [](const ChipInfo& a, const ChipInfo& b) { return a.sizeBytes < b.sizeBytes; });
+  }
+}
+
+std::string PartLine(const Detection& detection) {
+  if (detection.part) {
+    std::string text = "part: " + std::string(detection.part->name);
+    if (!detection.part->alias.empty())
+      text += " (also " + std::string(detection.part->alias) + ")";
+    return text + ", " + CertaintyText(detection.certainty);
+  }
+  if (detection.candidates.empty()) return "part: none in the catalogue fits";
+  return "part: " + PartNames(detection.candidates) +
+         ", undecided (--write-probe settles it by writing one byte and restoring it)";
+}
+
+void SizeLine(Detection& detection, const SizeEvidence& evidence) {
+  detection.findings.push_back("size: " + SizeList(evidence.sizes) + ", " +
+                               CertaintyText(evidence.certainty) + ": " + evidence.why);
+}
+
+// --- 25xx --------------------------------------------------------------
+
+std::vector<uint8_t> SpiReadFramed(int addressBytes, uint32_t at, uint32_t count) {
+  const int32_t kept = SpiAddressBytes;
+  SpiAddressBytes = addressBytes;
+  std::vector<uint8_t> bytes(count);
+  SpiRead(bytes.data(), static_cast<int32_t>(at), static_cast<int32_t>(count));
+  SpiAddressBytes = kept;
+  return bytes;
+}
+
+// The WRITE's own pause covers the datasheet's cycle time; a slower chip is
+// waited for on its busy bit, so that no instruction reaches it busy.
+void SpiWriteFramed(int addressBytes, uint32_t at, uint8_t value) {
+  const int32_t kept = SpiAddressBytes;
+  SpiAddressBytes = addressBytes;
+  SpiWriteEnable();
+  SpiWriteByte(value, static_cast<int32_t>(at));
+  for (int polls = 0; polls < kBusyPolls && (SpiReadStatus() & kSpiStatusBusy) != 0; ++polls) {
+    Sleep(kBusyPollMs);
+  }
+  SpiAddressBytes = kept;
+}
+
+CellAccess SpiCells(int addressBytes) {
+  return {0xFF,
+          [addressBytes](uint32_t at) { return uint32_t{SpiReadFramed(addressBytes, at, 1)[0]}; },
+          [addressBytes](uint32_t at, uint32_t value) {
+            SpiWriteFramed(addressBytes, at, static_cast<uint8_t>(value));
+          },
+          1};
+}
+
+// Every byte read 0xFF: try each framing with a marker. A one-byte WRITE of
+// 0x00 at 0 reaches a two-byte part as an address without data; failing
+// that, a 16-bit WRITE of 0x00 at 0x00FF, which a one-byte part would take
+// as 0xFF at 0 and 0x00 at 1, and whose 0xFF restore puts both back.
+std::optional<int> SpiWidthByMarker(Detection& detection) {
+  MarkerProbe narrow{kNarrowMarkerAddress, kFloating, kErasedMarker};
+  SpiWriteFramed(1, kNarrowMarkerAddress, kErasedMarker);
+  narrow.took = SpiReadFramed(1, kNarrowMarkerAddress, 1)[0] == kErasedMarker;
+  if (narrow.took) {
+    SpiWriteFramed(1, kNarrowMarkerAddress, kFloating);
+    narrow.restored = SpiReadFramed(1, kNarrowMarkerAddress, 1)[0] == kFloating;
+    detection.probes.push_back(narrow);
+    detection.findings.push_back(
+        std::string("write probe: a WRITE of 0x00 at 0 with one address byte read back") +
+        (narrow.restored ? "; 0xFF was restored" : "; restoring 0xFF FAILED: check byte 0"));
+    return narrow.restored ? std::optional<int>(1) : std::nullopt;
+  }
+  MarkerProbe wide{kWideMarkerAddress, kFloating, kErasedMarker};
+  SpiWriteFramed(2, kWideMarkerAddress, kErasedMarker);
+  const bool wideShows = SpiReadFramed(2, kWideMarkerAddress, 1)[0] == kErasedMarker;
+  const bool narrowShows = SpiReadFramed(1, kNarrowCheckAddress, 1)[0] == kErasedMarker;
+  wide.took = wideShows || narrowShows;
+  if (wide.took) SpiWriteFramed(2, kWideMarkerAddress, kFloating);
+  wide.restored = SpiReadFramed(2, kWideMarkerAddress, 1)[0] == kFloating &&
+                  SpiReadFramed(1, kNarrowCheckAddress, 1)[0] == kFloating;
+  detection.probes.push_back(wide);
+  std::string text = "write probe: a WRITE of 0x00 at 0 with one address byte did not read back";
+  if (!wide.took) {
+    detection.findings.push_back(text +
+                                 ", nor one at 0x0FF with two (the chip refused both writes)");
+    return std::nullopt;
+  }
+  text += std::string(", one at 0x0FF with two did") +
+          (wide.restored ? "; 0xFF was restored" : "; restoring 0xFF FAILED: check 0x0FF");
+  detection.findings.push_back(text);
+  if (!wide.restored) return std::nullopt;
+  return narrowShows && !wideShows ? 1 : 2;
+}
+
+void DetectSpi(Detection& detection, const DetectRequest& request, const CancelFlag& cancel) {
+  detection.state = SocketState::Chip;
+  detection.family = ChipFamily::Spi25;
+  const SpiStatusProbe& status = detection.status;
+  std::string answer =
+      "a 25-series chip answers: status register " + HexText(status.before, 2) + " (idle";
+  if ((status.before & kSpiStatusWpen) != 0) answer += ", WPEN set";
+  const int protection = (status.before & (kSpiStatusBp0 | kSpiStatusBp1)) >> kSpiStatusBpShift;
+  if (protection != 0) {
+    answer += ", block protection BP1:BP0 = " + std::to_string(protection >> 1) +
+              std::to_string(protection & 1);
+  }
+  detection.findings.push_back(answer +
+                               "); write enable sets its latch and write disable clears it");
+  cancel.StopIfRaised();
+  SpiWidthProbe width = ProbeSpiAddressWidth(kNarrowReachBytes, kWideCompareBytes);
+  const std::vector<uint8_t> narrow = width.narrowFromZero;
+  std::map<uint32_t, std::vector<uint8_t>> wideBlocks;
+  const BlockReader wideRead = [&wideBlocks](uint32_t at, uint32_t count) {
+    std::vector<uint8_t>& block = wideBlocks[at];
+    if (block.size() < count) block = SpiReadFramed(2, at, count);
+    return std::vector<uint8_t>(block.begin(), block.begin() + count);
+  };
+  const std::vector<uint32_t> wideSizes = SizesOf(SpiPartsTaking(2));
+  if (!width.addressBytes) {
+    // The one-byte reads saw 0xFF throughout, so a one-byte part would show
+    // 0xFF to every 16-bit read too.
+    cancel.StopIfRaised();
+    bool data = false;
+    for (uint32_t at : wideSizes) {
+      if (at == wideSizes.back()) at = 0;
+      const std::vector<uint8_t> block = wideRead(at, kWideBlockBytes);
+      if (UniformValue(block) != kFloating) data = true;
+    }
+    if (data) {
+      width.addressBytes = 2;
+      width.why = "16-bit reads found data where a part with one address byte shows 0xFF";
+    }
+  }
+  const bool wpHigh = request.writeProbe;
+  if (wpHigh) SetAuxLine(true);  // WP high: the small parts take writes only so
+  if (!width.addressBytes && request.writeProbe) {
+    cancel.StopIfRaised();
+    width.addressBytes = SpiWidthByMarker(detection);
+    if (width.addressBytes) width.why = "the write probe";
+  }
+  if (!width.addressBytes) {
+    detection.findings.push_back("address width undecided: " + width.why);
+    const std::vector<ChipInfo> all = [] {
+      std::vector<ChipInfo> parts = SpiPartsTaking(1);
+      for (const ChipInfo& part : SpiPartsTaking(2)) parts.push_back(part);
+      return parts;
+    }();
+    SizeEvidence evidence{SizesOf(all), Certainty::Undecided,
+                          "nothing read tells the address width, so nor the size"};
+    SizeLine(detection, evidence);
+    NameParts(detection, all, evidence);
+  } else {
+    const int bytes = *width.addressBytes;
+    detection.spiAddressBytes = bytes;
+    detection.findings.push_back(
+        std::string("address: ") +
+        (bytes == 2 ? "two bytes (16 bits)" : "one byte (bit 8 in the instruction)") +
+        ", certain: " + width.why);
+    cancel.StopIfRaised();
+    const std::vector<ChipInfo> fitting = SpiPartsTaking(bytes);
+    const BlockReader narrowRead = [&narrow](uint32_t at, uint32_t count) {
+      return std::vector<uint8_t>(narrow.begin() + at, narrow.begin() + at + count);
+    };
+    SizeEvidence evidence = bytes == 1
+                                ? SizeFromRepeats(SizesOf(fitting), narrowRead, kNarrowReachBytes)
+                                : SizeFromRepeats(SizesOf(fitting), wideRead, kWideBlockBytes);
+    SizeLine(detection, evidence);
+    if (request.writeProbe && evidence.sizes.size() > 1) {
+      ProbeSize(evidence, SpiCells(bytes), "", detection.probes, detection.findings, cancel);
+      if (evidence.certainty == Certainty::Certain) SizeLine(detection, evidence);
+    }
+    NameParts(detection, fitting, evidence);
+  }
+  if (wpHigh) {
+    SpiWriteDisable();
+    SetAuxLine(false);
+  }
+}
+
+// --- 93xx --------------------------------------------------------------
+
+// A WRITE with its cycle waited out (the datasheet maximum), then the
+// ready state looked at with select alone: no clock, so no start bit.
+void MwWriteWaited(uint32_t word, uint32_t value, uint32_t cycleMs) {
+  MwStart();
+  MwSendBits(kMwWriteOpcode, kMwOpcodeBits);
+  MwSendBits(word, MwAddressBits);
+  MwSendBits(value, MwWordBits);
+  SetClock(false);
+  SetDataOut(false);
+  SetSelect(false);  // the falling select starts the cycle
+  Sleep(cycleMs);
+  // Select alone shows ready/busy on DO; a chip slower than its datasheet
+  // is waited for, so that the next instruction never reaches it busy.
+  SetSelect(true);
+  for (int polls = 0; polls < kBusyPolls && !ReadDataIn(); ++polls) Sleep(kBusyPollMs);
+  SetSelect(false);
+}
+
+uint32_t MwReadCell(uint32_t word) {
+  uint8_t bytes[2] = {0, 0};
+  MwRead(word, 1, bytes);
+  return MwWordBits == 16 ? uint32_t{bytes[0]} | (uint32_t{bytes[1]} << 8) : bytes[0];
+}
+
+void DetectMicrowire(Detection& detection, const DetectRequest& request, const CancelFlag& cancel) {
+  detection.state = SocketState::Chip;
+  detection.family = ChipFamily::Microwire93;
+  const int high = *detection.bitsOrgHigh, low = *detection.bitsOrgLow;
+  detection.findings.push_back("a 93-series chip answers: the dummy 0 of a READ comes after " +
+                               std::to_string(high) + " address bits with ORG high and after " +
+                               std::to_string(low) + " with ORG low");
+  const std::vector<ChipInfo> fitting = MicrowirePartsTaking(high, low);
+  if (fitting.empty()) {
+    detection.findings.push_back("no part in the catalogue takes these widths");
+    return;
+  }
+  const ChipInfo& model = fitting.front();
+  std::string organisation = "organisation: " + std::string(OrganisationText(model));
+  if (model.organisation == Organisation::OrgPin) {
+    organisation += " (the chip follows the ORG line)";
+  } else {
+    organisation += std::string(" (the same width whatever ORG does: ") +
+                    (model.organisation == Organisation::X8Only ? "an A" : "a B") +
+                    " part, or one with its ORG pin tied " +
+                    (model.organisation == Organisation::X8Only ? "low" : "high") + ")";
+  }
+  detection.findings.push_back(organisation);
+
+  // The content in the part's default width (x16 where ORG is followed),
+  // the largest fitting size's worth: the smaller wraps within it.
+  const int wordBits = DefaultWordBits(model);
+  const MicrowireGeometry geometry = GeometryFor(model, wordBits);
+  MwAddressBits = geometry.addressBits;
+  MwWordBits = geometry.wordBits;
+  const std::vector<uint32_t> sizes = SizesOf(fitting);
+  const uint32_t bytesPerWord = static_cast<uint32_t>(wordBits / 8);
+  SetAuxLine(wordBits == 16);
+  cancel.StopIfRaised();
+  std::vector<uint8_t> memory(sizes.back());
+  MwRead(0, static_cast<int32_t>(sizes.back() / bytesPerWord), memory.data());
+  const BlockReader read = [&memory](uint32_t at, uint32_t count) {
+    return std::vector<uint8_t>(memory.begin() + at, memory.begin() + at + count);
+  };
+  SizeEvidence evidence = SizeFromRepeats(sizes, read, sizes.back());
+  SizeLine(detection, evidence);
+  if (request.writeProbe && evidence.sizes.size() > 1) {
+    uint32_t cycleMs = 0;
+    for (const ChipInfo& part : fitting) cycleMs = std::max(cycleMs, part.twcMaxMs);
+    const CellAccess cell{
+        wordBits == 16 ? 0xFFFFu : 0xFFu, MwReadCell,
+        [cycleMs](uint32_t at, uint32_t value) { MwWriteWaited(at, value, cycleMs); },
+        bytesPerWord};
+    MwEraseWriteEnable();
+    ProbeSize(evidence, cell, wordBits == 16 ? "word " : "byte ", detection.probes,
+              detection.findings, cancel);
+    MwEraseWriteDisable();
+    if (evidence.certainty == Certainty::Certain) SizeLine(detection, evidence);
+  }
+  NameParts(detection, fitting, evidence);
+}
+
+}  // namespace
+
+const char* SocketStateText(SocketState state) {
+  switch (state) {
+    case SocketState::Chip:
+      return "chip";
+    case SocketState::NothingAnswers:
+      return "nothing-answers";
+    case SocketState::HeldLow:
+      return "stuck-low";
+    case SocketState::Unrecognised:
+      return "unrecognised";
+  }
+  return "?";
+}
+
+const char* CertaintyText(Certainty certainty) {
+  switch (certainty) {
+    case Certainty::Certain:
+      return "certain";
+    case Certainty::Likely:
+      return "likely";
+    case Certainty::Undecided:
+      return "undecided";
+  }
+  return "?";
+}
+
+Detection DetectChip(const DetectRequest& request, const CancelFlag& cancel) {
+  Detection detection;
+  // The 25xx look first, from the rest level (select high); a 93xx sits
+  // deselected through it, as its select is active high.
+  SetAuxLine(false);
+  SetSelect(true);
+  detection.status = ProbeSpiStatus();
+  if (detection.status.answers()) {
+    DetectSpi(detection, request, cancel);
+    SetSelect(true);
+  } else {
+    cancel.StopIfRaised();
+    const MicrowireBitsProbe high = ProbeMicrowireAddressBits(true);
+    const MicrowireBitsProbe low = ProbeMicrowireAddressBits(false);
+    detection.bitsOrgHigh = high.addressBits;
+    detection.bitsOrgLow = low.addressBits;
+    const SpiStatusProbe& status = detection.status;
+    if (high.addressBits && low.addressBits) {
+      DetectMicrowire(detection, request, cancel);
+    } else if (status.allLow() && high.lowFromStart && low.lowFromStart) {
+      detection.state = SocketState::HeldLow;
+      detection.findings.push_back(
+          "data-out stuck low: the status register reads 0x00 and never shows its write-enable "
+          "latch, and a 93-series READ sees the line low before any address bit; check the line "
+          "for a short to ground and that the chip sits the right way round");
+    } else if (status.allHigh() && !high.addressBits && !low.addressBits && !high.lowFromStart &&
+               !low.lowFromStart) {
+      detection.state = SocketState::NothingAnswers;
+      detection.findings.push_back(
+          "nothing answers: the data-out line reads high (status 0xFF, every byte 0xFF, no "
+          "dummy 0 from a 93-series READ); check the chip's seating and the socket's supply");
+    } else {
+      detection.state = SocketState::Unrecognised;
+      detection.findings.push_back(
+          "something drives data-out, but not as a chip of either family: the 25-series status "
+          "register read " +
+          HexText(status.before, 2) + ", " + HexText(status.enabled, 2) +
+          " after write enable and " + HexText(status.disabled, 2) +
+          " after write disable, and a 93-series READ showed no dummy 0 at both ORG levels; check "
+          "the chip's seating and that it is a part lpt-eeprom chips lists");
+    }
+    SetSelect(false);
+  }
+  SetAuxLine(false);
+  if (detection.state == SocketState::Chip) detection.findings.push_back(PartLine(detection));
+  return detection;
+}
+
+}  // namespace lpt

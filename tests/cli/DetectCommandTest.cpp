@@ -1,0 +1,113 @@
+// lpt-eeprom detect as a person and a script see it, and the check before
+// every chip command as its exit code 5.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "CliFixture.h"
+
+namespace lpt::test {
+
+namespace {
+
+std::vector<uint8_t> Random(size_t size) {
+  std::mt19937 generator(11);
+  std::vector<uint8_t> bytes(size);
+  for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(generator());
+  return bytes;
+}
+
+}  // namespace
+
+TEST_F(CliTest, DetectNamesThePartAndHowSureOrThatNothingAnswers) {
+  MakeChip(Random(8192));
+  const ToolRun text = Run({"detect", "--port", Sim("25640")});
+  ASSERT_EQ(text.exitCode, 0) << Said(text);
+  for (const char* line : {"a 25-series chip answers: status register 0x00 (idle)",
+                           "\naddress: two bytes (16 bits), certain: ",
+                           "\nsize: 8192, 16384, 32768 or 65536 bytes, likely: the content at 0 "
+                           "repeats at 0x2000 and not at 0x1000",
+                           "\npart: 25640 (also 95640), likely"}) {
+    EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n" << Said(text);
+  }
+  const ToolRun json = Run({"detect", "--json", "--port", Sim("25640")});
+  ASSERT_EQ(json.exitCode, 0) << Said(json);
+  for (const char* field :
+       {"\"socket\": \"chip\"", "\"family\": \"25\"", "\"addressBytes\": 2",
+        "\"sizes\": [8192, 16384, 32768, 65536]", "\"certainty\": \"likely\"",
+        "\"part\": \"25640\"", "\"candidates\": [\"25640\", \"25128\", \"25256\", \"25512\"]",
+        "\"writeProbes\": []"}) {
+    EXPECT_NE(json.out.find(field), std::string::npos) << field << "\n" << Said(json);
+  }
+  EXPECT_EQ(ChipMemory(), Random(8192));
+
+  const ToolRun empty = Run({"detect", "--port", "sim:empty,time=virtual"});
+  EXPECT_EQ(empty.exitCode, 5) << Said(empty);
+  EXPECT_EQ(empty.out.rfind("nothing answers: the data-out line reads high", 0), 0u) << Said(empty);
+  const ToolRun emptyJson = Run({"detect", "--json", "--port", "sim:empty,time=virtual"});
+  EXPECT_EQ(emptyJson.exitCode, 5) << Said(emptyJson);
+  for (const char* field : {"\"socket\": \"nothing-answers\"", "\"family\": null", "\"part\": null",
+                            "\"candidates\": []", "\"status\": [255, 255, 255]"}) {
+    EXPECT_NE(emptyJson.out.find(field), std::string::npos) << field << "\n" << Said(emptyJson);
+  }
+}
+
+TEST_F(CliTest, DetectWriteProbeSettlesAnErasedChipAndLeavesItAsItWas) {
+  MakeBlankChip(256);
+  const ToolRun run = Run({"detect", "--write-probe", "--port", Sim("93c56")});
+  ASSERT_EQ(run.exitCode, 0) << Said(run);
+  EXPECT_NE(run.out.find("write probe: wrote 0x0000 at word 0x080 where 0xFFFF was, and it showed "
+                         "at 0 too (the memory wraps there); the original was restored"),
+            std::string::npos)
+      << Said(run);
+  EXPECT_NE(run.out.find("\npart: 93C56 (also 93C56C), certain"), std::string::npos) << Said(run);
+  EXPECT_EQ(ChipMemory(), std::vector<uint8_t>(256, 0xFF));
+
+  // On a real port nobody can be asked here: refused before any access.
+  const ToolRun real = Run({"detect", "--write-probe", "--port", "direct"});
+  EXPECT_EQ(real.exitCode, 3) << Said(real);
+  EXPECT_NE(real.err.find("without confirmation: there is no terminal to ask (add --yes)"),
+            std::string::npos)
+      << Said(real);
+}
+
+// A 93C86 chosen as a 93C46 answers with its own address width in either
+// organisation: the write stops before it starts, the chip as it was.
+TEST_F(CliTest, TheCheckStopsAWriteToAnotherPartWithTheChipUntouched) {
+  const std::vector<uint8_t> held = Random(2048);
+  MakeFile("in.bin", std::vector<uint8_t>(128, 0x00));
+  struct Case {
+    const char* org;
+    const char* says;
+  };
+  for (const Case& c :
+       {Case{"16", "takes 10 address bits with ORG high, where the 93C46 (x16) takes 6"},
+        Case{"8", "takes 11 address bits with ORG low, where the 93C46 (x8) takes 7"}}) {
+    SCOPED_TRACE(c.org);
+    MakeChip(held);
+    const ToolRun run =
+        Run({"write", "-c", "93C46", "--org", c.org, "-i", "in.bin", "--port", Sim("93c86")});
+    EXPECT_EQ(run.exitCode, 5) << Said(run);
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << Said(run);
+    EXPECT_NE(run.err.find("it is a 93C76 or 93C86"), std::string::npos) << Said(run);
+    EXPECT_EQ(ChipMemory(), held);
+  }
+}
+
+TEST_F(CliTest, AReadOfAnErasedChipSaysItMayBeAbsent) {
+  MakeBlankChip(512);
+  const ToolRun run = Run({"read", "-c", "25040", "-o", "out.bin", "--port", Sim("25040")});
+  ASSERT_EQ(run.exitCode, 0) << Said(run);
+  EXPECT_NE(run.err.find("lpt-eeprom: warning: every byte of the 25040 read 0xFF: the chip may be "
+                         "erased, or absent"),
+            std::string::npos)
+      << Said(run);
+  EXPECT_EQ(FileBytes("out.bin"), std::vector<uint8_t>(512, 0xFF));
+
+  MakeChip(Random(512));
+  const ToolRun data = Run({"read", "-c", "25040", "-o", "out.bin", "--port", Sim("25040")});
+  ASSERT_EQ(data.exitCode, 0) << Said(data);
+  EXPECT_EQ(data.err.find("warning"), std::string::npos) << Said(data);
+}
+
+}  // namespace lpt::test

@@ -1,0 +1,273 @@
+// Detection on the simulated socket: every catalogue part, erased and with
+// content of no period of its own, the faulty sockets, and the write probe
+// with its own power loss.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "SessionFixture.h"
+#include "hardware/PortBackend.h"
+#include "session/Detect.h"
+#include "support/TextParse.h"
+
+namespace lpt::test {
+namespace {
+
+std::vector<std::string> Names(const std::vector<ChipInfo>& parts) {
+  std::vector<std::string> names;
+  for (const ChipInfo& part : parts) names.emplace_back(part.name);
+  return names;
+}
+
+// The address bits before the dummy 0 with ORG high and low, from the
+// part's own row.
+std::pair<int, int> BitsByOrg(const ChipInfo& chip) {
+  switch (chip.organisation) {
+    case Organisation::X8Only:
+      return {chip.addressBitsX8, chip.addressBitsX8};
+    case Organisation::X16Only:
+      return {chip.addressBitsX16, chip.addressBitsX16};
+    case Organisation::OrgPin:
+      break;
+  }
+  return {chip.addressBitsX16, chip.addressBitsX8};
+}
+
+// What an erased part leaves open: every 25xx (no read tells the width), or
+// the 93xx parts with its organisation and address widths.
+std::vector<std::string> ErasedLookAlikes(const ChipInfo& chip) {
+  std::vector<std::string> names;
+  for (const ChipInfo& other : kCatalogue) {
+    if (other.family != chip.family) continue;
+    const bool alike =
+        chip.family == ChipFamily::Spi25 ||
+        (other.organisation == chip.organisation && other.addressBitsX16 == chip.addressBitsX16);
+    if (alike) names.emplace_back(other.name);
+  }
+  return names;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+class DetectTest : public SessionTest {
+ protected:
+  // Detects in a session of its own on "sim:SOCKET" holding content (none:
+  // the model's own).
+  Detection Detect(const std::string& socket, const std::vector<uint8_t>& content,
+                   bool writeProbe = false) {
+    const SessionOptions options = Simulated(socket);
+    ChipSession session(options, "", ui);
+    if (!content.empty()) memory() = content;
+    const Detection detection = DetectChip({writeProbe}, cancel);
+    session.Close();
+    return detection;
+  }
+
+  CancelFlag cancel;
+};
+
+TEST_F(DetectTest, EveryPartIsNamedOrAmongTheCandidatesAndNeverMistaken) {
+  for (const ChipInfo& chip : kCatalogue) {
+    for (const bool erased : {true, false}) {
+      const std::string name(chip.name);
+      SCOPED_TRACE(name + (erased ? " erased" : " with content"));
+      const std::vector<uint8_t> content =
+          erased ? std::vector<uint8_t>(chip.sizeBytes, 0xFF) : Random(chip.sizeBytes);
+      const Detection d = Detect(Lower(name), content);
+      EXPECT_EQ(memory(), content) << "detect wrote";
+      Close();
+
+      ASSERT_EQ(d.state, SocketState::Chip);
+      EXPECT_EQ(d.family, chip.family);
+      const std::vector<std::string> candidates = Names(d.candidates);
+      EXPECT_NE(std::find(candidates.begin(), candidates.end(), name), candidates.end());
+      if (d.part) {
+        EXPECT_EQ(d.part->name, chip.name) << "a wrong single part";
+      }
+      if (chip.family == ChipFamily::Microwire93) {
+        EXPECT_EQ(std::make_pair(d.bitsOrgHigh.value_or(0), d.bitsOrgLow.value_or(0)),
+                  BitsByOrg(chip));
+      }
+      if (erased) {
+        EXPECT_EQ(candidates, ErasedLookAlikes(chip));
+        EXPECT_EQ(d.part.has_value(), candidates.size() == 1);
+      } else {
+        EXPECT_TRUE(d.part.has_value()) << d.findings.back();
+        if (chip.family == ChipFamily::Spi25) {
+          EXPECT_EQ(d.spiAddressBytes, chip.spiAddressBytes);
+        }
+      }
+      // One line each for a person, the part line last.
+      ASSERT_FALSE(d.findings.empty());
+      EXPECT_EQ(d.findings.back().rfind("part: ", 0), 0u) << d.findings.back();
+    }
+  }
+}
+
+// Where the content repeats at the smallest fitting size, that part is
+// likely, and the larger ones stay among the candidates; where it differs
+// at the last boundary, the largest is certain.
+TEST_F(DetectTest, RepeatingContentNamesTheSmallestPartOnlyAsLikely) {
+  std::vector<uint8_t> twice = Random(256);
+  twice.insert(twice.end(), twice.begin(), twice.end());
+  const Detection repeated = Detect("25040", twice);
+  Close();
+  ASSERT_TRUE(repeated.part.has_value());
+  EXPECT_EQ(repeated.part->name, "25020");
+  EXPECT_EQ(repeated.certainty, Certainty::Likely);
+  EXPECT_EQ(Names(repeated.candidates), (std::vector<std::string>{"25020", "25040"}));
+
+  const Detection whole = Detect("25040", Random(512));
+  EXPECT_EQ(whole.certainty, Certainty::Certain);
+  EXPECT_EQ(Names(whole.candidates), std::vector<std::string>{"25040"});
+}
+
+TEST_F(DetectTest, EmptyAndStuckSocketsAreToldApart) {
+  struct Case {
+    const char* socket;
+    SocketState state;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"empty", SocketState::NothingAnswers, "nothing answers: the data-out line reads high"},
+      {"stuck-high", SocketState::NothingAnswers, "nothing answers: the data-out line reads high"},
+      {"stuck-low", SocketState::HeldLow, "data-out stuck low"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.socket);
+    const Detection d = Detect(c.socket, {});
+    Close();
+    EXPECT_EQ(d.state, c.state);
+    EXPECT_FALSE(d.family.has_value());
+    EXPECT_TRUE(d.candidates.empty());
+    EXPECT_FALSE(d.part.has_value());
+    ASSERT_EQ(d.findings.size(), 1u);
+    EXPECT_EQ(d.findings[0].rfind(c.says, 0), 0u) << d.findings[0];
+  }
+}
+
+// Every part erased (where the reads leave the most open) and with content:
+// the probe names the part for certain, and the memory ends as it began.
+TEST_F(DetectTest, WriteProbeSettlesThePartAndRestoresEveryByte) {
+  for (const ChipInfo& chip : kCatalogue) {
+    for (const bool erased : {true, false}) {
+      const std::string name(chip.name);
+      SCOPED_TRACE(name + (erased ? " erased" : " with content"));
+      const std::vector<uint8_t> content =
+          erased ? std::vector<uint8_t>(chip.sizeBytes, 0xFF) : Random(chip.sizeBytes, 7);
+      const Detection readsAlone = Detect(Lower(name), content);
+      Close();
+      const Detection d = Detect(Lower(name), content, true);
+      EXPECT_EQ(memory(), content) << "a byte was not restored";
+      Close();
+      // Only what the reads left open costs a write.
+      EXPECT_EQ(d.probes.empty(), readsAlone.certainty == Certainty::Certain);
+      ASSERT_TRUE(d.part.has_value()) << d.findings.back();
+      EXPECT_EQ(d.part->name, chip.name);
+      EXPECT_EQ(d.certainty, Certainty::Certain);
+      for (const MarkerProbe& probe : d.probes) {
+        EXPECT_TRUE(probe.took);
+        EXPECT_TRUE(probe.restored);
+      }
+    }
+  }
+}
+
+// A chip that takes no write leaves the probe nothing to see: the size
+// stays open, and nothing changed.
+TEST_F(DetectTest, AChipThatIgnoresWritesLeavesTheSizeOpen) {
+  struct Case {
+    const char* chip;
+    uint32_t size;
+    size_t candidates;  // what the reads of an erased chip leave
+  };
+  for (const Case& c : {Case{"25640", 8192, 10}, Case{"93c66", 512, 2}}) {
+    SCOPED_TRACE(c.chip);
+    const std::string socket = std::string(c.chip) + ",fault=writes-ignored";
+    const std::vector<uint8_t> erased(c.size, 0xFF);
+    const Detection d = Detect(socket, erased, true);
+    EXPECT_EQ(memory(), erased);
+    Close();
+    EXPECT_EQ(d.state, SocketState::Chip);
+    EXPECT_FALSE(d.part.has_value());
+    ASSERT_FALSE(d.probes.empty());
+    EXPECT_FALSE(d.probes.back().took);
+    EXPECT_EQ(d.candidates.size(), c.candidates);
+
+    // Its reads still tell it.
+    const Detection read = Detect(socket, Random(c.size));
+    Close();
+    ASSERT_TRUE(read.part.has_value());
+    EXPECT_EQ(read.part->name, Upper(c.chip));
+  }
+}
+
+// The port stops answering after N accesses, for N through the whole write
+// probe: whatever N is, every byte holds its original or, in the one cell
+// written, the marker; never a third value.
+TEST_F(DetectTest, PowerLossDuringTheWriteProbeLeavesTheMarkerOrTheOriginal) {
+  struct Case {
+    const char* chip;
+    uint32_t size;
+    size_t cellBytes;  // what one marker covers
+  };
+  // The 25640's probe tries both address widths before the size; the
+  // 93C56's writes a word.
+  for (const Case& c : {Case{"25640", 8192, 1}, Case{"93c56", 256, 2}}) {
+    SCOPED_TRACE(c.chip);
+    const std::vector<uint8_t> erased(c.size, 0xFF);
+    // Where the reads end and the whole probe ends, in port accesses.
+    const auto runs = [&](uint64_t accesses, bool writeProbe) {
+      const SessionOptions options =
+          Simulated(std::string(c.chip) + ",fail-after=" + std::to_string(accesses));
+      bool done = false;
+      try {
+        ChipSession session(options, "", ui);
+        memory() = erased;
+        DetectChip({writeProbe}, cancel);
+        session.Close();
+        done = true;
+      } catch (const PortFault&) {
+      }
+      return done;
+    };
+    const auto fewestThatRun = [&](bool writeProbe) {
+      uint64_t low = 0, high = 1u << 22;
+      while (low + 1 < high) {
+        const uint64_t middle = (low + high) / 2;
+        (runs(middle, writeProbe) ? high : low) = middle;
+        ResetPorts();
+      }
+      return high;
+    };
+    const uint64_t readsEnd = fewestThatRun(false), probeEnd = fewestThatRun(true);
+    // A step under one WRITE frame (about 100 accesses) cuts on both sides
+    // of each frame's end; the sweep starts a little before the probe.
+    constexpr uint64_t kStep = 37, kBefore = 100;
+    ASSERT_GT(probeEnd, readsEnd);
+    uint64_t cut = 0;
+    for (uint64_t n = readsEnd - kBefore; n < probeEnd; n += kStep) {
+      runs(n, true);
+      const std::vector<uint8_t>& now = memory();
+      size_t changed = 0;
+      for (size_t i = 0; i < now.size(); ++i) {
+        if (now[i] == erased[i]) continue;
+        ++changed;
+        EXPECT_EQ(now[i], 0x00) << "byte " << i << " after " << n << " accesses";
+      }
+      EXPECT_LE(changed, c.cellBytes) << "after " << n << " accesses";
+      if (changed > 0) ++cut;
+      ResetPorts();
+    }
+    EXPECT_GT(cut, 0u) << "no cut left the marker: the sweep missed the probe";
+  }
+}
+
+}  // namespace
+}  // namespace lpt::test
