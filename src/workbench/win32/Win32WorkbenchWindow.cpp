@@ -188,8 +188,6 @@ void Win32WorkbenchWindow::CreateControls() {
           {Add(L"EDIT", L"0x0", WS_TABSTOP | ES_AUTOHSCROLL, kValue, WS_EX_CLIENTEDGE), kValue});
     }
   }
-  // Detecting the part in the socket is not offered by the presenter yet.
-  EnableWindow(control(kDetect), FALSE);
 
   Add(L"STATIC", L"Part", SS_LEFT, kPartLabel);
   HWND part = Add(L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kPart);
@@ -406,8 +404,8 @@ void Win32WorkbenchWindow::Changed(unsigned what) {
   }
   if (what & kChangedState) {
     const bool busy = workbench_->Busy();
-    for (int id : {kRead, kWrite, kVerify, kErase, kOpen, kCompare, kPart, kPortKind, kPortDetail,
-                   kProfile, kWordOrder, kFill}) {
+    for (int id : {kRead, kWrite, kVerify, kErase, kDetect, kOpen, kCompare, kPart, kPortKind,
+                   kPortDetail, kProfile, kWordOrder, kFill}) {
       EnableWindow(control(static_cast<ControlId>(id)), !busy);
     }
     EnableWindow(control(kUndo), !busy && workbench_->buffer().CanUndo());
@@ -494,6 +492,8 @@ void Win32WorkbenchWindow::Command(int id, int code) {
     case kWrite:
     case kVerify:
     case kErase:
+    case kDetect:
+      // The buttons stand in the order of the operations.
       if (code == BN_CLICKED) workbench_->Start(static_cast<Operation>(id - kRead));
       break;
     case kUndo:

@@ -1,7 +1,8 @@
 // lpt-eeprom-workbench.exe as a whole process on a simulated 25040 in
 // virtual time: its window and controls as another program finds them,
-// Read pressed, the hex view's rows read back out of its list control, a
-// byte typed, the unsaved-edit question on close, the settings it leaves.
+// Detect and Read pressed, the hex view's rows read back out of its list
+// control, bytes typed, gone to, dragged over and filled, the unsaved-edit
+// question on close, the settings it leaves.
 #include <gtest/gtest.h>
 #include <windows.h>
 // After windows.h, which it needs.
@@ -189,12 +190,21 @@ class WorkbenchProcessTest : public ::testing::Test {
 };
 
 TEST_F(WorkbenchProcessTest, ReadShowsTheChipInTheHexViewAnEditAsksBeforeClosing) {
-  ASSERT_NO_FATAL_FAILURE(Start("--settings \"" + root_ + "settings.ini\" -c 25040 --port \"sim:" +
+  // A 25010 chosen, a 25040 in the socket.
+  ASSERT_NO_FATAL_FAILURE(Start("--settings \"" + root_ + "settings.ini\" -c 25010 --port \"sim:" +
                                 "25040,time=virtual,image=" + root_ + "chip.bin\""));
+  HWND list = Find(window_, L"SysListView32", nullptr);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 8);
   EXPECT_EQ(Cell(0, 1), L"FF");  // an empty buffer before the read
   HWND read = Find(window_, L"Button", L"Read");
   ASSERT_NE(read, nullptr);
-  EXPECT_FALSE(IsWindowEnabled(Find(window_, L"Button", L"Detect")));
+
+  PostMessageW(Find(window_, L"Button", L"Detect"), BM_CLICK, 0, 0);
+  ASSERT_TRUE(WaitUntil([&] {
+    return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 32 && IsWindowEnabled(read);
+  })) << "Detect did not choose the 25040";
+  EXPECT_EQ(TextOf(Find(window_, L"ComboBox", nullptr)).rfind(L"25040", 0), 0u);
 
   PostMessageW(read, BM_CLICK, 0, 0);
   ASSERT_TRUE(WaitUntil([&] { return Cell(0, 1) == L"40" && IsWindowEnabled(read); }))
@@ -204,7 +214,6 @@ TEST_F(WorkbenchProcessTest, ReadShowsTheChipInTheHexViewAnEditAsksBeforeClosing
   EXPECT_EQ(Cell(0, 17), L"@ABCDEFGHIJKLMNO");
   EXPECT_EQ(Cell(31, 0), L"01F0");
   EXPECT_EQ(Cell(32, 0), L"");  // the part's size exactly
-  EXPECT_EQ(SendMessageW(Find(window_, L"SysListView32", nullptr), LVM_GETITEMCOUNT, 0, 0), 32);
   bool logged = false;
   for (HWND edit = nullptr; (edit = FindWindowExW(window_, edit, L"Edit", nullptr)) != nullptr;) {
     if (TextOf(edit).find(L"read 512 bytes") != std::wstring::npos) logged = true;
@@ -212,7 +221,6 @@ TEST_F(WorkbenchProcessTest, ReadShowsTheChipInTheHexViewAnEditAsksBeforeClosing
   EXPECT_TRUE(logged) << "no log line for the read";
 
   // Two hex digits typed on the cursor's byte (the first).
-  HWND list = Find(window_, L"SysListView32", nullptr);
   PostMessageW(list, WM_CHAR, L'a', 0);
   PostMessageW(list, WM_CHAR, L'5', 0);
   ASSERT_TRUE(WaitUntil([&] { return Cell(0, 1) == L"A5"; }));
