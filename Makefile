@@ -90,7 +90,7 @@ screenshots: linux windows
 	@scripts/install-deps screenshots
 	@tests/ui/take-screenshots
 
-workbench-screenshot: linux
+workbench-screenshot: linux windows
 	@scripts/install-deps screenshots
 	@scripts/workbench-screenshot
 
