@@ -40,7 +40,7 @@ package: release-programs
 
 windows-package: deps
 	@cmake --preset windows >/dev/null
-	@cmake --build --preset windows -j $(JOBS) --target lpt-eeprom lpt-eeprom-gui
+	@cmake --build --preset windows -j $(JOBS) --target lpt-eeprom lpt-eeprom-gui lpt-eeprom-workbench
 	@cpack --config build/windows/CPackConfig.cmake -B build/windows/package >/dev/null
 	@ls build/windows/package/*.zip
 

@@ -13,7 +13,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 
 if(WIN32)
-  install(TARGETS lpt-eeprom lpt-eeprom-gui RUNTIME DESTINATION .)
+  install(TARGETS lpt-eeprom lpt-eeprom-gui lpt-eeprom-workbench RUNTIME DESTINATION .)
   set(windows_text ${CMAKE_BINARY_DIR}/windows-text)
   foreach(pair "packaging/windows/README.txt=README.txt" "LICENSE=LICENSE.txt")
     string(REPLACE "=" ";" pair ${pair})
