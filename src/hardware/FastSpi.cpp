@@ -243,7 +243,8 @@ void FastSpi::WaitReady(uint32_t address) {
   }
 }
 
-void FastSpi::TakeOver() {
+void FastSpi::TakeOver(uint64_t quietNs) {
+  lines_.WaitSince(lines_.now(), quietNs);
   const uint64_t now = lines_.now();
   riseNs_ = fallNs_ = dataNs_ = selectNs_ = deselectNs_ = now;
   if (lines_.Level(kSelect) == kSelected) deselectNs_ = lines_.Set(kSelect, !kSelected);

@@ -70,9 +70,11 @@ class FastSpi {
   // address.
   void WaitReady(uint32_t address);
 
-  // After other code drove the lines: every line counts as changed just
-  // now, and select goes to the 25xx rest level (high) where it is not.
-  void TakeOver();
+  // After other code drove the lines: quietNs with nothing changed (the
+  // other family's minimums before its chip sees select move), then every
+  // line counts as changed just now, and select goes to the 25xx rest
+  // level (high) where it is not.
+  void TakeOver(uint64_t quietNs);
 
  private:
   // How long a poll waits before it gives up: several datasheet cycles.

@@ -67,9 +67,11 @@ class FastMicrowire {
   // there, its data unread: how many address bits the chip in the socket
   // takes at the ORG level it has.
   AddressBitsCount CountAddressBits(int mostBits);
-  // After other code drove the lines: every line counts as changed just
-  // now, and select goes to the 93xx rest level (low) where it is not.
-  void TakeOver();
+  // After other code drove the lines: quietNs with nothing changed (the
+  // other family's minimums before its chip sees select move), then every
+  // line counts as changed just now, and select goes to the 93xx rest
+  // level (low) where it is not.
+  void TakeOver(uint64_t quietNs);
 
   // The samples the last ready poll took: 1 when the chip showed ready at
   // once, which no chip does right after a programming instruction.

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "session/FastChip.h"
 #include "session/ProbeLines.h"
 
@@ -10,6 +12,15 @@ namespace {
 // write cycle, no geometry).
 constexpr SpiPart kAnySpiPart{0, 1, 1, true, 0};
 constexpr MicrowirePart kAnyMicrowirePart{{0, 8, 0}, 0, 0, 0};
+
+// The select line that rests one family's chip selects the other family's:
+// before one engine follows the other, the longest select minimum of both
+// passes with the lines still.
+uint64_t HandOverNs() {
+  const LineTiming spi = SpiLineTiming(), microwire = MicrowireLineTiming();
+  return std::max(
+      {spi.selectInactiveNs, spi.selectHoldNs, microwire.selectInactiveNs, microwire.selectHoldNs});
+}
 
 }  // namespace
 
@@ -24,7 +35,7 @@ FastSpi& FastProbeLines::spi() {
   }
   FastSpi& spi = chip_.spi() != nullptr ? *chip_.spi() : *ownSpi_;
   if (driving_ != ChipFamily::Spi25) {
-    spi.TakeOver();
+    spi.TakeOver(HandOverNs());
     driving_ = ChipFamily::Spi25;
   }
   return spi;
@@ -37,7 +48,7 @@ FastMicrowire& FastProbeLines::microwire() {
   }
   FastMicrowire& microwire = chip_.microwire() != nullptr ? *chip_.microwire() : *ownMicrowire_;
   if (driving_ != ChipFamily::Microwire93) {
-    microwire.TakeOver();
+    microwire.TakeOver(HandOverNs());
     driving_ = ChipFamily::Microwire93;
   }
   return microwire;
