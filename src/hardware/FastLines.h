@@ -94,14 +94,6 @@ class FastLines {
   // Every control line low, the short wait, then the supply off.
   void PowerDown();
 
-  // The control image as this face last wrote it, and its return after
-  // other code drove the lines for a while (the port holding portImage):
-  // the face's own levels are written back where they differ.
-  uint8_t image() const { return image_; }
-  void Resume(uint8_t portImage) {
-    if (portImage != image_) WriteControl(image_);
-  }
-
  private:
   void WriteControl(uint8_t image);
   uint64_t WriteSupply(uint8_t value);

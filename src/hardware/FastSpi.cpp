@@ -196,6 +196,16 @@ void FastSpi::Read(uint32_t address, uint8_t* out, uint32_t count) {
   EndRead();
 }
 
+void FastSpi::ReadFramed(int addressBytes, uint32_t address, uint8_t* out, uint32_t count) {
+  const SpiPart kept = part_;
+  part_.addressBytes = addressBytes;
+  part_.addressBit8InInstruction = addressBytes == 1;
+  BeginRead(address);
+  part_ = kept;
+  ReadBytes(out, count);
+  EndRead();
+}
+
 void FastSpi::WriteEnable() {
   SendInstruction(kSpiWriteEnable);
   EndFrame();
@@ -231,6 +241,14 @@ void FastSpi::WaitReady(uint32_t address) {
     const uint64_t waited = lines_.now() - start;
     if (waited >= busyTimeoutNs()) throw ChipStillBusy(waited / kNsPerMs, AddressText(address));
   }
+}
+
+void FastSpi::TakeOver(uint64_t quietNs) {
+  lines_.WaitSince(lines_.now(), quietNs);
+  const uint64_t now = lines_.now();
+  riseNs_ = fallNs_ = dataNs_ = selectNs_ = deselectNs_ = now;
+  if (lines_.Level(kSelect) == kSelected) deselectNs_ = lines_.Set(kSelect, !kSelected);
+  edgeInFrame_ = false;
 }
 
 std::string FastSpi::AddressText(uint32_t address) const {

@@ -54,6 +54,11 @@ class FastSpi {
   void EndRead() { EndFrame(); }
   void Read(uint32_t address, uint8_t* out, uint32_t count);
 
+  // One READ framed with addressBytes address bytes (1: bit 8 rides in the
+  // instruction), whatever the part takes: the check before a command reads
+  // both ways to tell the width of the chip in the socket.
+  void ReadFramed(int addressBytes, uint32_t address, uint8_t* out, uint32_t count);
+
   void WriteEnable();
   void WriteDisable();
   // WREN, WRSR with value, then the poll; where names the write it serves.
@@ -64,6 +69,12 @@ class FastSpi {
   // RDSR until the busy bit clears; after the timeout, ChipStillBusy naming
   // address.
   void WaitReady(uint32_t address);
+
+  // After other code drove the lines: quietNs with nothing changed (the
+  // other family's minimums before its chip sees select move), then every
+  // line counts as changed just now, and select goes to the 25xx rest
+  // level (high) where it is not.
+  void TakeOver(uint64_t quietNs);
 
  private:
   // How long a poll waits before it gives up: several datasheet cycles.

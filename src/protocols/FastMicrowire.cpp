@@ -146,6 +146,40 @@ void FastMicrowire::Read(uint32_t word, uint8_t* out, uint32_t count) {
   EndRead();
 }
 
+void FastMicrowire::SetOrganisation(bool high) {
+  lines_.Set(kOrganisation, high);
+}
+
+AddressBitsCount FastMicrowire::CountAddressBits(int mostBits) {
+  AddressBitsCount count;
+  Start();
+  Send(kMwReadOpcode, kMwOpcodeBits);
+  // Clock high after the opcode: a chip's data-out still floats here.
+  lines_.WaitSince(riseNs_, timing_.outputValidNs);
+  count.lowFromStart = !lines_.Sample();
+  if (!count.lowFromStart) {
+    for (int bits = 1; bits <= mostBits; ++bits) {
+      FallWith(false);
+      Rise();
+      lines_.WaitSince(riseNs_, timing_.outputValidNs);
+      if (!lines_.Sample()) {
+        count.bits = bits;
+        break;
+      }
+    }
+  }
+  EndInstruction();
+  return count;
+}
+
+void FastMicrowire::TakeOver(uint64_t quietNs) {
+  lines_.WaitSince(lines_.now(), quietNs);
+  const uint64_t now = lines_.now();
+  riseNs_ = fallNs_ = dataNs_ = selectNs_ = deselectNs_ = now;
+  if (lines_.Level(kSelect) == kSelected) deselectNs_ = lines_.Set(kSelect, !kSelected);
+  edgeInFrame_ = false;
+}
+
 void FastMicrowire::EraseWriteEnable() {
   Start();
   SendLongOpcode(kMwEwenOpcode);

@@ -6,6 +6,7 @@
 // high, then the chip's data out sampled until it shows ready. The
 // reference path (lib93) stays as it is; both drive the same wiring.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "chips/Catalogue.h"
@@ -25,6 +26,12 @@ struct MicrowirePart {
   uint32_t twralMaxMs;  // WRAL
 };
 MicrowirePart MicrowirePartOf(const ChipInfo& chip, int wordBits);
+
+// What a READ's address bits showed (CountAddressBits).
+struct AddressBitsCount {
+  bool lowFromStart = false;  // data-out low before any address bit: held low
+  std::optional<int> bits;    // where the dummy 0 came; empty: data-out stayed high
+};
 
 class FastMicrowire {
  public:
@@ -52,6 +59,19 @@ class FastMicrowire {
   void Write(uint32_t word, uint32_t value);
   void EraseAll();
   void WriteAll(uint32_t value);
+
+  // The ORG line: high for x16.
+  void SetOrganisation(bool high);
+  // A READ's start bit and opcode, then address zeros one at a time until
+  // the chip drives its dummy 0 (at most mostBits), and the READ dropped
+  // there, its data unread: how many address bits the chip in the socket
+  // takes at the ORG level it has.
+  AddressBitsCount CountAddressBits(int mostBits);
+  // After other code drove the lines: quietNs with nothing changed (the
+  // other family's minimums before its chip sees select move), then every
+  // line counts as changed just now, and select goes to the 93xx rest
+  // level (low) where it is not.
+  void TakeOver(uint64_t quietNs);
 
   // The samples the last ready poll took: 1 when the chip showed ready at
   // once, which no chip does right after a programming instruction.

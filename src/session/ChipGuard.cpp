@@ -1,6 +1,5 @@
 #include "session/ChipGuard.h"
 
-#include "hardware/hard.h"
 #include "session/ChipProbes.h"
 #include "support/TextParse.h"
 
@@ -25,25 +24,26 @@ std::string AddressBytesText(int bytes) {
 }
 
 // An empty-looking socket may hold a part of the other family.
-std::string OtherFamilyHint(ChipFamily chosen) {
+std::string OtherFamilyHint(ChipFamily chosen, ProbeLines& lines) {
   if (chosen == ChipFamily::Spi25) {
-    const std::optional<int> high = ProbeMicrowireAddressBits(true).addressBits;
-    const std::optional<int> low = ProbeMicrowireAddressBits(false).addressBits;
-    SetSelect(true);  // the 25xx rest level
+    lines.RestFor(ChipFamily::Microwire93);
+    const std::optional<int> high = ProbeMicrowireAddressBits(lines, true).addressBits;
+    const std::optional<int> low = ProbeMicrowireAddressBits(lines, false).addressBits;
+    lines.RestFor(ChipFamily::Spi25);
     const std::vector<ChipInfo> parts = MicrowirePartsTaking(high, low);
     if (parts.empty()) return "";
     return " (a 93-series part answers instead: " + PartNames(parts) + ")";
   }
-  SetSelect(true);  // the 25xx rest level before its frames
-  const bool spi = ProbeSpiStatus().answers();
-  SetSelect(false);
+  lines.RestFor(ChipFamily::Spi25);
+  const bool spi = ProbeSpiStatus(lines).answers();
+  lines.RestFor(ChipFamily::Microwire93);
   return spi ? " (a 25-series part answers instead)" : "";
 }
 
-std::string CheckSpi(const ChipPlan& plan) {
-  const SpiStatusProbe status = ProbeSpiStatus();
+std::string CheckSpi(const ChipPlan& plan, ProbeLines& lines) {
+  const SpiStatusProbe status = ProbeSpiStatus(lines);
   if (!status.answers()) {
-    if (status.allHigh()) return kNothingAnswers + OtherFamilyHint(ChipFamily::Spi25);
+    if (status.allHigh()) return kNothingAnswers + OtherFamilyHint(ChipFamily::Spi25, lines);
     if (status.allLow()) return kHeldLow;
     return "no 25-series chip answers as one: its status register read " +
            HexText(status.before, 2) + ", " + HexText(status.enabled, 2) +
@@ -52,7 +52,7 @@ std::string CheckSpi(const ChipPlan& plan) {
            "cleared; check the chip's seating, the socket's supply and that it is a 25-series "
            "part";
   }
-  const SpiWidthProbe width = ProbeSpiAddressWidth(kGuardNarrowBytes, kGuardCompareBytes);
+  const SpiWidthProbe width = ProbeSpiAddressWidth(lines, kGuardNarrowBytes, kGuardCompareBytes);
   if (!width.addressBytes || *width.addressBytes == plan.chip.spiAddressBytes) return "";
   return "the chip in the socket takes " + AddressBytesText(*width.addressBytes) + ", where " +
          ChipLabel(plan) + " takes " + AddressBytesText(plan.chip.spiAddressBytes) + ": " +
@@ -60,16 +60,16 @@ std::string CheckSpi(const ChipPlan& plan) {
          "; choose the part in the socket (lpt-eeprom detect tells which)";
 }
 
-std::string CheckMicrowire(const ChipPlan& plan) {
+std::string CheckMicrowire(const ChipPlan& plan, ProbeLines& lines) {
   const bool orgHigh = plan.wordBits == 16;
   const int expected = GeometryFor(plan.chip, plan.wordBits).addressBits;
-  const MicrowireBitsProbe probe = ProbeMicrowireAddressBits(orgHigh);
+  const MicrowireBitsProbe probe = ProbeMicrowireAddressBits(lines, orgHigh);
   if (probe.addressBits == expected) return "";
   if (probe.lowFromStart) return kHeldLow;
-  if (!probe.addressBits) return kNothingAnswers + OtherFamilyHint(ChipFamily::Microwire93);
+  if (!probe.addressBits) return kNothingAnswers + OtherFamilyHint(ChipFamily::Microwire93, lines);
   // Another width: the other ORG level tells which parts take it.
-  const MicrowireBitsProbe other = ProbeMicrowireAddressBits(!orgHigh);
-  SetAuxLine(orgHigh);
+  const MicrowireBitsProbe other = ProbeMicrowireAddressBits(lines, !orgHigh);
+  lines.SetOrganisation(orgHigh);
   const std::vector<ChipInfo> parts =
       orgHigh ? MicrowirePartsTaking(probe.addressBits, other.addressBits)
               : MicrowirePartsTaking(other.addressBits, probe.addressBits);
@@ -82,8 +82,8 @@ std::string CheckMicrowire(const ChipPlan& plan) {
 
 }  // namespace
 
-std::string CheckChipAnswers(const ChipPlan& plan) {
-  return plan.microwire() ? CheckMicrowire(plan) : CheckSpi(plan);
+std::string CheckChipAnswers(const ChipPlan& plan, ProbeLines& lines) {
+  return plan.microwire() ? CheckMicrowire(plan, lines) : CheckSpi(plan, lines);
 }
 
 std::string UniformReadWarning(const ChipPlan& plan, const std::vector<uint8_t>& bytes) {

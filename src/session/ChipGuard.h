@@ -8,13 +8,16 @@
 #include <vector>
 
 #include "session/ChipPlan.h"
+#include "session/ProbeLines.h"
 
 namespace lpt {
 
 // Empty when the socket answers as the plan's part would; else what was
 // seen and what to check, as one sentence ("no chip answers: the data-out
 // line reads high; check the chip's seating and the socket's supply").
-std::string CheckChipAnswers(const ChipPlan& plan);
+// Speaks through lines, powered and at the plan family's rest levels, and
+// leaves them so.
+std::string CheckChipAnswers(const ChipPlan& plan, ProbeLines& lines);
 
 // A warning for a read whose every byte is 0xFF or 0x00, which an erased
 // chip and an empty socket (or a data-out held low) give alike; else empty.

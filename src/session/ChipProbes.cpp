@@ -3,9 +3,6 @@
 #include <algorithm>
 
 #include "hardware/SpiInstructions.h"
-#include "hardware/hard.h"
-#include "protocols/MicrowireInstructions.h"
-#include "protocols/lib93.h"
 #include "support/TextParse.h"
 
 namespace lpt {
@@ -20,28 +17,10 @@ constexpr uint8_t kSpiStatusIdleZeros = 0x70;
 constexpr uint32_t kNarrowReach = 512;
 // A 16-bit-address READ from here makes a one-address-byte part answer
 // from address 1, where a two-address-byte part answers from 0x100.
-constexpr int32_t kWideCompareAddress = 0x100;
+constexpr uint32_t kWideCompareAddress = 0x100;
 constexpr int32_t kNarrowFramedCompareStart = 2;
 // More address bits than any 93xx takes: past them DO has stayed high.
 constexpr int kMwMostAddressBits = 16;
-
-std::vector<uint8_t> ReadFramed(int addressBytes, int32_t address, uint32_t count) {
-  const int32_t kept = SpiAddressBytes;
-  SpiAddressBytes = addressBytes;
-  std::vector<uint8_t> bytes(count);
-  SpiRead(bytes.data(), address, static_cast<int32_t>(count));
-  SpiAddressBytes = kept;
-  return bytes;
-}
-
-// WRDI as a frame of its own, without the reference path's pause after it:
-// WRDI starts no write cycle, and the pause guards a WP change that does
-// not follow here.
-void SendWriteDisable() {
-  SetSelect(false);
-  SpiSendByte(kSpiWriteDisable);
-  SetSelect(true);
-}
 
 }  // namespace
 
@@ -50,20 +29,20 @@ bool SpiStatusProbe::answers() const {
   return idle && enabled == (before | kSpiStatusWel) && disabled == before;
 }
 
-SpiStatusProbe ProbeSpiStatus() {
+SpiStatusProbe ProbeSpiStatus(ProbeLines& lines) {
   SpiStatusProbe probe;
-  probe.before = SpiReadStatus();
-  SpiWriteEnable();
-  probe.enabled = SpiReadStatus();
-  SendWriteDisable();
-  probe.disabled = SpiReadStatus();
+  probe.before = lines.SpiReadStatus();
+  lines.SpiWriteEnable();
+  probe.enabled = lines.SpiReadStatus();
+  lines.SpiWriteDisable();
+  probe.disabled = lines.SpiReadStatus();
   return probe;
 }
 
-SpiWidthProbe ProbeSpiAddressWidth(uint32_t narrowBytes, uint32_t compareBytes) {
+SpiWidthProbe ProbeSpiAddressWidth(ProbeLines& lines, uint32_t narrowBytes, uint32_t compareBytes) {
   SpiWidthProbe probe;
   narrowBytes = std::clamp(narrowBytes, compareBytes + kNarrowFramedCompareStart, kNarrowReach);
-  probe.narrowFromZero = ReadFramed(1, 0, narrowBytes);
+  probe.narrowFromZero = lines.SpiRead(1, 0, narrowBytes);
   const std::vector<uint8_t>& narrow = probe.narrowFromZero;
   if (narrow[0] != kFloating) {
     probe.addressBytes = 1;
@@ -78,7 +57,7 @@ SpiWidthProbe ProbeSpiAddressWidth(uint32_t narrowBytes, uint32_t compareBytes) 
                                  [](uint8_t byte) { return byte != kFloating; });
   if (data != narrow.end()) {
     const int32_t at = static_cast<int32_t>(data - narrow.begin());
-    const uint8_t alone = ReadFramed(1, at, 1)[0];
+    const uint8_t alone = lines.SpiRead(1, static_cast<uint32_t>(at), 1)[0];
     if (alone == *data) {
       probe.addressBytes = 1;
       probe.why = "a READ with one address byte from " + HexText(static_cast<uint32_t>(at), 3) +
@@ -95,7 +74,7 @@ SpiWidthProbe ProbeSpiAddressWidth(uint32_t narrowBytes, uint32_t compareBytes) 
   }
   // The one-byte reads saw 0xFF only: a one-byte part would then answer a
   // 16-bit READ from 0x100 with 0xFF too.
-  const std::vector<uint8_t> wide = ReadFramed(2, kWideCompareAddress, compareBytes);
+  const std::vector<uint8_t> wide = lines.SpiRead(2, kWideCompareAddress, compareBytes);
   if (std::any_of(wide.begin(), wide.end(), [](uint8_t byte) { return byte != kFloating; })) {
     probe.addressBytes = 2;
     probe.why =
@@ -107,29 +86,8 @@ SpiWidthProbe ProbeSpiAddressWidth(uint32_t narrowBytes, uint32_t compareBytes) 
   return probe;
 }
 
-MicrowireBitsProbe ProbeMicrowireAddressBits(bool orgHigh) {
-  MicrowireBitsProbe probe;
-  SetSelect(false);
-  SetAuxLine(orgHigh);
-  MwStart();
-  MwSendBits(kMwReadOpcode, kMwOpcodeBits);
-  // Clock high after the opcode: a chip's data-out still floats here.
-  probe.lowFromStart = !ReadDataIn();
-  if (!probe.lowFromStart) {
-    for (int bits = 1; bits <= kMwMostAddressBits; ++bits) {
-      SetClock(false);
-      SetDataOut(false);
-      SetClock(true);
-      if (!ReadDataIn()) {
-        probe.addressBits = bits;
-        break;
-      }
-    }
-  }
-  // The READ ends here, its data unread.
-  SetClock(false);
-  SetSelect(false);
-  return probe;
+MicrowireBitsProbe ProbeMicrowireAddressBits(ProbeLines& lines, bool orgHigh) {
+  return lines.MicrowireAddressBits(orgHigh, kMwMostAddressBits);
 }
 
 std::vector<ChipInfo> MicrowirePartsTaking(std::optional<int> bitsOrgHigh,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "chips/Catalogue.h"
+#include "session/ProbeLines.h"
 
 namespace lpt {
 
@@ -27,7 +28,7 @@ struct SpiStatusProbe {
   bool allLow() const { return before == 0 && enabled == 0 && disabled == 0; }
 };
 // Leaves the latch clear and the chip deselected.
-SpiStatusProbe ProbeSpiStatus();
+SpiStatusProbe ProbeSpiStatus(ProbeLines& lines);
 
 // The 25xx address width from reads framed both ways, for a chip that has
 // answered ProbeSpiStatus. A part with two address bytes leaves data-out
@@ -44,19 +45,15 @@ struct SpiWidthProbe {
 };
 // narrowBytes: how many bytes of the one-byte READ from 0 to take (at least
 // compareBytes + 2, at most 512); compareBytes: how many to read with a
-// 16-bit address from 0x100. Leaves SpiAddressBytes as it found it.
-SpiWidthProbe ProbeSpiAddressWidth(uint32_t narrowBytes, uint32_t compareBytes);
+// 16-bit address from 0x100.
+SpiWidthProbe ProbeSpiAddressWidth(ProbeLines& lines, uint32_t narrowBytes, uint32_t compareBytes);
 
 // The number of address bits a 93xx expects with ORG at the given level:
 // after the start bit and READ's opcode, address zeros are clocked in one
 // at a time until the chip drives its dummy 0. Data-out floats (reads
 // high) until then.
-struct MicrowireBitsProbe {
-  std::optional<int> addressBits;  // where the dummy 0 came; empty: DO stayed high
-  bool lowFromStart = false;       // DO was low before any address bit: held low
-};
 // Leaves the chip deselected, the clock low and the ORG line at orgHigh.
-MicrowireBitsProbe ProbeMicrowireAddressBits(bool orgHigh);
+MicrowireBitsProbe ProbeMicrowireAddressBits(ProbeLines& lines, bool orgHigh);
 
 // The 93xx parts of the catalogue that take these address widths with ORG
 // high and with ORG low (an A part takes its x8 width at both, a B part its

@@ -15,6 +15,7 @@
 #include "session/ChipGuard.h"
 #include "session/FastAccess.h"
 #include "session/FastChip.h"
+#include "session/ProbeLines.h"
 #include "sim/Vcd.h"
 #include "support/BinaryFile.h"
 #include "support/RunErrors.h"
@@ -138,12 +139,15 @@ void ChipSession::Open(std::string_view simChip, const std::string& change, cons
 }
 
 void ChipSession::CheckBeforeCommand(const ChipPlan& plan) {
-  // The check speaks through the reference line layer: on the fast path it
-  // starts from the image the fast face left on the port, and the fast face
-  // puts its own levels back afterwards.
-  if (fast_) ControlImage = fast_->lines().image();
-  const std::string problem = CheckChipAnswers(plan);
-  if (fast_) fast_->lines().Resume(static_cast<uint8_t>(ControlImage));
+  // The check runs at the session's own timing, on the face that runs the
+  // command.
+  std::unique_ptr<ProbeLines> lines;
+  if (fast_) {
+    lines = std::make_unique<FastProbeLines>(*fast_);
+  } else {
+    lines = std::make_unique<ReferenceProbeLines>();
+  }
+  const std::string problem = CheckChipAnswers(plan, *lines);
   if (problem.empty()) return;
   if (!options_.force) throw ChipNotAnswering(problem);
   ui_.Warn("going on regardless, as asked: " + problem);

@@ -314,7 +314,8 @@ void DetectSpi(Detection& detection, const DetectRequest& request, const CancelF
   detection.findings.push_back(answer +
                                "); write enable sets its latch and write disable clears it");
   cancel.StopIfRaised();
-  SpiWidthProbe width = ProbeSpiAddressWidth(kNarrowReachBytes, kWideCompareBytes);
+  ReferenceProbeLines lines;
+  SpiWidthProbe width = ProbeSpiAddressWidth(lines, kNarrowReachBytes, kWideCompareBytes);
   const std::vector<uint8_t> narrow = width.narrowFromZero;
   std::map<uint32_t, std::vector<uint8_t>> wideBlocks;
   const BlockReader wideRead = [&wideBlocks](uint32_t at, uint32_t count) {
@@ -497,18 +498,20 @@ const char* CertaintyText(Certainty certainty) {
 
 Detection DetectChip(const DetectRequest& request, const CancelFlag& cancel) {
   Detection detection;
+  // detect drives the lines itself, on the reference line layer.
+  ReferenceProbeLines lines;
   // The 25xx look first, from the rest level (select high); a 93xx sits
   // deselected through it, as its select is active high.
   SetAuxLine(false);
   SetSelect(true);
-  detection.status = ProbeSpiStatus();
+  detection.status = ProbeSpiStatus(lines);
   if (detection.status.answers()) {
     DetectSpi(detection, request, cancel);
     SetSelect(true);
   } else {
     cancel.StopIfRaised();
-    const MicrowireBitsProbe high = ProbeMicrowireAddressBits(true);
-    const MicrowireBitsProbe low = ProbeMicrowireAddressBits(false);
+    const MicrowireBitsProbe high = ProbeMicrowireAddressBits(lines, true);
+    const MicrowireBitsProbe low = ProbeMicrowireAddressBits(lines, false);
     detection.bitsOrgHigh = high.addressBits;
     detection.bitsOrgLow = low.addressBits;
     const SpiStatusProbe& status = detection.status;

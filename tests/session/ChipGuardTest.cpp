@@ -1,8 +1,10 @@
 // The check a session makes before its command: it lets every part through
 // in each of its organisations, writes nothing, and stops an empty socket,
-// a stuck line and a part with another address width.
+// a stuck line and a part with another address width. All of it alike on
+// both line faces: the reference one and the fast path's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -17,19 +19,26 @@
 namespace lpt::test {
 namespace {
 
-class ChipGuardTest : public SessionTest {
+class ChipGuardTest : public SessionTest, public ::testing::WithParamInterface<TimingProfile> {
  protected:
+  // The socket at the face under test.
+  SessionOptions OnFace(const std::string& socket) {
+    SessionOptions options = Simulated(socket);
+    options.access.timing = GetParam();
+    return options;
+  }
+
   void TearDown() override {
     SessionTest::TearDown();
     for (const std::string& path : files_) std::filesystem::remove(path);
   }
 
   std::string TempPath(const std::string& name) {
+    // A parameterised test's name holds a '/': one file name per test all the same.
+    std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(test.begin(), test.end(), '/', '-');
     const std::string path =
-        (std::filesystem::temp_directory_path() /
-         (std::string("lpt-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-          "-" + name))
-            .string();
+        (std::filesystem::temp_directory_path() / ("lpt-" + test + "-" + name)).string();
     files_.push_back(path);
     return path;
   }
@@ -48,7 +57,7 @@ class ChipGuardTest : public SessionTest {
   // Keeps the session's trace: the session records one only when asked for
   // a file, which it writes when it closes.
   SessionOptions Traced(const std::string& socket) {
-    SessionOptions options = Simulated(socket);
+    SessionOptions options = OnFace(socket);
     options.trace = TempPath("trace.vcd");
     return options;
   }
@@ -79,7 +88,7 @@ class ChipGuardTest : public SessionTest {
 };
 
 // Every part in each organisation it takes, erased and with content.
-TEST_F(ChipGuardTest, EveryPartPassesInEachOrganisationAndNothingIsWritten) {
+TEST_P(ChipGuardTest, EveryPartPassesInEachOrganisationAndNothingIsWritten) {
   for (const ChipInfo& chip : kCatalogue) {
     for (const int org : {16, 8}) {
       if (chip.family == ChipFamily::Spi25 && org == 8) continue;
@@ -106,7 +115,7 @@ TEST_F(ChipGuardTest, EveryPartPassesInEachOrganisationAndNothingIsWritten) {
   EXPECT_TRUE(ui.warnings.empty());
 }
 
-TEST_F(ChipGuardTest, AnEmptyStuckOrOtherPartStopsTheCommandWithWhatWasSeen) {
+TEST_P(ChipGuardTest, AnEmptyStuckOrOtherPartStopsTheCommandWithWhatWasSeen) {
   struct Case {
     const char* socket;
     PartChoice chosen;
@@ -150,7 +159,7 @@ TEST_F(ChipGuardTest, AnEmptyStuckOrOtherPartStopsTheCommandWithWhatWasSeen) {
     const ChipPlan plan = PlanChip(c.chosen);
     const std::vector<uint8_t> content = Random(c.contentBytes);
     SessionOptions options =
-        Simulated(c.contentBytes > 0 ? WithImage(c.socket, content) : std::string(c.socket));
+        OnFace(c.contentBytes > 0 ? WithImage(c.socket, content) : std::string(c.socket));
     try {
       ChipSession session(options, plan, "", ui);
       ADD_FAILURE() << "the session opened";
@@ -177,7 +186,7 @@ TEST_F(ChipGuardTest, AnEmptyStuckOrOtherPartStopsTheCommandWithWhatWasSeen) {
   }
 }
 
-TEST_F(ChipGuardTest, AReadOfOneValueThroughoutIsFlagged) {
+TEST(UniformReadWarningTest, AReadOfOneValueThroughoutIsFlagged) {
   const ChipPlan plan = PlanChip({"25040", {}});
   EXPECT_NE(
       UniformReadWarning(plan, std::vector<uint8_t>(512, 0xFF)).find("may be erased, or absent"),
@@ -189,6 +198,12 @@ TEST_F(ChipGuardTest, AReadOfOneValueThroughoutIsFlagged) {
   EXPECT_EQ(UniformReadWarning(plan, almost), "");
   EXPECT_EQ(UniformReadWarning(plan, std::vector<uint8_t>(512, 0x5A)), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Faces, ChipGuardTest,
+                         ::testing::Values(TimingProfile::Reference, TimingProfile::Fast),
+                         [](const ::testing::TestParamInfo<TimingProfile>& info) {
+                           return info.param == TimingProfile::Fast ? "fast" : "reference";
+                         });
 
 }  // namespace
 }  // namespace lpt::test
