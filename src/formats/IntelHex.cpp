@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "formats/RecordText.h"
 #include "support/RunErrors.h"
+#include "support/TextParse.h"
 
 namespace lpt {
 
@@ -25,31 +27,6 @@ constexpr uint32_t kSegmentShift = 4;
 constexpr uint32_t kLinearShift = 16;
 constexpr uint8_t kErased = 0xFF;
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-std::string Hex(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%X", value);
-  return text;
-}
-
-class LineError {
- public:
-  LineError(const std::string& fileName, size_t line) : fileName_(fileName), line_(line) {}
-  [[noreturn]] void operator()(const std::string& what) const {
-    throw UsageError(fileName_ + " line " + std::to_string(line_) + ": " + what);
-  }
-
- private:
-  const std::string& fileName_;
-  size_t line_;
-};
-
 // The record's bytes, checksum included and checked.
 std::vector<uint8_t> RecordBytes(const std::string& line, const LineError& fail) {
   if (line.empty() || line[0] != ':') fail("a record must start with ':'");
@@ -68,7 +45,7 @@ std::vector<uint8_t> RecordBytes(const std::string& line, const LineError& fail)
   if (sum != 0) {
     const uint8_t given = bytes.back();
     const uint8_t expected = static_cast<uint8_t>(given - sum);
-    fail("bad checksum " + Hex(given) + " (expected " + Hex(expected) + ")");
+    fail("bad checksum " + HexText(given) + " (expected " + HexText(expected) + ")");
   }
   return bytes;
 }
@@ -110,10 +87,11 @@ HexImage ParseIntelHex(const std::string& text, const std::string& fileName, uin
         for (uint32_t i = 0; i < count; ++i) {
           const uint64_t address = uint64_t{base} + offset + i;
           if (address < first || address >= uint64_t{first} + size) {
-            fail("address " + Hex(static_cast<uint32_t>(address)) + " is outside " + limitText);
+            fail("address " + HexText(static_cast<uint32_t>(address)) + " is outside " + limitText);
           }
           const uint32_t at = static_cast<uint32_t>(address - first);
-          if (taken[at]) fail("address " + Hex(static_cast<uint32_t>(address)) + " is set twice");
+          if (taken[at])
+            fail("address " + HexText(static_cast<uint32_t>(address)) + " is set twice");
           taken[at] = true;
           image.bytes[at] = data[i];
           ++image.bytesSet;
@@ -140,7 +118,7 @@ HexImage ParseIntelHex(const std::string& text, const std::string& fileName, uin
         }
         break;  // where a program would start: nothing for a memory image
       default:
-        fail("unknown record type " + Hex(type));
+        fail("unknown record type " + HexText(type));
     }
   }
   if (endLine == 0) {

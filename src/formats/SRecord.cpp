@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "formats/RecordText.h"
 #include "support/RunErrors.h"
+#include "support/TextParse.h"
 
 namespace lpt {
 
@@ -23,31 +25,6 @@ bool IsData(int type) {
 bool IsEnd(int type) {
   return type >= 7;
 }
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-std::string Hex(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%X", value);
-  return text;
-}
-
-class LineError {
- public:
-  LineError(const std::string& fileName, size_t line) : fileName_(fileName), line_(line) {}
-  [[noreturn]] void operator()(const std::string& what) const {
-    throw UsageError(fileName_ + " line " + std::to_string(line_) + ": " + what);
-  }
-
- private:
-  const std::string& fileName_;
-  size_t line_;
-};
 
 struct Record {
   int type = 0;
@@ -80,7 +57,7 @@ Record ParseLine(const std::string& line, const LineError& fail) {
   for (size_t i = 0; i + 1 < bytes.size(); ++i) sum = static_cast<uint8_t>(sum + bytes[i]);
   const uint8_t expected = static_cast<uint8_t>(~sum);
   if (bytes.back() != expected) {
-    fail("bad checksum " + Hex(bytes.back()) + " (expected " + Hex(expected) + ")");
+    fail("bad checksum " + HexText(bytes.back()) + " (expected " + HexText(expected) + ")");
   }
   for (size_t i = 0; i < addressBytes; ++i) record.address = (record.address << 8) | bytes[1 + i];
   record.data.assign(bytes.begin() + 1 + static_cast<std::ptrdiff_t>(addressBytes),
@@ -114,11 +91,11 @@ HexImage ParseSRecord(const std::string& text, const std::string& fileName, uint
       for (size_t i = 0; i < record.data.size(); ++i) {
         const uint64_t address = uint64_t{record.address} + i;
         if (address < first || address >= uint64_t{first} + size) {
-          fail("address " + Hex(static_cast<uint32_t>(address)) + " is outside " + limitText);
+          fail("address " + HexText(static_cast<uint32_t>(address)) + " is outside " + limitText);
         }
         const uint32_t at = static_cast<uint32_t>(address - first);
         if (image.taken[at])
-          fail("address " + Hex(static_cast<uint32_t>(address)) + " is set twice");
+          fail("address " + HexText(static_cast<uint32_t>(address)) + " is set twice");
         image.taken[at] = true;
         image.bytes[at] = record.data[i];
         ++image.bytesSet;
