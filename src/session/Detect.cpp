@@ -129,8 +129,8 @@ SizeEvidence SizeFromRepeats(const std::vector<uint32_t>& sizes, const BlockRead
   return evidence;
 }
 
-// The marker is the original with every bit flipped, so it differs from
-// the original and from whatever the alias held (the same, or the reads
+// The marker is the old value with every bit flipped, so it differs from
+// the old value and from whatever the alias held (the same, or the reads
 // would have ruled the alias out).
 MarkerProbe WriteMarker(const CellAccess& cell, uint32_t at) {
   MarkerProbe probe;
@@ -161,8 +161,8 @@ std::string MarkerText(const MarkerProbe& probe, const CellAccess& cell, const s
     text += probe.aliased ? ", and it showed at 0 too (the memory wraps there)"
                           : ", and 0 kept its own content (the memory goes on past it)";
   }
-  text += probe.restored ? "; the original was restored"
-                         : "; restoring the original FAILED: check that byte";
+  text += probe.restored ? "; the old value was restored"
+                         : "; restoring the old value FAILED: check that byte";
   return text;
 }
 

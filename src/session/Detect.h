@@ -37,7 +37,7 @@ struct MarkerProbe {
   uint32_t marker = 0;
   bool took = false;      // the marker read back where it was written
   bool aliased = false;   // it showed at address 0 as well: the memory wraps at address
-  bool restored = false;  // the original read back at the end
+  bool restored = false;  // the old value read back at the end
 };
 
 struct Detection {
@@ -63,7 +63,7 @@ struct Detection {
 
 struct DetectRequest {
   // Settle an undecided width or size by writing one marker at a boundary,
-  // reading its possible alias and restoring the original.
+  // reading its possible alias and restoring the old value.
   bool writeProbe = false;
 };
 

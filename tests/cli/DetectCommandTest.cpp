@@ -57,7 +57,7 @@ TEST_F(CliTest, DetectWriteProbeSettlesAnErasedChipAndLeavesItAsItWas) {
   const ToolRun run = Run({"detect", "--write-probe", "--port", Sim("93c56")});
   ASSERT_EQ(run.exitCode, 0) << Said(run);
   EXPECT_NE(run.out.find("write probe: wrote 0x0000 at word 0x080 where 0xFFFF was, and it showed "
-                         "at 0 too (the memory wraps there); the original was restored"),
+                         "at 0 too (the memory wraps there); the old value was restored"),
             std::string::npos)
       << Said(run);
   EXPECT_NE(run.out.find("\npart: 93C56 (also 93C56C), certain"), std::string::npos) << Said(run);
