@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "sim/Datasheet.h"
 #include "sim/Decoder.h"
 #include "support/TextParse.h"
 
@@ -32,17 +33,17 @@ std::string BytesText(const std::vector<uint8_t>& bytes, size_t from) {
 
 const char* SpiName(uint8_t instruction) {
   switch (instruction) {
-    case 0x06:
+    case sim::spi25::kWren:
       return "WREN";
-    case 0x04:
+    case sim::spi25::kWrdi:
       return "WRDI";
-    case 0x05:
+    case sim::spi25::kRdsr:
       return "RDSR";
-    case 0x01:
+    case sim::spi25::kWrsr:
       return "WRSR";
-    case 0x03:
+    case sim::spi25::kRead:
       return "READ";
-    case 0x02:
+    case sim::spi25::kWrite:
       return "WRITE";
     default:
       return nullptr;
