@@ -11,6 +11,7 @@
 
 #include "chips/Catalogue.h"
 #include "hardware/FastLines.h"
+#include "protocols/TimedEdges.h"
 
 namespace lpt {
 
@@ -78,26 +79,17 @@ class FastMicrowire {
   uint64_t lastPollSamples() const { return pollSamples_; }
 
  private:
-  // How long the poll after each instruction waits before it gives up.
-  uint64_t writeTimeoutNs() const;
-  uint64_t eraseAllTimeoutNs() const;
-  uint64_t writeAllTimeoutNs() const;
-
   void Start();
-  void Rise();
-  void FallWith(bool nextBit);
   void Send(uint32_t value, int bits);
   void SendLongOpcode(uint32_t opcode);
   void EndInstruction();
-  void WaitReady(uint64_t timeoutNs, const std::string& where);
+  // The poll gives up after several datasheet maxima of the cycle.
+  void WaitReady(uint32_t cycleMaxMs, const std::string& where);
   std::string WordText(uint32_t word) const;
 
   FastLines& lines_;
   MicrowirePart part_;
-  LineTiming timing_;
-  // When each line last changed (FastLines time).
-  uint64_t riseNs_ = 0, fallNs_ = 0, dataNs_ = 0, selectNs_ = 0, deselectNs_ = 0;
-  bool edgeInFrame_ = false;
+  TimedEdges edges_;
   uint64_t pollSamples_ = 0;
 };
 
