@@ -179,7 +179,8 @@ void FastMicrowire::WriteAll(uint32_t value) {
 void FastMicrowire::WaitReady(uint32_t cycleMaxMs, const std::string& where) {
   // The cycle began when select fell; after the minimum low time, select
   // high shows ready/busy on DO. No clock moves, so no start bit can reach
-  // the busy chip, and data in stays low.
+  // the busy chip, and data in stays low. The poll's frame has no clock
+  // edge: the hold before it ends passed with the last instruction.
   const uint64_t cycleStart = edges_.frameEndedNs();
   const uint64_t timeoutNs = BusyTimeoutNs(cycleMaxMs);
   edges_.BeginFrame({{kSelect, kSelected}, {kDataOut, false}});
