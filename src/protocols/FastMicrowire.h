@@ -1,10 +1,11 @@
 #pragma once
-// The 93-series Microwire instruction set on the fast line face: every
-// interval at the datasheet minimum for the port's access cost, sequential
-// reads in one instruction, and after each programming instruction a
-// ready/busy poll that never clocks: select low for the minimum, select
-// high, then the chip's data out sampled until it shows ready. The
-// reference path (lib93) stays as it is; both drive the same wiring.
+// The 93-series Microwire instruction set on the fast path's timed-edge
+// engine (TimedEdges over FastLines): every interval at the datasheet
+// minimum for the port's access cost, sequential reads in one instruction,
+// and after each programming instruction a ready/busy poll that never
+// clocks: select low for the minimum, select high, then the chip's data out
+// sampled until it shows ready. The reference path (lib93) stays as it is;
+// both drive the same wiring.
 #include <cstdint>
 #include <optional>
 #include <string>

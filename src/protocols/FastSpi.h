@@ -1,9 +1,10 @@
 #pragma once
-// The 25-series SPI instruction set on the fast line face: every interval
-// at the datasheet minimum for the port's access cost, sequential reads in
-// one instruction, page writes, and the status register's busy bit polled
-// after each write cycle instead of a fixed pause. The reference path
-// (hard) stays as it is; both drive the same wiring.
+// The 25-series SPI instruction set on the fast path's timed-edge engine
+// (TimedEdges over FastLines): every interval at the datasheet minimum for
+// the port's access cost, sequential reads in one instruction, page writes,
+// and the status register's busy bit polled after each write cycle instead
+// of a fixed pause. The reference path (hard) stays as it is; both drive the
+// same wiring.
 #include <cstdint>
 #include <optional>
 #include <string>

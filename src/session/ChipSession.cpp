@@ -157,7 +157,8 @@ void ChipSession::CheckBeforeCommand(const ChipPlan& plan) {
 }
 
 void ChipSession::StartBusTrace() {
-  if (options_.bus == nullptr || !options_.bus->record) return;
+  // A --trace file keeps the whole session: it is never cut short here.
+  if (options_.bus == nullptr || !options_.bus->record || !options_.trace.empty()) return;
   if (sim::Trace* trace = ActivePort->RegisterTrace()) {
     trace->Clear();
     trace->enabled = true;

@@ -19,7 +19,8 @@ namespace lpt {
 // The register trace of one operation, for a front end that shows what
 // reached the chip (the workbench's Bus pane): kept in memory from the end
 // of the check before the command to the power-down, where the port keeps
-// one (the simulated socket). Apart from --trace, which goes to a file.
+// one (the simulated socket). Apart from --trace, which goes to a file and
+// which it gives way to.
 struct BusTrace {
   bool record = false;     // asked for (a large part's trace would be huge)
   bool available = false;  // the session's port keeps a trace
