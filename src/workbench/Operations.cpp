@@ -251,7 +251,9 @@ bool Workbench::Start(Operation operation) {
   job->operation = operation;
   job->plan = plan_;
   const bool base = port_.kind == PortSetting::Kind::Direct && !port_.detail.empty();
-  const std::string what = operation == Operation::Detect ? "" : " " + ChipLabel(plan_);
+  // Appended, not " " + ...: g++ 12 warns about the operator+ form (-Wrestrict).
+  std::string what;
+  if (operation != Operation::Detect) what.append(" ").append(ChipLabel(plan_));
   job->label = std::string(OperationName(operation)) + what + " on " + PortText(port_) +
                (base ? " at " + port_.detail : "") + ", profile " + profile_;
   try {
