@@ -247,6 +247,7 @@ std::string BenchName(const char* clock, TimingProfile timing, const Part& part,
 int RegisterAll() {
   std::vector<Part> parts;
   for (const ChipInfo& chip : kCatalogue) {
+    if (chip.family == ChipFamily::I2c24) continue;  // the two-wire rows are their own
     if (chip.family == ChipFamily::Spi25) {
       parts.push_back({chip, 8});
       continue;

@@ -11,7 +11,7 @@
 
 namespace lpt {
 
-enum class ChipFamily { Spi25, Microwire93 };
+enum class ChipFamily { Spi25, Microwire93, I2c24 };
 
 // What an erased cell of every part here reads: all bits 1, a byte 0xFF and
 // a 16-bit 93xx word 0xFFFF. Image files fill the bytes they leave out with
@@ -25,8 +25,10 @@ inline constexpr uint32_t kErasedWord = 0xFFFF;
 enum class Organisation { OrgPin, X8Only, X16Only };
 
 struct ChipInfo {
-  std::string_view name;   // as printed: "25040", "93C66"
-  std::string_view alias;  // another number for the same part ("95040", "93C66C"), or empty
+  std::string_view name;  // as printed: "25040", "93C66"
+  // Other numbers the same part is sold under, '/' between them ("95040",
+  // "24LC256/24AA256/AT24C256"), or empty.
+  std::string_view alias;
   ChipFamily family;
   uint32_t sizeBytes;  // whole memory in bytes
 
@@ -40,6 +42,12 @@ struct ChipInfo {
   // Parts without it refuse every write while WP is low.
   bool statusHasWpen = false;
 
+  // 24-series only (0 on the others); pageBytes above is the page here too.
+  int i2cAddressBytes = 0;  // address bytes after the control byte: 1 or 2 (high byte first)
+  // Address bits above the address bytes that ride in the control byte in
+  // place of the A2..A0 pins (P0, P1, P2: the 24C04, 24C08, 24C16).
+  int i2cBlockBits = 0;
+
   // 93-series only, per organisation (ORG high: x16 words, ORG low: x8 bytes)
   Organisation organisation = Organisation::OrgPin;
   int addressBitsX16 = 0;
@@ -47,7 +55,7 @@ struct ChipInfo {
   bool topAddressBitIgnored = false;  // 93C56 and 93C76: the highest address bit is don't-care
 
   // Datasheet maxima of the self-timed cycles, in milliseconds.
-  uint32_t twcMaxMs = 0;    // WRITE / ERASE (25xx: WRITE, WRSR)
+  uint32_t twcMaxMs = 0;    // WRITE / ERASE (25xx: WRITE, WRSR; 24xx: tWR after STOP)
   uint32_t teralMaxMs = 0;  // 93xx ERAL
   uint32_t twralMaxMs = 0;  // 93xx WRAL
 };
@@ -122,6 +130,21 @@ constexpr ChipInfo k93C86{.name = "93C86",
                           .teralMaxMs = 15,
                           .twralMaxMs = 30};
 
+// 24xx: one address byte up to 2 Kbyte (block bits above 256 bytes), two
+// above; tWR 5 ms, 10 ms on some old 24C01/02; the 24LC, 24AA and AT24C
+// numbers are the same parts.
+constexpr ChipInfo I2c24(std::string_view name, std::string_view alias, uint32_t sizeBytes,
+                         uint32_t pageBytes, int addressBytes, int blockBits, uint32_t twcMaxMs) {
+  return {.name = name,
+          .alias = alias,
+          .family = ChipFamily::I2c24,
+          .sizeBytes = sizeBytes,
+          .pageBytes = pageBytes,
+          .i2cAddressBytes = addressBytes,
+          .i2cBlockBits = blockBits,
+          .twcMaxMs = twcMaxMs};
+}
+
 }  // namespace catalogue_rows
 
 // 25010/020/040: tWC 5 ms on the standard-temperature parts, 6 ms on some
@@ -131,8 +154,9 @@ constexpr ChipInfo k93C86{.name = "93C86",
 // numbers are the same parts with the same instruction set and memory.
 inline constexpr auto kCatalogue = [] {
   using catalogue_rows::Fixed;
+  using catalogue_rows::I2c24;
   using enum Organisation;
-  return std::array<ChipInfo, 25>{{
+  return std::array<ChipInfo, 35>{{
       {.name = "25010",
        .alias = "95010",
        .family = ChipFamily::Spi25,
@@ -228,6 +252,16 @@ inline constexpr auto kCatalogue = [] {
       catalogue_rows::k93C86,
       Fixed(catalogue_rows::k93C86, "93C86A", X8Only),
       Fixed(catalogue_rows::k93C86, "93C86B", X16Only),
+      I2c24("24C01", "24LC01/24AA01/AT24C01", 128, 8, 1, 0, 10),
+      I2c24("24C02", "24LC02/24AA02/AT24C02", 256, 8, 1, 0, 10),
+      I2c24("24C04", "24LC04/24AA04/AT24C04", 512, 16, 1, 1, 5),
+      I2c24("24C08", "24LC08/24AA08/AT24C08", 1024, 16, 1, 2, 5),
+      I2c24("24C16", "24LC16/24AA16/AT24C16", 2048, 16, 1, 3, 5),
+      I2c24("24C32", "24LC32/24AA32/AT24C32", 4096, 32, 2, 0, 5),
+      I2c24("24C64", "24LC64/24AA64/AT24C64", 8192, 32, 2, 0, 5),
+      I2c24("24C128", "24LC128/24AA128/AT24C128", 16384, 64, 2, 0, 5),
+      I2c24("24C256", "24LC256/24AA256/AT24C256", 32768, 64, 2, 0, 5),
+      I2c24("24C512", "24LC512/24AA512/AT24C512", 65536, 128, 2, 0, 5),
   }};
 }();
 
@@ -243,17 +277,39 @@ constexpr bool SameChipName(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The index'th of a row's aliases ('/' between them); empty past the last.
+constexpr std::string_view AliasAt(const ChipInfo& chip, size_t index) {
+  std::string_view rest = chip.alias;
+  while (!rest.empty()) {
+    const size_t slash = rest.find('/');
+    const std::string_view one = rest.substr(0, slash);
+    if (index-- == 0) return one;
+    if (slash == std::string_view::npos) break;
+    rest.remove_prefix(slash + 1);
+  }
+  return {};
+}
+
+// Whether name is one of the row's aliases.
+constexpr bool IsAliasOf(const ChipInfo& chip, std::string_view name) {
+  for (size_t i = 0; !AliasAt(chip, i).empty(); ++i) {
+    if (SameChipName(AliasAt(chip, i), name)) return true;
+  }
+  return false;
+}
+
 // Case-insensitive look-up by name or alias ("93c66" and "93C66C" find
-// 93C66, "95080" finds 25080); the row found carries its own name.
+// 93C66, "95080" finds 25080, "at24c256" 24C256); the row found carries its
+// own name.
 constexpr std::optional<ChipInfo> FindChip(std::string_view name) {
+  if (name.empty()) return std::nullopt;
   for (const ChipInfo& chip : kCatalogue) {
-    if (SameChipName(chip.name, name)) return chip;
-    if (!chip.alias.empty() && SameChipName(chip.alias, name)) return chip;
+    if (SameChipName(chip.name, name) || IsAliasOf(chip, name)) return chip;
   }
   return std::nullopt;
 }
 
-// "25010/95010, ..., 93C46/93C46C, 93C46A, ...": for messages that list
+// "25010/95010, ..., 93C46/93C46C, 93C46A, ..., 24C01/24LC01/...": for messages that list
 // what is known.
 inline std::string KnownChipNames() {
   std::string names;
@@ -324,6 +380,7 @@ constexpr bool Spi25RowIsConsistent(const ChipInfo& chip) {
   if (!PowerOfTwo(chip.sizeBytes) || !PowerOfTwo(chip.pageBytes)) return false;
   if (chip.pageBytes > chip.sizeBytes) return false;
   if (chip.addressBitsX16 != 0 || chip.addressBitsX8 != 0 || chip.teralMaxMs != 0) return false;
+  if (chip.i2cAddressBytes != 0 || chip.i2cBlockBits != 0) return false;
   if (chip.organisation != Organisation::OrgPin) return false;
   if (chip.spiAddressBytes == 1) {
     return chip.addressBit8InInstruction == (chip.sizeBytes > 256u) && chip.sizeBytes <= 512u;
@@ -338,7 +395,7 @@ constexpr bool Spi25RowIsConsistent(const ChipInfo& chip) {
 // spare bit where the top bit is ignored), and carries no 25xx fields.
 constexpr bool Microwire93RowIsConsistent(const ChipInfo& chip) {
   if (chip.pageBytes != 0 || chip.spiAddressBytes != 0 || chip.addressBit8InInstruction ||
-      chip.statusHasWpen) {
+      chip.statusHasWpen || chip.i2cAddressBytes != 0 || chip.i2cBlockBits != 0) {
     return false;
   }
   const int spare = chip.topAddressBitIgnored ? 1 : 0;
@@ -349,18 +406,47 @@ constexpr bool Microwire93RowIsConsistent(const ChipInfo& chip) {
   return chip.addressBitsX8 == chip.addressBitsX16 + 1;
 }
 
-// Every name and alias names one row only.
+// A 24xx row: its address bytes and block bits reach exactly its memory
+// (the 24C01 uses 7 bits of its one byte), its page divides it, and it
+// carries no other family's fields.
+constexpr bool I2c24RowIsConsistent(const ChipInfo& chip) {
+  if (!PowerOfTwo(chip.sizeBytes) || !PowerOfTwo(chip.pageBytes)) return false;
+  if (chip.pageBytes > chip.sizeBytes || chip.twcMaxMs == 0) return false;
+  if (chip.spiAddressBytes != 0 || chip.addressBit8InInstruction || chip.statusHasWpen ||
+      chip.addressBitsX16 != 0 || chip.addressBitsX8 != 0 || chip.teralMaxMs != 0) {
+    return false;
+  }
+  if (chip.i2cBlockBits < 0 || chip.i2cBlockBits > 3) return false;
+  if (chip.i2cAddressBytes == 1) {
+    const uint32_t reach = 256u << chip.i2cBlockBits;
+    return chip.sizeBytes == reach || (chip.i2cBlockBits == 0 && chip.sizeBytes == 128u);
+  }
+  if (chip.i2cAddressBytes == 2) {
+    return chip.i2cBlockBits == 0 && chip.sizeBytes > 2048u && chip.sizeBytes <= 65536u;
+  }
+  return false;
+}
+
+// Every name and alias names one row only, and no alias is empty.
 constexpr bool NamesAreUnique() {
+  auto names = [](const ChipInfo& chip, size_t k) {
+    return k == 0 ? chip.name : AliasAt(chip, k - 1);
+  };
   for (size_t i = 0; i < kCatalogue.size(); ++i) {
-    if (kCatalogue[i].name.empty()) return false;
-    for (size_t j = 0; j < kCatalogue.size(); ++j) {
-      for (std::string_view mine : {kCatalogue[i].name, kCatalogue[i].alias}) {
-        if (mine.empty()) continue;
-        if (i != j && SameChipName(mine, kCatalogue[j].name)) return false;
-        if (i != j && SameChipName(mine, kCatalogue[j].alias)) return false;
+    const ChipInfo& row = kCatalogue[i];
+    if (row.name.empty()) return false;
+    if (!row.alias.empty() && (row.alias.front() == '/' || row.alias.back() == '/' ||
+                               row.alias.find("//") != std::string_view::npos)) {
+      return false;
+    }
+    for (size_t k = 0; !names(row, k).empty(); ++k) {
+      for (size_t j = 0; j < kCatalogue.size(); ++j) {
+        for (size_t m = 0; !names(kCatalogue[j], m).empty(); ++m) {
+          if (i == j && k == m) continue;
+          if (SameChipName(names(row, k), names(kCatalogue[j], m))) return false;
+        }
       }
     }
-    if (SameChipName(kCatalogue[i].name, kCatalogue[i].alias)) return false;
   }
   return true;
 }
@@ -370,9 +456,18 @@ constexpr bool NamesAreUnique() {
 // A typo in the table fails the build instead of a chip.
 constexpr bool CatalogueIsConsistent() {
   for (const ChipInfo& chip : kCatalogue) {
-    const bool consistent = chip.family == ChipFamily::Spi25
-                                ? catalogue_rows::Spi25RowIsConsistent(chip)
-                                : catalogue_rows::Microwire93RowIsConsistent(chip);
+    bool consistent = false;
+    switch (chip.family) {
+      case ChipFamily::Spi25:
+        consistent = catalogue_rows::Spi25RowIsConsistent(chip);
+        break;
+      case ChipFamily::Microwire93:
+        consistent = catalogue_rows::Microwire93RowIsConsistent(chip);
+        break;
+      case ChipFamily::I2c24:
+        consistent = catalogue_rows::I2c24RowIsConsistent(chip);
+        break;
+    }
     if (!consistent) return false;
   }
   return catalogue_rows::NamesAreUnique();

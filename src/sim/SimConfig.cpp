@@ -340,6 +340,9 @@ std::unique_ptr<Chip> MakeChip(const SimConfig& config) {
   faults.badBit = config.badBit;
 
   std::unique_ptr<Chip> chip;
+  if (info->family == ChipFamily::I2c24) {
+    Fail("the " + std::string(info->name) + " has no model in the simulated socket yet");
+  }
   if (info->family == ChipFamily::Spi25) {
     Spi25Params params = DefaultSpi25Params(*info);
     if (config.twcMs) params.writeCycleNs = *config.twcMs * kNsPerMs;

@@ -9,7 +9,15 @@ namespace {
 constexpr uint64_t kSupplySettleNs = 1'000'000;  // supply on to the first instruction, both
 
 const char* FamilyText(ChipFamily family) {
-  return family == ChipFamily::Spi25 ? "25xx" : "93xx";
+  switch (family) {
+    case ChipFamily::Spi25:
+      return "25xx";
+    case ChipFamily::Microwire93:
+      return "93xx";
+    case ChipFamily::I2c24:
+      break;
+  }
+  return "24xx";
 }
 
 const char* Name(TimingRule rule) {

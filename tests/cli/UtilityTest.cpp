@@ -91,6 +91,12 @@ TEST_F(CliTest, ChipsListsTheCatalogueAndInfoReportsTheStartUp) {
   for (const char* name : {"25010", "25040", "93C46", "93C86"}) {
     EXPECT_NE(chips.out.find(name), std::string::npos) << name;
   }
+  // The ten two-wire parts, each with the numbers it is also sold under.
+  for (const char* row : {"24C01  24 I2C           128  1 (7 bits used)", "24LC01, 24AA01, AT24C01",
+                          "24C16  24 I2C          2048  1 + P2 P1 P0 in control", "24C512",
+                          "24LC512, 24AA512, AT24C512"}) {
+    EXPECT_NE(chips.out.find(row), std::string::npos) << row << "\n" << chips.out;
+  }
   const ToolRun info = Run({"info", "--port", "sim:time=virtual"});
   ASSERT_EQ(info.exitCode, 0) << Said(info);
   for (const char* key : {"port: sim", "probe:", "driver:", "LoopsPerMicrosecond:",

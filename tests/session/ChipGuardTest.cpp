@@ -90,6 +90,7 @@ class ChipGuardTest : public SessionTest, public ::testing::WithParamInterface<T
 // Every part in each organisation it takes, erased and with content.
 TEST_P(ChipGuardTest, EveryPartPassesInEachOrganisationAndNothingIsWritten) {
   for (const ChipInfo& chip : kCatalogue) {
+    if (chip.family == ChipFamily::I2c24) continue;  // the two-wire parts are tested apart
     for (const int org : {16, 8}) {
       if (chip.family == ChipFamily::Spi25 && org == 8) continue;
       if (chip.family == ChipFamily::Microwire93 && !HasWordBits(chip, org)) continue;

@@ -74,6 +74,7 @@ class DetectTest : public SessionTest {
 
 TEST_F(DetectTest, EveryPartIsNamedOrAmongTheCandidatesAndNeverMistaken) {
   for (const ChipInfo& chip : kCatalogue) {
+    if (chip.family == ChipFamily::I2c24) continue;  // the two-wire parts are tested apart
     for (const bool erased : {true, false}) {
       const std::string name(chip.name);
       SCOPED_TRACE(name + (erased ? " erased" : " with content"));
@@ -156,6 +157,7 @@ TEST_F(DetectTest, EmptyAndStuckSocketsAreToldApart) {
 // the probe names the part for certain, and the memory ends as it began.
 TEST_F(DetectTest, WriteProbeSettlesThePartAndRestoresEveryByte) {
   for (const ChipInfo& chip : kCatalogue) {
+    if (chip.family == ChipFamily::I2c24) continue;  // the two-wire parts are tested apart
     for (const bool erased : {true, false}) {
       const std::string name(chip.name);
       SCOPED_TRACE(name + (erased ? " erased" : " with content"));
