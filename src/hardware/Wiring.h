@@ -56,6 +56,35 @@ inline constexpr LineWiring kLineWiring[] = {
     {ProgrammerLine::DataIn, PortRegister::Status, 0x80, true},   // Busy, pin 11: out of the chip
 };
 
+// The socket's 24-series (two-wire) position: the same lines in other roles.
+// SCL is driven like the serial clock; SDA is one open-drain line that the
+// programmer can only pull low (through the socket's open-drain stage, with
+// a pull-up to the chip's supply making it high) and reads back at the chip;
+// WP is driven. The select line reaches no pin there and stays at its rest
+// level; A2..A0 are tied low.
+enum class LineKind : uint8_t {
+  Driven,     // the programmer sets the pin's level
+  OpenDrain,  // low pulls the bus line low; high lets it go (the pull-up or the chip decides)
+  Sensed,     // the programmer reads the bus line's level
+};
+enum class I2cSignal : uint8_t { Scl, SdaPull, SdaSense, Wp };
+
+struct I2cLineWiring {
+  I2cSignal signal;
+  ProgrammerLine line;  // which of the table's lines carries it (register, bit, inversion)
+  LineKind kind;
+};
+
+inline constexpr I2cLineWiring kI2cLineWiring[] = {
+    {I2cSignal::Scl, ProgrammerLine::Clock, LineKind::Driven},           // nAutoFd, pin 14: SCL
+    {I2cSignal::SdaPull, ProgrammerLine::DataOut, LineKind::OpenDrain},  // nInit, pin 16: SDA
+    {I2cSignal::SdaSense, ProgrammerLine::DataIn,
+     LineKind::Sensed},                                      // Busy, pin 11: SDA at the chip
+    {I2cSignal::Wp, ProgrammerLine::Aux, LineKind::Driven},  // nStrobe, pin 1: WP
+};
+// A2..A0 of the socket's 24-series position, as the control byte carries them.
+inline constexpr uint8_t kI2cSocketAddressPins = 0;
+
 // The socket's supply: all eight data lines together, not inverted.
 inline constexpr PortRegister kSupplyRegister = PortRegister::Data;
 inline constexpr uint8_t kSupplyOn = 0xFF;
@@ -66,6 +95,18 @@ constexpr LineWiring WiringOf(ProgrammerLine line) {
     if (wiring.line == line) return wiring;
   }
   throw "a line missing from the wiring table";  // a compile error in constant evaluation
+}
+
+constexpr I2cLineWiring I2cRoleOf(I2cSignal signal) {
+  for (const I2cLineWiring& wiring : kI2cLineWiring) {
+    if (wiring.signal == signal) return wiring;
+  }
+  throw "a signal missing from the two-wire table";  // a compile error in constant evaluation
+}
+
+// The register, bit and inversion that carry a two-wire signal.
+constexpr LineWiring I2cWiringOf(I2cSignal signal) {
+  return WiringOf(I2cRoleOf(signal).line);
 }
 
 // Whether the line's bit is set in a register that holds the pin at level.

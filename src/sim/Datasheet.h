@@ -72,4 +72,22 @@ inline constexpr int kWordBitsOrgLow = 8;
 
 }  // namespace mw93
 
+// 24C01 .. 24C512: two-wire bus, most significant bit first, a ninth clock
+// for the acknowledge. Address bytes and block bits per part are the
+// catalogue's (i2cAddressBytes, i2cBlockBits).
+namespace i2c24 {
+
+inline constexpr int kByteBits = 8;
+inline constexpr int kAckClock = 9;  // the receiver holds SDA low on it (ACK); high is NACK
+
+// Control byte: 1010 A2 A1 A0 R/W, where the 24C04/08/16 carry block bits
+// P0 (bit 1), P1 (bit 2), P2 (bit 3) in place of the pins.
+inline constexpr uint8_t kControlCode = 0xA0;        // the device type, 1010
+inline constexpr uint8_t kControlCodeMask = 0xF0;    // its four bits
+inline constexpr uint8_t kControlRead = 0x01;        // R/W = 1: the chip sends
+inline constexpr int kControlSelectShift = 1;        // A0 / P0
+inline constexpr uint8_t kControlSelectMask = 0x07;  // A2..A0 / P2..P0, once shifted down
+
+}  // namespace i2c24
+
 }  // namespace lpt::sim

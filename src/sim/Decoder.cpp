@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "sim/Datasheet.h"
+#include "sim/TwoWireBus.h"
 #include "sim/Wiring.h"
 
 namespace lpt::sim {
@@ -229,6 +230,90 @@ MicrowireInstruction DescribeMicrowire(const MicrowireFrame& frame, int addressB
   if (!takesData) return {name, address};
   if (bits.size() < commandBits + static_cast<size_t>(wordBits)) return {"?", address};
   return {name, address, field(commandBits, wordBits), true};
+}
+
+std::vector<I2cFrame> DecodeI2c(const Trace& trace) {
+  std::vector<I2cFrame> frames;
+  std::optional<I2cFrame> frame;
+  int clocks = 0;
+  uint8_t shift = 0;
+  bool stoppedSinceLast = true;
+  const std::vector<BusLevels> levels = TwoWireLevels(trace);
+  auto close = [&](uint64_t ns, bool stopped) {
+    frame->endNs = ns;
+    frame->stopped = stopped;
+    frame->extraBits = clocks;
+    frames.push_back(*frame);
+    frame.reset();
+  };
+  for (size_t i = 1; i < levels.size(); ++i) {
+    const BusLevels& before = levels[i - 1];
+    const BusLevels& now = levels[i];
+    if (!now.vcc) {
+      if (frame) close(now.ns, false);
+      stoppedSinceLast = true;
+      continue;
+    }
+    if (before.scl && now.scl && before.sda != now.sda) {
+      if (now.sda) {
+        if (frame) close(now.ns, true);
+        stoppedSinceLast = true;
+      } else {
+        if (frame) close(now.ns, false);
+        frame = I2cFrame{};
+        frame->startNs = now.ns;
+        frame->repeatedStart = !stoppedSinceLast;
+        stoppedSinceLast = false;
+        clocks = 0;
+        shift = 0;
+      }
+      continue;
+    }
+    if (!frame || before.scl || !now.scl) continue;
+    // A rising edge: a data bit, or the ninth clock's acknowledge.
+    if (++clocks <= i2c24::kByteBits) {
+      shift = static_cast<uint8_t>((shift << 1) | (now.sda ? 1 : 0));
+    } else {
+      frame->bytes.push_back({shift, !now.sda});
+      clocks = 0;
+      shift = 0;
+    }
+  }
+  if (frame) close(levels.back().ns, false);
+  return frames;
+}
+
+I2cTransfer DescribeI2c(const I2cFrame& frame, int addressBytes, int blockBits) {
+  I2cTransfer transfer;
+  transfer.name = "?";
+  if (frame.bytes.empty()) return transfer;
+  const I2cByte& control = frame.bytes[0];
+  transfer.control = control.value;
+  if ((control.value & i2c24::kControlCodeMask) != i2c24::kControlCode) return transfer;
+  if (!control.ack) {
+    transfer.name = "nack";
+    return transfer;
+  }
+  const uint8_t select = (control.value >> i2c24::kControlSelectShift) & i2c24::kControlSelectMask;
+  if (control.value & i2c24::kControlRead) {
+    transfer.name = "read";
+    for (size_t b = 1; b < frame.bytes.size(); ++b) transfer.data.push_back(frame.bytes[b].value);
+    return transfer;
+  }
+  if (frame.bytes.size() == 1) {
+    transfer.name = "poll";
+    return transfer;
+  }
+  transfer.address = select & ((1u << blockBits) - 1);
+  const size_t dataFrom = 1 + static_cast<size_t>(addressBytes);
+  for (size_t b = 1; b < dataFrom && b < frame.bytes.size(); ++b) {
+    transfer.address = (transfer.address << i2c24::kByteBits) | frame.bytes[b].value;
+  }
+  transfer.name = frame.bytes.size() > dataFrom ? "write" : "address";
+  for (size_t b = dataFrom; b < frame.bytes.size(); ++b) {
+    transfer.data.push_back(frame.bytes[b].value);
+  }
+  return transfer;
 }
 
 }  // namespace lpt::sim

@@ -70,4 +70,33 @@ struct MicrowireInstruction {
 };
 MicrowireInstruction DescribeMicrowire(const MicrowireFrame& frame, int addressBits, int wordBits);
 
+// The two-wire bus of the socket's 24-series position (sim/TwoWireBus.h):
+// one frame from a START to the STOP or the next START (a repeated START),
+// with each byte and the acknowledge on its ninth clock. A frame still open
+// at the end of the trace ends at its last level change.
+struct I2cByte {
+  uint8_t value = 0;
+  bool ack = false;  // SDA low on the ninth clock
+  bool operator==(const I2cByte&) const = default;
+};
+struct I2cFrame {
+  uint64_t startNs = 0, endNs = 0;
+  bool repeatedStart = false;  // began with no STOP since the frame before
+  bool stopped = false;        // ended with a STOP
+  std::vector<I2cByte> bytes;  // whole bytes with their ninth clock
+  int extraBits = 0;           // clocks of a byte cut short by the frame's end
+};
+std::vector<I2cFrame> DecodeI2c(const Trace& trace);
+
+// What a frame carries for a 24xx part: the control byte names the
+// operation, the block bits and address bytes after it the address.
+struct I2cTransfer {
+  std::string name;  // "write", "read", "address" (a write with no data), "poll" (a
+                     // control byte alone), "nack" (the control byte unanswered), "?"
+  uint8_t control = 0;
+  uint32_t address = 0;       // write and address: the address the frame sets
+  std::vector<uint8_t> data;  // write: the data bytes; read: the bytes the chip sent
+};
+I2cTransfer DescribeI2c(const I2cFrame& frame, int addressBytes, int blockBits);
+
 }  // namespace lpt::sim

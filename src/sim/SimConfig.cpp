@@ -6,6 +6,7 @@
 
 #include "chips/Catalogue.h"
 #include "sim/FaultChips.h"
+#include "sim/I2c24Chip.h"
 #include "sim/Microwire93Chip.h"
 #include "sim/Spi25Chip.h"
 #include "sim/TimingCheckedChip.h"
@@ -114,7 +115,24 @@ constexpr SimKey kKeys[] = {
        return "";
      },
      "25080 and larger: the status register's WPEN bit at power-up"},
-    {"fault", "writes-ignored|never-ready|bad-bit", KeyScope::MemoryChip,
+    {"speed", "standard|fast", KeyScope::I2c24,
+     [](SimConfig& c, std::string_view v) -> std::string {
+       const std::string word = Lower(v);
+       if (word != "standard" && word != "fast") return "expected standard or fast";
+       c.i2cFast = word == "fast";
+       return "";
+     },
+     "24xx: the bus timing the part takes, checked as such (default standard, 100 kHz)"},
+    {"a-pins", "low|unconnected", KeyScope::I2c24,
+     [](SimConfig& c, std::string_view v) -> std::string {
+       const std::string word = Lower(v);
+       if (word != "low" && word != "unconnected") return "expected low or unconnected";
+       c.i2cPinsUnconnected = word == "unconnected";
+       return "";
+     },
+     "24xx: A2..A0 tied low as the socket does (default), or unconnected inside the part, "
+     "which then answers on every control byte"},
+    {"fault", "writes-ignored|never-ready|bad-bit|holds-sda", KeyScope::MemoryChip,
      [](SimConfig& c, std::string_view v) -> std::string {
        const std::string word = Lower(v);
        if (word == "writes-ignored") {
@@ -123,12 +141,16 @@ constexpr SimKey kKeys[] = {
          c.neverReady = true;
        } else if (word == "bad-bit") {
          c.badBitFault = true;
+       } else if (word == "holds-sda") {
+         c.holdsSda = true;
        } else {
-         return "expected writes-ignored, never-ready, bad-bit";
+         return "expected writes-ignored, never-ready, bad-bit, holds-sda";
        }
        return "";
      },
-     "a faulty chip; bad-bit needs bad-addr=", true},
+     "a faulty chip; bad-bit needs bad-addr=; holds-sda (24xx): SDA held low at power-up by a "
+     "read cut short",
+     true},
     {"bad-addr", "N", KeyScope::MemoryChip,
      [](SimConfig& c, std::string_view v) { return Number(c.badAddress, v, kMaxAddress); },
      "the byte that reads back with a bit inverted (fault=bad-bit)"},
@@ -194,6 +216,9 @@ void CheckScope(const SimKey& key, const std::string& chip, const std::optional<
   }
   if (key.scope == KeyScope::Microwire93 && info->family != ChipFamily::Microwire93) {
     Fail(refused + "applies to 93xx chips, not " + part);
+  }
+  if (key.scope == KeyScope::I2c24 && info->family != ChipFamily::I2c24) {
+    Fail(refused + "applies to 24xx chips, not " + part);
   }
 }
 
@@ -322,6 +347,11 @@ SimConfig ParseSimConfig(const std::string& text, std::string_view defaultChip) 
   for (const SimKey* key : keys) CheckScope(*key, config.chip, info);
   CheckFitsChip(config, given.count("bad-bit") != 0);
   CheckActualCycles(config);
+  if (config.holdsSda && info && info->family != ChipFamily::I2c24) {
+    Fail("fault=holds-sda applies to 24xx chips, not " + std::string(info->name));
+  }
+  const std::optional<ChipInfo> expected = info ? info : FindChip(defaultChip);
+  config.twoWire = expected && expected->family == ChipFamily::I2c24;
   return config;
 }
 
@@ -340,10 +370,18 @@ std::unique_ptr<Chip> MakeChip(const SimConfig& config) {
   faults.badBit = config.badBit;
 
   std::unique_ptr<Chip> chip;
+  TimingLimits limits = DefaultTimingLimits(info->family);
   if (info->family == ChipFamily::I2c24) {
-    Fail("the " + std::string(info->name) + " has no model in the simulated socket yet");
-  }
-  if (info->family == ChipFamily::Spi25) {
+    I2c24Params params = DefaultI2c24Params(*info);
+    if (config.twcMs) params.writeCycleNs = *config.twcMs * kNsPerMs;
+    params.writeCycleActualNs = ActualNs(config.twcActualUs, params.writeCycleNs);
+    params.pinsUnconnected = config.i2cPinsUnconnected;
+    params.fastMode = config.i2cFast;
+    params.holdsSdaAtPowerUp = config.holdsSda;
+    params.faults = faults;
+    if (config.i2cFast) limits = I2cFastModeLimits();
+    chip = std::make_unique<I2c24Chip>(params);
+  } else if (info->family == ChipFamily::Spi25) {
     Spi25Params params = DefaultSpi25Params(*info);
     if (config.twcMs) params.writeCycleNs = *config.twcMs * kNsPerMs;
     params.writeCycleActualNs = ActualNs(config.twcActualUs, params.writeCycleNs);
@@ -391,7 +429,7 @@ std::unique_ptr<Chip> MakeChip(const SimConfig& config) {
     }
     chip->Memory() = std::move(bytes);
   }
-  return std::make_unique<TimingCheckedChip>(std::move(chip), DefaultTimingLimits(info->family));
+  return std::make_unique<TimingCheckedChip>(std::move(chip), limits);
 }
 
 void StoreImage(Chip& chip, const std::string& path) {

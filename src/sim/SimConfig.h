@@ -35,7 +35,13 @@ struct SimConfig {
   std::optional<uint64_t> twcActualUs, eralActualUs, wralActualUs;
   std::optional<uint32_t> pageBytes;
   uint8_t blockProtect = 0;
-  std::optional<bool> wpen;  // 25080 and larger: WPEN at power-up (non-volatile)
+  std::optional<bool> wpen;         // 25080 and larger: WPEN at power-up (non-volatile)
+  bool i2cFast = false;             // 24xx: the part takes fast-mode (400 kHz) timing
+  bool i2cPinsUnconnected = false;  // 24xx: A2..A0 reach nothing inside the part
+  bool holdsSda = false;            // 24xx: SDA held low by a read cut short
+  // The socket's 24-series position: a 24xx part, or a socket without one
+  // (empty, stuck) for a 24xx part that the program is told to expect.
+  bool twoWire = false;
   bool writesIgnored = false;
   bool neverReady = false;
   bool badBitFault = false;
@@ -49,7 +55,7 @@ struct SimConfig {
 };
 
 // Which sockets a key applies to; elsewhere it is refused.
-enum class KeyScope { AnySocket, MemoryChip, Spi25, Microwire93 };
+enum class KeyScope { AnySocket, MemoryChip, Spi25, Microwire93, I2c24 };
 
 struct SimKey {
   std::string_view name;  // "twc-ms"

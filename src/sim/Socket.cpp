@@ -43,7 +43,8 @@ uint8_t Socket::ReadRegister(unsigned offset) {
   if (offset == kStatusOffset) {
     // A floating output (deselected, no chip, no supply) is pulled up.
     Drive drive = (chip_ && pins_.vcc) ? chip_->Output(now) : Drive::HighZ;
-    value = StatusFor(drive != Drive::Low);
+    const bool released = !twoWire_ || pins_.si;
+    value = StatusFor(released && drive != Drive::Low);
   }
   Record(static_cast<uint8_t>(offset), value, false, now);
   clock_.AdvanceNs(accessCostNs_);

@@ -24,6 +24,13 @@ class Socket {
   void WriteRegister(unsigned offset, uint8_t value);  // data, control; status ignored
   uint8_t ReadRegister(unsigned offset);               // status: SO's level; HighZ reads high
 
+  // The socket's 24-series position (hardware/Wiring.h, kI2cLineWiring):
+  // the data-out line pulls SDA low through the open-drain stage and the
+  // status line reads SDA at the chip, the host's pull and the chip's
+  // together. Elsewhere the status line reads the chip's output alone.
+  void SetTwoWire(bool twoWire) { twoWire_ = twoWire; }
+  bool twoWire() const { return twoWire_; }
+
   Pins pins() const { return pins_; }
   Trace& trace() { return trace_; }
   Clock& clock() { return clock_; }
@@ -38,6 +45,7 @@ class Socket {
   uint8_t data_ = 0, control_ = 0;
   Pins pins_;
   uint64_t accessCostNs_ = 0;
+  bool twoWire_ = false;
   Trace trace_;
 };
 

@@ -22,7 +22,7 @@ struct Spi25Params {
   uint64_t writeCycleActualNs;  // what this chip takes, at most writeCycleNs
   uint32_t pageBytes;           // a power of two; WRITE wraps within the page
   uint8_t blockProtect = 0;     // BP1:BP0 (non-volatile) when the chip is made
-  bool wpen = false;  // WPEN (non-volatile) when the chip is made, on parts that have it
+  bool wpen = false;            // WPEN (non-volatile) when the chip is made, on parts that have it
   ChipFaults faults;
 };
 

@@ -36,12 +36,16 @@ class TimingCheckedChip : public Chip {
   void PowerOn(const Pins& pins, uint64_t nowNs);
   void CheckLines(const Pins& before, const Pins& pins, uint64_t nowNs);
   void CheckCycles(uint64_t nowNs);
+  // The two-wire bus: no select, frames made by SDA moving while SCL is high.
+  void CheckBus(const Pins& before, const Pins& pins, bool sdaBefore, bool sdaNow, uint64_t nowNs);
+  bool ChipPullsSda(uint64_t nowNs) { return chip_->Output(nowNs) == Drive::Low; }
   // Records rule when the time since sinceNs is below limitNs.
   void AtLeast(TimingRule rule, uint64_t nowNs, uint64_t sinceNs, uint64_t limitNs);
   bool Selected(const Pins& pins) const { return pins.cs == selectActiveHigh_; }
 
   std::unique_ptr<Chip> chip_;
   TimingLimits limits_;
+  bool twoWire_;            // 24xx: SCL and an open-drain SDA
   bool selectActiveHigh_;   // 93xx: CS high selects; 25xx: low
   bool outputMovesOnRise_;  // 93xx: DO changes after SK rises; 25xx: SO after SCK falls
   TimingLog log_;
@@ -51,10 +55,12 @@ class TimingCheckedChip : public Chip {
   uint64_t supplyOnNs_ = kNone;
   uint64_t riseNs_ = kNone, fallNs_ = kNone, siNs_ = kNone;
   uint64_t selectedNs_ = kNone, deselectedNs_ = kNone;
-  uint64_t frameEdgeNs_ = kNone;      // last clock edge since select became active
-  uint64_t frameRiseNs_ = kNone;      // last rising edge since select became active
-  uint64_t movedNs_ = kNone;          // last edge that moves the output, in this selection
-  bool instructionSeen_ = false;      // a clock edge while selected since power-up
+  uint64_t frameEdgeNs_ = kNone;  // last clock edge since select became active
+  uint64_t frameRiseNs_ = kNone;  // last rising edge since select became active
+  uint64_t movedNs_ = kNone;      // last edge that moves the output, in this selection
+  bool instructionSeen_ = false;  // a clock edge while selected since power-up
+  // 24xx: the last START and STOP, and the fall at which the chip's pull last changed.
+  uint64_t startNs_ = kNone, stopNs_ = kNone, chipMovedNs_ = kNone;
   const CycleLog* modelCycles_;       // the model's own account (nullptr: no cycles)
   uint64_t refused_ = 0, early_ = 0;  // its counts as last seen
 };

@@ -46,6 +46,14 @@ const char* Name(TimingRule rule) {
       return "instruction to a busy chip";
     case TimingRule::EarlyInstruction:
       return "instruction with no ready status read";
+    case TimingRule::StartSetup:
+      return "START set-up";
+    case TimingRule::StartHold:
+      return "START hold";
+    case TimingRule::StopSetup:
+      return "STOP set-up";
+    case TimingRule::BusFree:
+      return "bus free";
   }
   return "?";
 }
@@ -53,10 +61,35 @@ const char* Name(TimingRule rule) {
 }  // namespace
 
 TimingLimits DefaultTimingLimits(ChipFamily family) {
+  if (family == ChipFamily::I2c24) {
+    return {.family = family,
+            .clockHighNs = 4000,
+            .clockLowNs = 4700,
+            .dataSetupNs = 250,
+            .outputValidNs = 3500,
+            .powerUpNs = kSupplySettleNs,
+            .startSetupNs = 4700,
+            .startHoldNs = 4000,
+            .stopSetupNs = 4000,
+            .busFreeNs = 4700};
+  }
   if (family == ChipFamily::Spi25) {
     return {family, 200, 200, 250, 250, 500, 50, 100, 250, 0, kSupplySettleNs};
   }
   return {family, 500, 500, 100, 100, 250, 100, 100, 500, 500, kSupplySettleNs};
+}
+
+TimingLimits I2cFastModeLimits() {
+  return {.family = ChipFamily::I2c24,
+          .clockHighNs = 600,
+          .clockLowNs = 1300,
+          .dataSetupNs = 100,
+          .outputValidNs = 900,
+          .powerUpNs = kSupplySettleNs,
+          .startSetupNs = 600,
+          .startHoldNs = 600,
+          .stopSetupNs = 600,
+          .busFreeNs = 1300};
 }
 
 std::string RuleText(ChipFamily family, TimingRule rule) {

@@ -242,7 +242,7 @@ TEST_F(RefusedTest, BadOptions) {
     std::vector<std::string> keyWords;
   };
   const std::vector<Case> cases = {
-      {{"read", "-c", "24C02", "-o", "out.bin"}, 3, {"24C02", "25040", "93C86"}},
+      {{"read", "-c", "24C03", "-o", "out.bin"}, 3, {"24C03", "25040", "93C86"}},
       {{"read", "-c", "25040", "--org", "8", "-o", "out.bin"}, 3, {"--org"}},
       {{"read", "-c", "25040", "--word-order", "be", "-o", "out.bin"}, 3, {"--word-order"}},
       {{"read", "-c", "93C66A", "--org", "16", "-o", "out.bin"}, 3, {"--org 16", "93C66A", "x8"}},
@@ -344,7 +344,7 @@ TEST_F(CliTest, EveryErrorLineStartsWithTheProgramsName) {
       {{"read", "-c", "25040", "--format", "xyz", "-o", "x.bin"}, "xyz"},
       {{"write", "-c", "25040", "-i", "x.bin", "--bogus"}, "--bogus"},
       {{"diff", "a.bin"}, "lpt-eeprom diff --help"},
-      {{"read", "-c", "24C02", "-o", "x.bin"}, "24C02"},
+      {{"read", "-c", "24C03", "-o", "x.bin"}, "24C03"},
       {{"show", "missing.bin"}, "missing.bin"},
   };
   for (const Case& c : cases) {

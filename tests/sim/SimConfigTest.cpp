@@ -15,6 +15,7 @@
 #include "PinDriver.h"
 #include "chips/Catalogue.h"
 #include "sim/Datasheet.h"
+#include "sim/I2c24Chip.h"
 #include "sim/Microwire93Chip.h"
 #include "sim/SimConfig.h"
 #include "sim/TimingCheckedChip.h"
@@ -100,6 +101,11 @@ TEST(SimConfigTest, BadTextIsRefusedNamingWhatWasWrongAndWhatIsAccepted) {
       {"25040,eral-actual-us=100", {"eral-actual-us=", "93xx", "25040"}},
       {"stuck-low,twc-actual-us=100", {"twc-actual-us=", "stuck-low"}},
       {"25040,twc-actual-us=x", {"twc-actual-us=x", "decimal or 0x hex"}},
+      {"25040,speed=fast", {"speed=", "24xx", "25040"}},
+      {"24c02,speed=turbo", {"speed=turbo", "standard or fast"}},
+      {"24c02,a-pins=high", {"a-pins=high", "low or unconnected"}},
+      {"93c46,fault=holds-sda", {"holds-sda", "24xx", "93C46"}},
+      {"24c02,page=16", {"page=", "25xx", "24C02"}},
   };
   for (const Case& c : cases) {
     try {
@@ -160,6 +166,11 @@ TEST(SimConfigTest, DefaultChipIsTheOneKeysAreCheckedAgainst) {
   EXPECT_EQ(ParseSimConfig("", "93C46").chip, "93c46");
   EXPECT_EQ(ParseSimConfig("25020", "93C46").chip, "25020");
   EXPECT_THROW(ParseSimConfig("page=8", "93C66"), UsageError);
+  // A socket without a chip sits in the position of the part expected.
+  EXPECT_TRUE(ParseSimConfig("empty", "24C02").twoWire);
+  EXPECT_FALSE(ParseSimConfig("empty", "25040").twoWire);
+  EXPECT_TRUE(ParseSimConfig("24c16", "25040").twoWire);
+  EXPECT_FALSE(ParseSimConfig("25020", "24C16").twoWire);
 }
 
 // The README's table of keys shows each key with the form of its value, and
@@ -317,6 +328,26 @@ TEST(SimConfigChipTest, ActualCycleTimesReachTheModelAndDefaultToTheMaximum) {
   }
 }
 
+// speed= picks the limits the timing check holds the host to; a-pins= and
+// holds-sda reach the model.
+TEST(SimConfigChipTest, TwoWireKeysReachTheModelAndItsCheck) {
+  for (const char* speed : {"standard", "fast"}) {
+    const std::unique_ptr<Chip> chip =
+        MakeChip(ParseSimConfig(std::string("24c02,speed=") + speed));
+    auto* checked = dynamic_cast<TimingCheckedChip*>(chip.get());
+    ASSERT_NE(checked, nullptr);
+    const bool fast = std::string(speed) == "fast";
+    EXPECT_EQ(checked->limits().clockLowNs, fast ? 1300u : 4700u) << speed;
+    EXPECT_EQ(dynamic_cast<I2c24Chip&>(checked->model()).params().fastMode, fast);
+  }
+  const std::unique_ptr<Chip> chip =
+      MakeChip(ParseSimConfig("24c04,a-pins=unconnected,fault=holds-sda"));
+  const I2c24Params& params =
+      dynamic_cast<I2c24Chip&>(dynamic_cast<TimingCheckedChip&>(*chip).model()).params();
+  EXPECT_TRUE(params.pinsUnconnected);
+  EXPECT_TRUE(params.holdsSdaAtPowerUp);
+}
+
 TEST(SimConfigChipTest, EveryPartIsBuiltByItsNameOrItsOtherNumber) {
   struct Case {
     const char* given;
@@ -326,7 +357,8 @@ TEST(SimConfigChipTest, EveryPartIsBuiltByItsNameOrItsOtherNumber) {
   const Case cases[] = {
       {"25640", "25640", 8192},   {"95640", "25640", 8192}, {"95040", "25040", 512},
       {"25512", "25512", 65536},  {"95080", "25080", 1024}, {"93c66b", "93C66B", 512},
-      {"93C86A", "93C86A", 2048}, {"93c46c", "93C46", 128},
+      {"93C86A", "93C86A", 2048}, {"93c46c", "93C46", 128}, {"at24c256", "24C256", 32768},
+      {"24lc16", "24C16", 2048},  {"24AA01", "24C01", 128},
   };
   for (const Case& c : cases) {
     SimConfig config;

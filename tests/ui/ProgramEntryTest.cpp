@@ -88,7 +88,7 @@ TEST_F(ProgramEntryTest, EveryBadValueIsOneLineNamingIt) {
       {{"--port"}, nullptr, "--port"},
       {{"--content"}, nullptr, "--content"},
       {{"--content", ""}, nullptr, "--content"},
-      {{"--port", "sim:24c02"}, nullptr, "24c02"},
+      {{"--port", "sim:24c03"}, nullptr, "24c03"},
       {{"--port", "sim", "--port", "sim"}, nullptr, "more than once"},
       {{"extra"}, nullptr, "'extra'"},
       {{"-x"}, nullptr, "'-x'"},
