@@ -51,11 +51,17 @@ void AddChipOptions(CLI::App& command, ChipOptions& options) {
                   "Slow the clock down: each half period at least N us (long cables, slow "
                   "adapters; --timing fast)")
       ->check(CLI::Range(uint32_t{1}, kLongestClockUs));
+  command
+      .add_option("--i2c-speed", options.access.i2cFast,
+                  "24xx bus timing: standard (default, 100 kHz, every part) or fast (400 kHz, "
+                  "for parts that take it; --timing fast)")
+      ->transform(CLI::CheckedTransformer(
+          std::map<std::string, bool>{{"standard", false}, {"fast", true}}, CLI::ignore_case));
 }
 
 void AddWriteOptions(CLI::App& command, ChipOptions& options) {
   command.add_option("--page", options.access.pageBytes,
-                     "25xx: bytes per page write, for parts whose page is larger than the "
+                     "25xx and 24xx: bytes per page write, for parts whose page is larger than the "
                      "catalogue's (see: lpt-eeprom chips); a power of two");
   command.add_flag("--all", options.access.writeAll,
                    "Write every byte, also those the chip already holds (default: they are "

@@ -31,7 +31,7 @@ std::string ProtectedText(const ChipPlan& plan, uint8_t status) {
 
 int run_status(const StatusOptions& options) {
   const ChipPlan plan = PlanChip(options.chip);
-  if (plan.microwire()) {
+  if (plan.microwire() || plan.i2c()) {
     throw UsageError("status: the " + std::string(plan.chip.name) +
                      " has no status register (25-series chips only)");
   }

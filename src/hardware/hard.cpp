@@ -31,6 +31,18 @@ static_assert(kDataIn.reg == PortRegister::Status, "ReadDataIn reads the status 
 static_assert(kSupplyRegister == PortRegister::Data, "the power sequences switch DataPort");
 constexpr int32_t kAllInputsLowImage = AllLinesLow(PortRegister::Control);
 
+// The 24-series position's signals, on the lines the table names.
+constexpr LineWiring kScl = I2cWiringOf(I2cSignal::Scl);
+constexpr LineWiring kSdaPull = I2cWiringOf(I2cSignal::SdaPull);
+constexpr LineWiring kSdaSense = I2cWiringOf(I2cSignal::SdaSense);
+constexpr LineWiring kWp = I2cWiringOf(I2cSignal::Wp);
+static_assert(kScl.reg == PortRegister::Control && kSdaPull.reg == PortRegister::Control &&
+                  kWp.reg == PortRegister::Control && kSdaSense.reg == PortRegister::Status,
+              "the two-wire signals ride on the control image and the status register");
+static_assert(I2cRoleOf(I2cSignal::SdaPull).kind == LineKind::OpenDrain &&
+                  I2cRoleOf(I2cSignal::SdaSense).kind == LineKind::Sensed,
+              "SDA is pulled through the open-drain stage and read back");
+
 // Every register write is framed by this wait on either side.
 constexpr int32_t kLineSettleUs = 10;
 // Pause around each supply change, for the chip's power-on reset and decay.
@@ -127,6 +139,19 @@ void SetSelect(bool level) {
 
 bool ReadDataIn() {
   return LevelIn(kDataIn, PortRead(StatusPort));
+}
+
+void SetScl(bool level) {
+  SetControlLine(kScl, level);
+}
+void SetSda(bool released) {
+  SetControlLine(kSdaPull, released);
+}
+bool ReadSda() {
+  return LevelIn(kSdaSense, PortRead(StatusPort));
+}
+void SetWriteProtectPin(bool level) {
+  SetControlLine(kWp, level);
 }
 
 void PowerOn() {

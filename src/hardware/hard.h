@@ -28,6 +28,15 @@ bool ReadDataIn();
 void PowerOn();
 void PowerOff();
 
+// The socket's 24-series position (kI2cLineWiring): SCL driven; SDA only
+// pulled low (false) or let go (true) through the open-drain stage, and
+// read back at the chip; WP driven. Each change has the same settling
+// waits around it as the lines above.
+void SetScl(bool level);
+void SetSda(bool released);
+bool ReadSda();
+void SetWriteProtectPin(bool level);
+
 // SPI mode 0, most significant bit first, select active low.
 // Address bytes after READ and WRITE: 1 (25010 .. 25040: address bit 8 rides
 // in the instruction) or 2 (25080 and larger: a 16-bit address, most

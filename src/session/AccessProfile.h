@@ -21,6 +21,9 @@ struct AccessProfile {
   std::optional<uint32_t> pageBytes;
   // Fast: write every byte, also those that already hold their value.
   bool writeAll = false;
+  // Fast, 24xx: the bus at fast-mode (400 kHz) minimums, for the parts that
+  // take them; standard mode (100 kHz, every part) otherwise.
+  bool i2cFast = false;
 
   bool fast() const { return timing == TimingProfile::Fast; }
 };

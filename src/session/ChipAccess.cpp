@@ -4,6 +4,8 @@
 
 #include "hardware/TimeSource.h"
 #include "hardware/hard.h"
+#include "protocols/I2cEeprom.h"
+#include "protocols/lib24.h"
 #include "protocols/lib93.h"
 
 namespace lpt {
@@ -16,6 +18,7 @@ namespace {
 constexpr uint32_t kSpiReadChunkBytes = 32;
 constexpr uint32_t kSpiWriteChunkBytes = 16;
 constexpr uint32_t kMwReadChunkWords = 32;
+constexpr uint32_t kI2cReadChunkBytes = 32;
 constexpr uint8_t kNoBlockProtection = 0x00;
 // 25xx status register: busy, write enable latch, and bits 4..6, which an
 // idle chip reads as 0.
@@ -128,7 +131,50 @@ void WriteMicrowire(const ChipPlan& plan, const std::vector<uint8_t>& bytes, Pro
   MwEraseWriteDisable();
 }
 
+// 24xx on the reference lines: random reads of a few bytes, and one page
+// piece at a time with its ACK poll. The bus is idle between the calls.
+std::vector<uint8_t> ReadI2c(const ChipPlan& plan, Progress& progress, const CancelFlag& cancel) {
+  ReferenceI2cBus bus;
+  bus.Idle();
+  const I2cPart part = I2cPartOf(plan.chip);
+  std::vector<uint8_t> bytes(plan.length);
+  for (uint32_t done = 0; done < plan.length;) {
+    cancel.StopIfRaised();
+    const uint32_t count = std::min(kI2cReadChunkBytes, plan.length - done);
+    AnsweringOrNot([&] { I2cRead(bus, part, plan.offset + done, bytes.data() + done, count); });
+    done += count;
+    progress.Advance(count);
+  }
+  return bytes;
+}
+
+void WriteI2c(const ChipPlan& plan, const std::vector<uint8_t>& bytes, Progress& progress,
+              const CancelFlag& cancel) {
+  ReferenceI2cBus bus;
+  bus.Idle();
+  const I2cPart part = I2cPartOf(plan.chip);
+  bus.SetWriteProtect(false);
+  for (uint32_t done = 0; done < plan.length;) {
+    cancel.StopIfRaised();
+    const uint32_t address = plan.offset + done;
+    const uint32_t pageLeft = part.pageBytes - address % part.pageBytes;
+    const uint32_t count = std::min(pageLeft, plan.length - done);
+    AnsweringOrNot([&] { I2cWritePage(bus, part, address, bytes.data() + done, count); });
+    done += count;
+    progress.Advance(count);
+  }
+  bus.SetWriteProtect(true);
+}
+
 }  // namespace
+
+void AnsweringOrNot(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const I2cNoAck& noAck) {
+    throw ChipNotAnswering(noAck.what());
+  }
+}
 
 bool SpiAnswersWriteEnable(uint8_t status) {
   return (status & (kStatusIdleZeros | kStatusWel | kStatusBusy)) == kStatusWel;
@@ -147,12 +193,15 @@ ChipNotAnswering MicrowireReadyAtOnce(const ChipPlan& plan, const std::string& w
 }
 
 std::vector<uint8_t> ReadChip(const ChipPlan& plan, Progress& progress, const CancelFlag& cancel) {
+  if (plan.i2c()) return ReadI2c(plan, progress, cancel);
   return plan.microwire() ? ReadMicrowire(plan, progress, cancel) : ReadSpi(plan, progress, cancel);
 }
 
 void WriteChip(const ChipPlan& plan, const std::vector<uint8_t>& bytes, Progress& progress,
                const CancelFlag& cancel) {
-  if (plan.microwire()) {
+  if (plan.i2c()) {
+    WriteI2c(plan, bytes, progress, cancel);
+  } else if (plan.microwire()) {
     WriteMicrowire(plan, bytes, progress, cancel);
   } else {
     WriteSpi(plan, bytes, progress, cancel);
@@ -170,7 +219,7 @@ std::vector<uint8_t> FilledImage(const ChipPlan& plan, uint32_t value) {
 
 void EraseChip(const ChipPlan& plan, Progress& progress, const CancelFlag& cancel) {
   if (!plan.microwire()) {
-    WriteSpi(plan, FilledImage(plan, kErasedByte), progress, cancel);
+    WriteChip(plan, FilledImage(plan, kErasedByte), progress, cancel);
     return;
   }
   PrepareMicrowire(plan);
@@ -183,7 +232,7 @@ void EraseChip(const ChipPlan& plan, Progress& progress, const CancelFlag& cance
 
 void FillChip(const ChipPlan& plan, uint32_t value, Progress& progress, const CancelFlag& cancel) {
   if (!plan.microwire()) {
-    WriteSpi(plan, FilledImage(plan, value), progress, cancel);
+    WriteChip(plan, FilledImage(plan, value), progress, cancel);
     return;
   }
   PrepareMicrowire(plan);

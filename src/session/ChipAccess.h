@@ -4,6 +4,7 @@
 // report their progress and stop between chunks (Cancelled) once the cancel
 // flag is up.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -72,6 +73,10 @@ std::string MismatchText(const ChipPlan& plan, const Mismatch& mismatch);
 bool SpiAnswersWriteEnable(uint8_t status);
 ChipNotAnswering SpiNotAnswering(const ChipPlan& plan, uint8_t status);
 ChipNotAnswering MicrowireReadyAtOnce(const ChipPlan& plan, const std::string& what);
+// A 24xx byte that went unacknowledged (protocols' I2cNoAck) is the socket
+// not answering as the part: run does the bus work, and its I2cNoAck
+// comes out as ChipNotAnswering with the same text.
+void AnsweringOrNot(const std::function<void()>& run);
 
 // The operations on the session's path (AccessProfile): the ones above on
 // the reference path, the fast path's otherwise.

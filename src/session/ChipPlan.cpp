@@ -35,10 +35,6 @@ ChipPlan PlanChip(const PartChoice& part) {
     throw UsageError("unknown chip \"" + part.chip + "\"; known chips: " + KnownChipNames());
   }
   ChipPlan plan{*chip};
-  if (chip->family == ChipFamily::I2c24) {
-    throw UsageError("the " + std::string(chip->name) +
-                     " is a 24-series (I2C) part: this build lists it, but cannot drive it yet");
-  }
   if (plan.microwire()) {
     plan.wordBits = part.org.value_or(DefaultWordBits(*chip));
     if (!HasWordBits(*chip, plan.wordBits)) {

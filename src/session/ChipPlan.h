@@ -32,6 +32,7 @@ struct ChipPlan {
   bool bigEndianWords = false;
 
   bool microwire() const { return chip.family == ChipFamily::Microwire93; }
+  bool i2c() const { return chip.family == ChipFamily::I2c24; }
   uint32_t bytesPerWord() const { return static_cast<uint32_t>(wordBits / 8); }
 };
 

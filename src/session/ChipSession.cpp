@@ -96,6 +96,7 @@ ChipSession::ChipSession(const SessionOptions& options, const std::string& chang
 void ChipSession::Open(std::string_view simChip, const std::string& change, const ChipPlan* plan) {
   const SessionOptions& options = options_;
   SessionUi& ui = ui_;
+  twoWire_ = plan != nullptr && plan->i2c();
   const PortChoice port = ChosenPort(options, simChip);
   ConfigurePorts(port);
   if (sim::Trace* trace = ActivePort->RegisterTrace()) {
@@ -203,7 +204,8 @@ void ChipSession::Close() {
       if (sim::Trace* trace = ActivePort->RegisterTrace()) {
         const std::vector<sim::TimingViolation>* marks = ActivePort->TimingMarks();
         sim::WriteVcdFile(*trace, options_.trace,
-                          marks ? *marks : std::vector<sim::TimingViolation>{});
+                          marks ? *marks : std::vector<sim::TimingViolation>{},
+                          twoWire_ ? sim::VcdWires::TwoWire : sim::VcdWires::Serial);
       }
     } catch (const std::exception& error) {
       ui_.ReportAfterwards(std::string("the trace was not written: ") + error.what(),

@@ -94,6 +94,7 @@ class ChipSession {
   bool powered_ = false;
   bool open_ = true;
   bool busTraced_ = false;
+  bool twoWire_ = false;  // the plan's part sits in the socket's 24-series position
 };
 
 // Fails before the chip is touched when a command's output file could not be

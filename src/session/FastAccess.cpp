@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "protocols/I2cEeprom.h"
 #include "support/RunErrors.h"
 #include "support/TextParse.h"
 
@@ -13,6 +14,9 @@ namespace {
 // cancel acts between these chunks (about 6 ms of a 25xx at 1 us per
 // access), the chip staying selected in between.
 constexpr uint32_t kReadChunkBytes = 256;
+// About 80 ms of a 24xx in standard mode at 1 us per access; the address
+// that opens each chunk adds 4 bytes to its 1024.
+constexpr uint32_t kI2cReadChunkBytes = 1024;
 constexpr uint8_t kNoBlockProtection = 0x00;
 constexpr const char* kNoDummyBit =
     " sent no 0 before its read data (the data-out line stays high); check that the chip sits in "
@@ -37,9 +41,9 @@ void Count(WriteJob& job, WritePiece piece, bool write) {
   }
 }
 
-// 25xx: each run of set bytes, cut at the page boundaries a WRITE cannot
+// 25xx and 24xx: each run of set bytes, cut at the page boundaries a write cannot
 // cross.
-std::vector<WritePiece> SpiPieces(const WriteJob& job, uint32_t pageBytes) {
+std::vector<WritePiece> PagePieces(const WriteJob& job, uint32_t pageBytes) {
   std::vector<WritePiece> pieces;
   const uint32_t length = job.plan.length, offset = job.plan.offset;
   for (uint32_t at = 0; at < length;) {
@@ -110,8 +114,25 @@ void MicrowirePieces(WriteJob& job, bool writeAll) {
   }
 }
 
+// 24xx: one random read per chunk, so that a cancel acts between them with
+// the bus idle.
+std::vector<uint8_t> ReadI2c(FastI2c& bus, const ChipPlan& plan, Progress& progress,
+                             const CancelFlag& cancel) {
+  std::vector<uint8_t> bytes(plan.length);
+  const I2cPart part = I2cPartOf(plan.chip);
+  for (uint32_t done = 0; done < plan.length;) {
+    cancel.StopIfRaised();
+    const uint32_t count = std::min(kI2cReadChunkBytes, plan.length - done);
+    AnsweringOrNot([&] { I2cRead(bus, part, plan.offset + done, bytes.data() + done, count); });
+    done += count;
+    progress.Advance(count);
+  }
+  return bytes;
+}
+
 std::vector<uint8_t> ReadRange(FastChip& chip, const ChipPlan& plan, Progress& progress,
                                const CancelFlag& cancel, bool* dummyBitSeen) {
+  if (FastI2c* i2c = chip.i2c()) return ReadI2c(*i2c, plan, progress, cancel);
   std::vector<uint8_t> bytes(plan.length);
   const uint32_t step = plan.bytesPerWord();
   cancel.StopIfRaised();
@@ -185,6 +206,23 @@ WriteOutcome RunSpi(FastSpi& spi, const WriteJob& job, Progress& progress,
   return outcome;
 }
 
+// 24xx: WP low for the writes and high again after them. A chip that never
+// acknowledged anything the check before the command has refused already.
+void RunI2c(FastI2c& bus, const WriteJob& job, Progress& progress, const CancelFlag& cancel) {
+  if (job.pieces.empty()) return;
+  const I2cPart part = I2cPartOf(job.plan.chip);
+  bus.SetWriteProtect(false);
+  for (const WritePiece& piece : job.pieces) {
+    cancel.StopIfRaised();
+    AnsweringOrNot([&] {
+      I2cWritePage(bus, part, job.plan.offset + piece.start, job.bytes.data() + piece.start,
+                   piece.length);
+    });
+    progress.Advance(piece.length);
+  }
+  bus.SetWriteProtect(true);
+}
+
 uint32_t WordValue(const WriteJob& job, uint32_t at) {
   return job.plan.bytesPerWord() == 2 ? job.bytes[at] | (uint32_t{job.bytes[at + 1]} << 8)
                                       : job.bytes[at];
@@ -230,15 +268,20 @@ void RunMicrowire(FastMicrowire& mw, const WriteJob& job, Progress& progress,
 }  // namespace
 
 void CheckAccessProfile(const ChipPlan& plan, const AccessProfile& profile) {
-  if (!profile.fast() && (profile.pageBytes || profile.writeAll || profile.clockUs > 0)) {
+  if (!profile.fast() &&
+      (profile.pageBytes || profile.writeAll || profile.clockUs > 0 || profile.i2cFast)) {
     throw UsageError(
-        "--page, --all and --clock-us apply to --timing fast; --timing reference keeps the "
-        "window's timing and writes every byte");
+        "--page, --all, --clock-us and --i2c-speed apply to --timing fast; --timing reference "
+        "keeps the window's timing and writes every byte");
+  }
+  if (profile.i2cFast && !plan.i2c()) {
+    throw UsageError("--i2c-speed applies to 24-series chips; " + ChipLabel(plan) +
+                     " is not on the two-wire bus");
   }
   if (!profile.pageBytes) return;
   const uint32_t page = *profile.pageBytes;
   if (plan.microwire()) {
-    throw UsageError("--page applies to 25-series chips; " + ChipLabel(plan) +
+    throw UsageError("--page applies to 25- and 24-series chips; " + ChipLabel(plan) +
                      " writes one word at a time");
   }
   const uint32_t size = plan.chip.sizeBytes;
@@ -263,8 +306,21 @@ void FastPrepare(FastChip& chip, WriteJob& job, Progress& reading, const CancelF
     return;
   }
   const bool writeAll = chip.profile().writeAll;
+  if (chip.i2c() != nullptr) {
+    // Page pieces, against the whole range read first.
+    const std::vector<WritePiece> pieces = PagePieces(job, chip.pageBytes());
+    if (!writeAll) {
+      job.before = ReadRange(chip, job.plan, reading, cancel, nullptr);
+      job.readErased = std::all_of(job.before->begin(), job.before->end(),
+                                   [](uint8_t byte) { return byte == kErasedByte; });
+    }
+    for (const WritePiece& piece : pieces) {
+      Count(job, piece, writeAll || Differs(job, *job.before, piece.start, piece.length));
+    }
+    return;
+  }
   if (FastSpi* spi = chip.spi()) {
-    const std::vector<WritePiece> pieces = SpiPieces(job, chip.pageBytes());
+    const std::vector<WritePiece> pieces = PagePieces(job, chip.pageBytes());
     if (writeAll) {
       for (const WritePiece& piece : pieces) Count(job, piece, true);
     } else {
@@ -285,6 +341,10 @@ void FastPrepare(FastChip& chip, WriteJob& job, Progress& reading, const CancelF
 WriteOutcome FastRun(FastChip& chip, const WriteJob& job, Progress& progress,
                      const CancelFlag& cancel) {
   if (FastSpi* spi = chip.spi()) return RunSpi(*spi, job, progress, cancel);
+  if (FastI2c* i2c = chip.i2c()) {
+    RunI2c(*i2c, job, progress, cancel);
+    return {};
+  }
   RunMicrowire(*chip.microwire(), job, progress, cancel);
   return {};
 }

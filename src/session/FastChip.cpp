@@ -6,7 +6,10 @@ FastChip::FastChip(const ChipPlan& plan, const AccessProfile& profile, uint64_t 
     : profile_(profile),
       pageBytes_(profile.pageBytes.value_or(plan.chip.pageBytes)),
       lines_(accessNs) {
-  if (plan.microwire()) {
+  if (plan.i2c()) {
+    i2c_ = std::make_unique<FastI2c>(lines_, profile.i2cFast ? I2cSpeed::Fast : I2cSpeed::Standard,
+                                     profile.clockUs);
+  } else if (plan.microwire()) {
     microwire_ = std::make_unique<FastMicrowire>(lines_, MicrowirePartOf(plan.chip, plan.wordBits),
                                                  profile.clockUs);
   } else {
@@ -17,7 +20,9 @@ FastChip::FastChip(const ChipPlan& plan, const AccessProfile& profile, uint64_t 
 }
 
 void FastChip::PowerUp() {
-  if (spi_) {
+  if (i2c_) {
+    i2c_->PowerUp();
+  } else if (spi_) {
     spi_->PowerUp();
   } else {
     microwire_->PowerUp();
@@ -25,7 +30,9 @@ void FastChip::PowerUp() {
 }
 
 void FastChip::PowerDown() {
-  if (spi_) {
+  if (i2c_) {
+    i2c_->PowerDown();
+  } else if (spi_) {
     spi_->PowerDown();
   } else {
     microwire_->PowerDown();

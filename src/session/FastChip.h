@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "hardware/FastLines.h"
+#include "protocols/FastI2c.h"
 #include "protocols/FastMicrowire.h"
 #include "protocols/FastSpi.h"
 #include "session/AccessProfile.h"
@@ -30,6 +31,7 @@ class FastChip {
   // The family's engine: exactly one of them is there.
   FastSpi* spi() { return spi_.get(); }
   FastMicrowire* microwire() { return microwire_.get(); }
+  FastI2c* i2c() { return i2c_.get(); }
   const AccessProfile& profile() const { return profile_; }
   FastLines& lines() { return lines_; }
   // The page the writes split at: --page, else the catalogue's.
@@ -41,6 +43,7 @@ class FastChip {
   FastLines lines_;
   std::unique_ptr<FastSpi> spi_;
   std::unique_ptr<FastMicrowire> microwire_;
+  std::unique_ptr<FastI2c> i2c_;
 };
 
 }  // namespace lpt

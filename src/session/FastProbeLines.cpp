@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <stdexcept>
 
 #include "session/FastChip.h"
 #include "session/ProbeLines.h"
@@ -93,6 +94,11 @@ void FastProbeLines::RestFor(ChipFamily family) {
   } else {
     microwire();
   }
+}
+
+I2cBus& FastProbeLines::TwoWire() {
+  if (chip_.i2c() == nullptr) throw std::logic_error("the two-wire probes need a 24xx session");
+  return *chip_.i2c();
 }
 
 }  // namespace lpt

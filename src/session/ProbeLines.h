@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "chips/Catalogue.h"
+#include "protocols/lib24.h"
 
 namespace lpt {
 
 class FastChip;
+class FastI2c;
 class FastLines;
 class FastMicrowire;
 class FastSpi;
@@ -45,6 +47,10 @@ class ProbeLines {
   // Select at the family's rest level (25xx high, 93xx low), before its
   // frames follow another family's.
   virtual void RestFor(ChipFamily family) = 0;
+
+  // The socket's 24-series position: the two-wire bus, idle when it is
+  // first asked for.
+  virtual I2cBus& TwoWire() = 0;
 };
 
 // hard and lib93, as the window drives them.
@@ -57,6 +63,11 @@ class ReferenceProbeLines : public ProbeLines {
   MicrowireBitsProbe MicrowireAddressBits(bool orgHigh, int mostBits) override;
   void SetOrganisation(bool high) override;
   void RestFor(ChipFamily family) override;
+  I2cBus& TwoWire() override;
+
+ private:
+  ReferenceI2cBus i2c_;
+  bool i2cIdle_ = false;
 };
 
 // The session's fast face. The plan's family speaks through the session's
@@ -75,6 +86,9 @@ class FastProbeLines : public ProbeLines {
   MicrowireBitsProbe MicrowireAddressBits(bool orgHigh, int mostBits) override;
   void SetOrganisation(bool high) override;
   void RestFor(ChipFamily family) override;
+  // The session's own engine: the fast face speaks two-wire only for a
+  // 24xx plan.
+  I2cBus& TwoWire() override;
 
  private:
   FastSpi& spi();

@@ -65,4 +65,10 @@ void ReferenceProbeLines::RestFor(ChipFamily family) {
   SetSelect(family == ChipFamily::Spi25);
 }
 
+I2cBus& ReferenceProbeLines::TwoWire() {
+  if (!i2cIdle_) i2c_.Idle();
+  i2cIdle_ = true;
+  return i2c_;
+}
+
 }  // namespace lpt
