@@ -61,7 +61,8 @@ std::vector<uint64_t> ClockPhasesWhileSelected(const sim::VcdData& vcd, bool act
 
 // Short commands whose traces are stored under tests/cli/golden: one fast
 // read per family (power-up, one READ, power-down at 1 us per access), and
-// a reference write per family, as that path has always driven the lines.
+// a reference write per family, as that path has always driven the lines;
+// for the two-wire parts also a fast write across a page boundary.
 TEST_F(CliTest, TracesMatchTheStoredOnes) {
   struct Case {
     const char* golden;
@@ -93,6 +94,22 @@ TEST_F(CliTest, TracesMatchTheStoredOnes) {
         "--length", "2", "-i", "in.bin", "--port",
         Sim("93c46", ",access-ns=1000,twc-actual-us=1000")},
        std::vector<uint8_t>(128, 0xFF)},
+      {"fast-read-24c16.vcd",
+       {"read", "-c", "24C16", "--offset", "0x7FE", "--length", "2", "-o", "out.bin", "--port",
+        Sim("24c16", ",access-ns=1000")},
+       [] {
+         std::vector<uint8_t> chip(2048);
+         for (size_t i = 0; i < chip.size(); ++i) chip[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
+         return chip;
+       }()},
+      {"fast-write-24c64.vcd",
+       {"write", "-c", "24C64", "--offset", "0x1F", "--length", "2", "-i", "in.bin", "--port",
+        Sim("24c64", ",access-ns=1000,twc-actual-us=1000")},
+       std::vector<uint8_t>(8192, 0xFF)},
+      {"reference-write-24c02.vcd",
+       {"write", "--timing", "reference", "-c", "24C02", "--offset", "0x7E", "--length", "2", "-i",
+        "in.bin", "--port", Sim("24c02", ",access-ns=1000,twc-actual-us=1000")},
+       std::vector<uint8_t>(256, 0xFF)},
   };
   Allow(kMwWritePollStartBit);
   for (const Case& c : cases) {

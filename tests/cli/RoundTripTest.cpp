@@ -42,7 +42,6 @@ std::string ChipCaseName(const ::testing::TestParamInfo<ChipCase>& info) {
 std::vector<ChipCase> EveryChip() {
   std::vector<ChipCase> parts;
   for (const ChipInfo& chip : kCatalogue) {
-    if (chip.family == ChipFamily::I2c24) continue;  // the two-wire parts are tested apart
     const char* name = chip.name.data();
     std::vector<const char*> orgs{nullptr};
     if (chip.family == ChipFamily::Microwire93) {
