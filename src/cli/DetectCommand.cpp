@@ -55,7 +55,11 @@ std::string JsonBool(bool value) {
 // The schema is the README's ("lpt-eeprom detect --json").
 std::string DetectionJson(const Detection& d) {
   std::string family = "null";
-  if (d.family) family = *d.family == ChipFamily::Spi25 ? "\"25\"" : "\"93\"";
+  if (d.family) {
+    family = *d.family == ChipFamily::Spi25         ? "\"25\""
+             : *d.family == ChipFamily::Microwire93 ? "\"93\""
+                                                    : "\"24\"";
+  }
   const auto name = [](const ChipInfo& chip) { return JsonString(std::string(chip.name)); };
   const auto size = [](uint32_t bytes) { return std::to_string(bytes); };
   const auto probe = [](const MarkerProbe& p) {
@@ -70,7 +74,8 @@ std::string DetectionJson(const Detection& d) {
   out += "  \"family\": " + family + ",\n";
   out += "  \"status\": [" + std::to_string(d.status.before) + ", " +
          std::to_string(d.status.enabled) + ", " + std::to_string(d.status.disabled) + "],\n";
-  out += "  \"addressBytes\": " + JsonNumber(d.spiAddressBytes) + ",\n";
+  out += "  \"addressBytes\": " +
+         JsonNumber(d.family == ChipFamily::I2c24 ? d.i2cAddressBytes : d.spiAddressBytes) + ",\n";
   out += "  \"addressBits\": {\"orgHigh\": " + JsonNumber(d.bitsOrgHigh) +
          ", \"orgLow\": " + JsonNumber(d.bitsOrgLow) + "},\n";
   out += "  \"sizes\": " + JsonList(d.sizes, size) + ",\n";

@@ -121,11 +121,28 @@ std::string CheckI2cBlocks(const ChipPlan& plan, I2cBus& bus, const I2cSocketPro
            " (one per 256-byte block): it is a smaller part; choose the part in the socket "
            "(lpt-eeprom detect tells which)";
   }
-  if (probe.answering() == blocks) return "";
+  // One block, answering alone: nothing to compare.
+  if (probe.answering() == blocks && blocks == 1) return "";
   const int bytes = plan.chip.i2cAddressBytes;
   std::vector<std::vector<uint8_t>> own;
   for (int select = 0; select < blocks; ++select) {
     own.push_back(I2cProbeRead(bus, select, bytes, 0, kI2cCompareBytes));
+  }
+  // The blocks repeating every few: a smaller part with its pins
+  // unconnected inside, where the plan's blocks would differ.
+  for (int period = 1; period < blocks && !Uniform(own[0]); period *= 2) {
+    bool repeats = true;
+    for (int select = period; select < blocks; ++select) {
+      repeats =
+          repeats && own[static_cast<size_t>(select)] == own[static_cast<size_t>(select % period)];
+    }
+    if (!repeats) continue;
+    return "the control bytes read the same data every " + std::to_string(period) +
+           (period == 1 ? " block" : " blocks") + ", where " + ChipLabel(plan) + "'s " +
+           std::to_string(blocks) + " blocks would differ: a part of " +
+           std::to_string(period * 256) +
+           " bytes or fewer with its address pins unconnected answers so; choose the part in the "
+           "socket (lpt-eeprom detect tells which)";
   }
   for (int select = blocks; select < kI2cSelects; ++select) {
     if (!probe.answers[static_cast<size_t>(select)]) continue;
@@ -138,16 +155,6 @@ std::string CheckI2cBlocks(const ChipPlan& plan, I2cBus& bus, const I2cSocketPro
              "'s " + std::to_string(blocks) +
              ", a larger part; choose the part in the socket (lpt-eeprom detect tells which)";
     }
-  }
-  // Every control byte answering with one block's data: a smaller part
-  // with its pins unconnected inside, where the plan's blocks would differ.
-  if (blocks > 1 &&
-      std::all_of(own.begin(), own.end(), [&](const auto& b) { return b == own[0]; }) &&
-      !Uniform(own[0])) {
-    return "every control byte reads the same data, where " + ChipLabel(plan) + "'s " +
-           std::to_string(blocks) +
-           " blocks would differ: a 24C01 or 24C02 with its address pins unconnected answers so; "
-           "choose the part in the socket (lpt-eeprom detect tells which)";
   }
   return "";
 }

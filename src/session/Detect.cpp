@@ -7,8 +7,10 @@
 #include "hardware/SpiInstructions.h"
 #include "hardware/TimeSource.h"
 #include "hardware/hard.h"
+#include "protocols/I2cEeprom.h"
 #include "protocols/MicrowireInstructions.h"
 #include "protocols/lib93.h"
+#include "session/I2cProbes.h"
 #include "support/TextParse.h"
 
 namespace lpt {
@@ -468,6 +470,158 @@ void DetectMicrowire(Detection& detection, const DetectRequest& request, const C
   NameParts(detection, fitting, evidence);
 }
 
+// --- 24xx --------------------------------------------------------------
+
+// Content is compared in rows of this many bytes at 0 and at each boundary.
+constexpr uint32_t kI2cRowBytes = 128;
+constexpr uint32_t kI2cBlockBytes = 256;
+
+// A read of the memory as a part with addressBytes address bytes holds it:
+// with one, the block bits of the address go into the control byte.
+std::vector<uint8_t> I2cMemoryRead(I2cBus& bus, int addressBytes, uint32_t at, uint32_t count) {
+  const int select = addressBytes == 1 ? static_cast<int>((at / kI2cBlockBytes) % kI2cSelects) : 0;
+  const uint32_t address = addressBytes == 1 ? at % kI2cBlockBytes : at;
+  return I2cProbeRead(bus, select, addressBytes, address, count);
+}
+
+void I2cWriteByte(I2cBus& bus, int addressBytes, uint32_t at, uint8_t value) {
+  const int select = addressBytes == 1 ? static_cast<int>((at / kI2cBlockBytes) % kI2cSelects) : 0;
+  const uint32_t address = addressBytes == 1 ? at % kI2cBlockBytes : at;
+  // The framing decides the bytes sent; the cycle is the slowest part's.
+  const I2cPart any{0x10000, 1, addressBytes, 3, 10};
+  bus.SetWriteProtect(false);
+  try {
+    I2cWritePage(bus, any, uint32_t{static_cast<uint32_t>(select)} << 8 | address, &value, 1);
+  } catch (const std::exception&) {
+    // A refused or unanswered write shows in the read-back.
+  }
+  bus.SetWriteProtect(true);
+}
+
+CellAccess I2cCells(I2cBus& bus, int addressBytes) {
+  return {0xFF,
+          [&bus, addressBytes](uint32_t at) {
+            const std::vector<uint8_t> bytes = I2cMemoryRead(bus, addressBytes, at, 1);
+            return bytes.empty() ? uint32_t{kFloating} : uint32_t{bytes[0]};
+          },
+          [&bus, addressBytes](uint32_t at, uint32_t value) {
+            I2cWriteByte(bus, addressBytes, at, static_cast<uint8_t>(value));
+          },
+          1};
+}
+
+std::vector<ChipInfo> I2cPartsWithBlockBits(int blockBits) {
+  std::vector<ChipInfo> parts;
+  for (const ChipInfo& part : I2cPartsTaking(1)) {
+    if (part.i2cBlockBits == blockBits) parts.push_back(part);
+  }
+  return parts;
+}
+
+// The one-byte parts that answer on these control bytes: a part answers on
+// the selects of its block bits (its pins tied low), or on all eight with
+// its pins unconnected inside.
+std::vector<ChipInfo> I2cOneBytePartsAnswering(int answering) {
+  if (answering == kI2cSelects) return I2cPartsTaking(1);
+  int blockBits = 0;
+  while ((1 << blockBits) < answering) ++blockBits;
+  return I2cPartsWithBlockBits(blockBits);
+}
+
+// Every byte 0xFF: the address width by one marker. A write with one
+// address byte of 0x00 at 0 reaches a two-byte part as an address without
+// data; failing that, one with two address bytes.
+std::optional<int> I2cWidthByMarker(I2cBus& bus, Detection& detection) {
+  for (int bytes : {1, 2}) {
+    MarkerProbe probe{0, kFloating, kErasedMarker};
+    I2cWriteByte(bus, bytes, 0, kErasedMarker);
+    const std::vector<uint8_t> back = I2cMemoryRead(bus, bytes, 0, 1);
+    probe.took = !back.empty() && back[0] == kErasedMarker;
+    if (!probe.took) continue;
+    I2cWriteByte(bus, bytes, 0, kFloating);
+    const std::vector<uint8_t> restored = I2cMemoryRead(bus, bytes, 0, 1);
+    probe.restored = !restored.empty() && restored[0] == kFloating;
+    detection.probes.push_back(probe);
+    detection.findings.push_back(
+        std::string("write probe: 0x00 written at 0 with ") +
+        (bytes == 1 ? "one address byte" : "two address bytes") + " read back" +
+        (probe.restored ? "; 0xFF was restored" : "; restoring 0xFF FAILED: check byte 0"));
+    return probe.restored ? std::optional<int>(bytes) : std::nullopt;
+  }
+  detection.findings.push_back(
+      "write probe: 0x00 written at 0 read back with neither framing (WP held high, or a faulty "
+      "chip)");
+  return std::nullopt;
+}
+
+void DetectI2c(Detection& detection, I2cBus& bus, const DetectRequest& request,
+               const CancelFlag& cancel) {
+  detection.state = SocketState::Chip;
+  detection.family = ChipFamily::I2c24;
+  int answering = 0;
+  std::string selects;
+  for (int select = 0; select < kI2cSelects; ++select) {
+    if (!detection.i2cAnswering[static_cast<size_t>(select)]) continue;
+    ++answering;
+    if (!selects.empty()) selects += " ";
+    selects += HexText(I2cControlOfSelect(select), 2);
+  }
+  detection.findings.push_back("a 24-series chip answers on the two-wire bus: control byte" +
+                               std::string(answering > 1 ? "s " : " ") + selects +
+                               (answering > 1 ? " are" : " is") + " acknowledged");
+  cancel.StopIfRaised();
+  I2cWidthProbe width = ProbeI2cAddressBytes(bus);
+  // A two-byte part answers on select 0 alone, or on all with its pins unconnected.
+  std::vector<ChipInfo> all = I2cOneBytePartsAnswering(answering);
+  if (answering == 1 || answering == kI2cSelects) {
+    for (const ChipInfo& part : I2cPartsTaking(2)) all.push_back(part);
+  }
+  if (!width.addressBytes && request.writeProbe && all.size() > 1) {
+    cancel.StopIfRaised();
+    width.addressBytes = I2cWidthByMarker(bus, detection);
+    if (width.addressBytes) width.why = "the write probe";
+  }
+  if (!width.addressBytes) {
+    detection.findings.push_back("address width undecided: every byte read the same");
+    SizeEvidence evidence{SizesOf(all), Certainty::Undecided,
+                          "nothing read tells the address width, so nor the size"};
+    if (all.size() == 1) {
+      evidence.certainty = Certainty::Certain;
+      evidence.why = "the one part that answers on " + std::to_string(answering) +
+                     " control bytes with its pins tied low";
+    }
+    SizeLine(detection, evidence);
+    NameParts(detection, all, evidence);
+    return;
+  }
+  const int bytes = *width.addressBytes;
+  detection.i2cAddressBytes = bytes;
+  detection.findings.push_back(
+      std::string("address: ") +
+      (bytes == 2 ? "two bytes" : "one byte, block bits in the control byte") +
+      ", certain: " + width.why);
+  const std::vector<ChipInfo> fitting =
+      bytes == 2 ? I2cPartsTaking(2) : I2cOneBytePartsAnswering(answering);
+  if (fitting.empty()) {
+    detection.findings.push_back("no part in the catalogue answers on these control bytes");
+    return;
+  }
+  cancel.StopIfRaised();
+  const BlockReader read = [&bus, bytes](uint32_t at, uint32_t count) {
+    std::vector<uint8_t> row = I2cMemoryRead(bus, bytes, at, count);
+    row.resize(count, kFloating);
+    return row;
+  };
+  SizeEvidence evidence =
+      SizeFromRepeats(SizesOf(fitting), read, bytes == 2 ? kWideCompareBytes : kI2cRowBytes);
+  SizeLine(detection, evidence);
+  if (request.writeProbe && evidence.sizes.size() > 1) {
+    ProbeSize(evidence, I2cCells(bus, bytes), "", detection.probes, detection.findings, cancel);
+    if (evidence.certainty == Certainty::Certain) SizeLine(detection, evidence);
+  }
+  NameParts(detection, fitting, evidence);
+}
+
 }  // namespace
 
 const char* SocketStateText(SocketState state) {
@@ -500,10 +654,24 @@ Detection DetectChip(const DetectRequest& request, const CancelFlag& cancel) {
   Detection detection;
   // detect drives the lines itself, on the reference line layer.
   ReferenceProbeLines lines;
-  // The 25xx look first, from the rest level (select high); a 93xx sits
-  // deselected through it, as its select is active high.
+  // The two-wire look first: it moves SDA only while SCL is low, outside
+  // its STARTs and STOPs, and leaves select alone, at the rest level that
+  // keeps a 25xx deselected (high); a 93xx sits deselected through it too.
   SetAuxLine(false);
   SetSelect(true);
+  I2cBus& bus = lines.TwoWire();
+  const I2cSocketProbe i2c = ProbeI2cSocket(bus);
+  detection.i2cAnswering = i2c.answers;
+  if (!i2c.sdaStuck && i2c.answering() > 0) {
+    DetectI2c(detection, bus, request, cancel);
+    SetAuxLine(false);
+    detection.findings.push_back(PartLine(detection));
+    return detection;
+  }
+  // SCL low before SDA, so that no STOP or START is made on the way out.
+  SetScl(false);
+  SetSda(false);
+  SetAuxLine(false);
   detection.status = ProbeSpiStatus(lines);
   if (detection.status.answers()) {
     DetectSpi(detection, request, cancel);

@@ -5,6 +5,7 @@
 // to 0); where the content cannot tell (an erased chip repeats everywhere)
 // the sizes that remain are given. Asked to, a marker written at a
 // boundary and restored settles what the reads left open.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,7 +18,7 @@
 namespace lpt {
 
 enum class SocketState {
-  Chip,            // a 25xx or 93xx answers as one
+  Chip,            // a 25xx, 93xx or 24xx answers as one
   NothingAnswers,  // data-out reads high throughout: no chip, no supply, or held high
   HeldLow,         // data-out reads low throughout
   Unrecognised,    // data-out moves, but not as a chip of either family
@@ -46,6 +47,11 @@ struct Detection {
   SpiStatusProbe status;  // always taken: it is the first look
   // 25xx: 1 or 2 address bytes; empty where the reads could not tell.
   std::optional<int> spiAddressBytes;
+  // 24xx: 1 or 2 address bytes after the control byte; empty where the
+  // reads could not tell. answering: the control bytes 0xA0..0xAE that
+  // were acknowledged.
+  std::optional<int> i2cAddressBytes;
+  std::array<bool, 8> i2cAnswering{};
   // 93xx: the address bits before the dummy 0 with ORG high and with ORG low.
   std::optional<int> bitsOrgHigh;
   std::optional<int> bitsOrgLow;

@@ -138,6 +138,33 @@ std::vector<BusRow> DescribeMicrowire(const sim::Trace& trace, const ChipPlan& p
   return rows.Take();
 }
 
+// One row per transfer; a run of unanswered control bytes (the ACK poll
+// during a write cycle) is one row.
+std::vector<BusRow> DescribeI2c(const sim::Trace& trace, const ChipPlan& plan, Rows rows) {
+  const std::vector<sim::I2cFrame> frames = sim::DecodeI2c(trace);
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const sim::I2cTransfer t =
+        sim::DescribeI2c(frames[i], plan.chip.i2cAddressBytes, plan.chip.i2cBlockBits);
+    if (t.name == "nack") {
+      size_t last = i;
+      while (last + 1 < frames.size() &&
+             sim::DescribeI2c(frames[last + 1], plan.chip.i2cAddressBytes, plan.chip.i2cBlockBits)
+                     .name == "nack") {
+        ++last;
+      }
+      rows.Add(frames[i].startNs, "control " + HexText(t.control, 2) + " unanswered x" +
+                                      std::to_string(last - i + 1) + " (busy)");
+      i = last;
+      continue;
+    }
+    std::string text = t.name + " " + HexText(t.control, 2);
+    if (t.name == "write" || t.name == "address") text += " at " + HexText(t.address, 3);
+    if (t.name == "write" || t.name == "read") text += ": " + BytesText(t.data, 0);
+    rows.Add(frames[i].startNs, text);
+  }
+  return rows.Take();
+}
+
 }  // namespace
 
 std::string BusTime(uint64_t ns) {
@@ -149,6 +176,7 @@ std::string BusTime(uint64_t ns) {
 std::vector<BusRow> DescribeBus(const sim::Trace& trace, const ChipPlan& plan, size_t maxRows) {
   if (trace.events.empty()) return {};
   Rows rows(trace.events.front().ns, maxRows);
+  if (plan.i2c()) return DescribeI2c(trace, plan, std::move(rows));
   return plan.microwire() ? DescribeMicrowire(trace, plan, std::move(rows))
                           : DescribeSpi(trace, plan, std::move(rows));
 }

@@ -31,8 +31,6 @@ std::vector<PartRow> PartRows() {
     rows.push_back(std::move(row));
   };
   for (const ChipInfo& chip : kCatalogue) {
-    // The two-wire parts have no session path yet.
-    if (chip.family == ChipFamily::I2c24) continue;
     if (chip.family != ChipFamily::Microwire93) {
       add(chip, std::nullopt, 8);
     } else if (chip.organisation == Organisation::OrgPin) {

@@ -63,9 +63,18 @@ class ChipGuardTest : public SessionTest, public ::testing::WithParamInterface<T
   }
 
   // No instruction in the trace that could change a chip: 25xx WRITE and
-  // WRSR, 93xx WRITE, ERASE, ERAL, WRAL and EWEN.
+  // WRSR, 93xx WRITE, ERASE, ERAL, WRAL and EWEN, 24xx data bytes ended by
+  // a STOP (a repeated START drops them).
   static void ExpectNothingWritten(const ChipPlan& plan) {
     const sim::Trace& trace = sim().socket().trace();
+    if (plan.i2c()) {
+      for (const sim::I2cFrame& frame : sim::DecodeI2c(trace)) {
+        const sim::I2cTransfer transfer =
+            sim::DescribeI2c(frame, plan.chip.i2cAddressBytes, plan.chip.i2cBlockBits);
+        EXPECT_FALSE(frame.stopped && transfer.name == "write") << "a 24xx write";
+      }
+      return;
+    }
     for (const sim::SpiFrame& frame : sim::DecodeSpi(trace)) {
       if (frame.mosi.empty()) continue;
       const uint8_t instruction = frame.mosi[0] & ~0x08;  // without address bit 8
@@ -90,9 +99,8 @@ class ChipGuardTest : public SessionTest, public ::testing::WithParamInterface<T
 // Every part in each organisation it takes, erased and with content.
 TEST_P(ChipGuardTest, EveryPartPassesInEachOrganisationAndNothingIsWritten) {
   for (const ChipInfo& chip : kCatalogue) {
-    if (chip.family == ChipFamily::I2c24) continue;  // the two-wire parts are tested apart
     for (const int org : {16, 8}) {
-      if (chip.family == ChipFamily::Spi25 && org == 8) continue;
+      if (chip.family != ChipFamily::Microwire93 && org == 8) continue;
       if (chip.family == ChipFamily::Microwire93 && !HasWordBits(chip, org)) continue;
       for (const bool erased : {true, false}) {
         const std::string name(chip.name);
@@ -154,6 +162,22 @@ TEST_P(ChipGuardTest, AnEmptyStuckOrOtherPartStopsTheCommandWithWhatWasSeen) {
        512},
       {"93c66", {"25040", {}}, "(a 93-series part answers instead: 93C56 or 93C66)"},
       {"25040", {"93C46", {}}, "(a 25-series part answers instead)"},
+      {"empty", {"24C02", {}}, "no chip answers: no control byte 0xA0..0xAE is acknowledged"},
+      {"stuck-low", {"24C64", {}}, "SDA stuck low"},
+      {"24c02", {"24C16", {}}, "answers on control bytes 0xA0 only, where the 24C16 answers on 8"},
+      {"24c16", {"24C02", {}}, "more blocks than the 24C02's 1, a larger part", 2048},
+      {"24c32",
+       {"24C02", {}},
+       "takes two address bytes (16 bits), where the 24C02 takes one address byte",
+       4096},
+      {"24c16",
+       {"24C64", {}},
+       "takes one address byte, where the 24C64 takes two address bytes (16 bits)",
+       2048},
+      {"24c128", {"24C256", {}}, "holds 16384 bytes or fewer, where the 24C256 holds 32768", 16384},
+      {"24c01", {"24C02", {}}, "holds 128 bytes or fewer, where the 24C02 holds 256", 128},
+      {"24c02,a-pins=unconnected", {"24C16", {}}, "read the same data every 1 block", 256},
+      {"24c04,a-pins=unconnected", {"24C16", {}}, "read the same data every 2 blocks", 512},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.socket) + " chosen as " + c.chosen.chip);

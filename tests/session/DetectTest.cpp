@@ -36,12 +36,25 @@ std::pair<int, int> BitsByOrg(const ChipInfo& chip) {
   return {chip.addressBitsX16, chip.addressBitsX8};
 }
 
-// What an erased part leaves open: every 25xx (no read tells the width), or
-// the 93xx parts with its organisation and address widths.
+// The control bytes a 24xx with its pins tied low answers on: one per block.
+int I2cAnswering(const ChipInfo& chip) {
+  return 1 << chip.i2cBlockBits;
+}
+
+// What an erased part leaves open: every 25xx (no read tells the width),
+// the 93xx parts with its organisation and address widths, or the 24xx
+// parts that answer on as many control bytes (the two-byte ones answer on
+// one; with all eight answering, pins unconnected could be any).
 std::vector<std::string> ErasedLookAlikes(const ChipInfo& chip) {
   std::vector<std::string> names;
   for (const ChipInfo& other : kCatalogue) {
     if (other.family != chip.family) continue;
+    if (chip.family == ChipFamily::I2c24) {
+      const int answering = I2cAnswering(chip);
+      const bool alike = answering == 8 || I2cAnswering(other) == answering;
+      if (alike) names.emplace_back(other.name);
+      continue;
+    }
     const bool alike =
         chip.family == ChipFamily::Spi25 ||
         (other.organisation == chip.organisation && other.addressBitsX16 == chip.addressBitsX16);
@@ -74,7 +87,6 @@ class DetectTest : public SessionTest {
 
 TEST_F(DetectTest, EveryPartIsNamedOrAmongTheCandidatesAndNeverMistaken) {
   for (const ChipInfo& chip : kCatalogue) {
-    if (chip.family == ChipFamily::I2c24) continue;  // the two-wire parts are tested apart
     for (const bool erased : {true, false}) {
       const std::string name(chip.name);
       SCOPED_TRACE(name + (erased ? " erased" : " with content"));
@@ -103,6 +115,9 @@ TEST_F(DetectTest, EveryPartIsNamedOrAmongTheCandidatesAndNeverMistaken) {
         if (chip.family == ChipFamily::Spi25) {
           EXPECT_EQ(d.spiAddressBytes, chip.spiAddressBytes);
         }
+        if (chip.family == ChipFamily::I2c24) {
+          EXPECT_EQ(d.i2cAddressBytes, chip.i2cAddressBytes);
+        }
       }
       // One line each for a person, the part line last.
       ASSERT_FALSE(d.findings.empty());
@@ -127,6 +142,21 @@ TEST_F(DetectTest, RepeatingContentNamesTheSmallestPartOnlyAsLikely) {
   const Detection whole = Detect("25040", Random(512));
   EXPECT_EQ(whole.certainty, Certainty::Certain);
   EXPECT_EQ(Names(whole.candidates), std::vector<std::string>{"25040"});
+}
+
+// Parts whose pins reach nothing inside answer on every control byte with
+// their blocks repeated: the content still names them, never a larger part.
+TEST_F(DetectTest, UnconnectedPinsStillNameTheTwoWirePart) {
+  for (const char* chip : {"24c02", "24c04", "24c64"}) {
+    SCOPED_TRACE(chip);
+    const uint32_t size = FindChip(chip)->sizeBytes;
+    const Detection d = Detect(std::string(chip) + ",a-pins=unconnected", Random(size));
+    Close();
+    EXPECT_EQ(d.family, ChipFamily::I2c24);
+    EXPECT_EQ(std::count(d.i2cAnswering.begin(), d.i2cAnswering.end(), true), 8);
+    ASSERT_TRUE(d.part.has_value()) << d.findings.back();
+    EXPECT_EQ(Upper(chip), std::string(d.part->name));
+  }
 }
 
 TEST_F(DetectTest, EmptyAndStuckSocketsAreToldApart) {
@@ -157,7 +187,6 @@ TEST_F(DetectTest, EmptyAndStuckSocketsAreToldApart) {
 // the probe names the part for certain, and the memory ends as it began.
 TEST_F(DetectTest, WriteProbeSettlesThePartAndRestoresEveryByte) {
   for (const ChipInfo& chip : kCatalogue) {
-    if (chip.family == ChipFamily::I2c24) continue;  // the two-wire parts are tested apart
     for (const bool erased : {true, false}) {
       const std::string name(chip.name);
       SCOPED_TRACE(name + (erased ? " erased" : " with content"));

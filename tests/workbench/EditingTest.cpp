@@ -269,7 +269,6 @@ TEST(PortSettingTest, PortTextsRoundTrip) {
 TEST(PartRowsTest, EveryCataloguePartIsOfferedAndFound) {
   const std::vector<PartRow> rows = PartRows();
   for (const ChipInfo& chip : kCatalogue) {
-    if (chip.family == ChipFamily::I2c24) continue;  // the two-wire parts are tested apart
     EXPECT_LT(RowOf(rows, {std::string(chip.name), {}}), rows.size()) << chip.name;
   }
   const std::vector<size_t> found = FindParts(rows, "93c66");

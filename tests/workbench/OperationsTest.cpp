@@ -260,6 +260,18 @@ TEST_F(WorkbenchTest, TheBusPaneShowsTheLastOperationsFrames) {
   EXPECT_TRUE(has("ready poll: "));
   EXPECT_FALSE(has("WRITE 0x000"));  // the chip held the other words already
 
+  // A two-wire part: the page that changed written with its block's
+  // control byte, the ACK poll while the chip is busy in one row, then the
+  // poll it answers.
+  ResetPorts();
+  UsePart({"24C04", {}}, std::vector<uint8_t>(512, 0xFF));
+  workbench.Select(0x1FF, 1);
+  ASSERT_TRUE(workbench.FillSelection("0x42"));
+  Run(Operation::Write);
+  EXPECT_TRUE(has("write 0xA2 at 0x1F0: 16 bytes FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF 42"));
+  EXPECT_TRUE(has("control 0xA2 unanswered x"));
+  EXPECT_TRUE(has("poll 0xA2"));
+
   // A larger part keeps no trace; the pane says why.
   ResetPorts();
   UsePart({"25128", {}}, std::vector<uint8_t>(16384, 0xFF));
