@@ -37,6 +37,7 @@ SimPort::SimPort(const sim::SimConfig& config)
   socket_.Insert(sim::MakeChip(config_));
   if (socket_.chip() != nullptr) storedImage_ = socket_.chip()->Memory();
   socket_.SetAccessCostNs(config_.accessNs);
+  if (config_.contact.any()) socket_.SetContact(config_.contact);
   if (clock_.mode() == sim::Clock::Mode::Virtual) time_ = std::make_unique<VirtualTime>(clock_);
 }
 

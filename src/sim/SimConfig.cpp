@@ -26,6 +26,8 @@ constexpr uint64_t kMaxCycleMs = 60'000;
 constexpr uint64_t kMaxCycleUs = kMaxCycleMs * 1000;
 constexpr uint64_t kMaxAddress = 1u << 16;
 constexpr uint64_t kMaxCount = std::numeric_limits<int64_t>::max();
+constexpr uint64_t kMaxOpenSamples = 1'000'000;
+constexpr uint64_t kMaxSettleNs = 1'000'000;  // a millisecond
 
 [[noreturn]] void Fail(const std::string& what) {
   throw UsageError("sim: " + what);
@@ -53,6 +55,32 @@ std::string Number(std::optional<T>& target, std::string_view value, uint64_t ma
   std::string why = Number(number, value, max);
   if (why.empty()) target = number;
   return why;
+}
+
+// A probability per sample, "0" to "1" in decimals ("0.001"), in parts
+// per billion.
+std::string Probability(uint32_t& ppb, std::string_view value) {
+  constexpr size_t kMaxDecimals = 9;
+  const std::string_view expected = "expected a probability from 0 to 1, such as 0.001";
+  const size_t point = value.find('.');
+  const std::string_view whole = value.substr(0, point);
+  const std::string_view decimals = point == std::string_view::npos ? "" : value.substr(point + 1);
+  if (whole.empty() && decimals.empty()) return std::string(expected);
+  if (decimals.size() > kMaxDecimals) return std::string(expected) + " (at most 9 decimals)";
+  uint64_t parts = 0;
+  for (char c : whole) {
+    if (c < '0' || c > '9' || parts > 1) return std::string(expected);
+    parts = parts * 10 + static_cast<uint64_t>(c - '0');
+  }
+  std::string digits(decimals);
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::string(expected);
+  }
+  digits.resize(kMaxDecimals, '0');
+  parts = parts * kPartsPerBillion + std::stoull(digits);
+  if (parts > kPartsPerBillion) return std::string(expected);
+  ppb = static_cast<uint32_t>(parts);
+  return "";
 }
 
 // Rows in the order the README lists them; the parsers check only the value
@@ -135,6 +163,26 @@ constexpr SimKey kKeys[] = {
     {"bad-bit", "0..7", KeyScope::MemoryChip,
      [](SimConfig& c, std::string_view v) { return Number(c.badBit, v, 7); },
      "the bit inverted there (default 0)"},
+    {"flip-rate", "P", KeyScope::AnySocket,
+     [](SimConfig& c, std::string_view v) { return Probability(c.contact.flipPpb, v); },
+     "a bad contact: each sample of a driven data-out reads inverted with probability P"},
+    {"open-rate", "P", KeyScope::AnySocket,
+     [](SimConfig& c, std::string_view v) { return Probability(c.contact.openPpb, v); },
+     "a bad contact: at each sample of a driven data-out the contact opens with probability P, "
+     "and the line reads high (the pull-up) for open-samples samples"},
+    {"open-samples", "N", KeyScope::AnySocket,
+     [](SimConfig& c, std::string_view v) -> std::string {
+       std::string why = Number(c.contact.openSamples, v, kMaxOpenSamples);
+       if (why.empty() && c.contact.openSamples == 0) why = NumberExpected(1, kMaxOpenSamples);
+       return why;
+     },
+     "how many samples an opening lasts (default 16)"},
+    {"settle-ns", "N", KeyScope::AnySocket,
+     [](SimConfig& c, std::string_view v) { return Number(c.contact.settleNs, v, kMaxSettleNs); },
+     "a data-out that settles late: a change reaches the port N ns after the chip makes it"},
+    {"seed", "N", KeyScope::AnySocket,
+     [](SimConfig& c, std::string_view v) { return Number(c.contact.seed, v, kMaxCount); },
+     "the seed of flip-rate and open-rate: the same seed, the same flips (default 1)"},
     {"fail-after", "N", KeyScope::AnySocket,
      [](SimConfig& c, std::string_view v) { return Number(c.failAfter, v, kMaxCount); },
      "the port stops answering after N register accesses"},
@@ -258,6 +306,16 @@ void CheckActualCycles(const SimConfig& config) {
   }
 }
 
+// The bad contact's settings that mean something only beside its rates.
+void CheckContact(const std::set<std::string>& given) {
+  if (given.count("open-samples") != 0 && given.count("open-rate") == 0) {
+    Fail("open-samples= needs open-rate=P");
+  }
+  if (given.count("seed") != 0 && given.count("flip-rate") == 0 && given.count("open-rate") == 0) {
+    Fail("seed= needs flip-rate=P or open-rate=P");
+  }
+}
+
 uint64_t ActualNs(const std::optional<uint64_t>& actualUs, uint64_t maxNs) {
   return actualUs ? *actualUs * kNsPerUs : maxNs;
 }
@@ -322,6 +380,7 @@ SimConfig ParseSimConfig(const std::string& text, std::string_view defaultChip) 
   for (const SimKey* key : keys) CheckScope(*key, config.chip, info);
   CheckFitsChip(config, given.count("bad-bit") != 0);
   CheckActualCycles(config);
+  CheckContact(given);
   return config;
 }
 

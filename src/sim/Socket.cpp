@@ -31,6 +31,7 @@ void Socket::WriteRegister(unsigned offset, uint8_t value) {
   if (!(next == pins_)) {
     pins_ = next;
     if (chip_) chip_->Update(pins_, now);
+    if (contact_) contact_->InputsChanged(now);
   }
   clock_.AdvanceNs(accessCostNs_);
 }
@@ -43,7 +44,9 @@ uint8_t Socket::ReadRegister(unsigned offset) {
   if (offset == kStatusOffset) {
     // A floating output (deselected, no chip, no supply) is pulled up.
     Drive drive = (chip_ && pins_.vcc) ? chip_->Output(now) : Drive::HighZ;
-    value = StatusFor(drive != Drive::Low);
+    bool high = drive != Drive::Low;
+    if (contact_) high = contact_->Sample(high, drive != Drive::HighZ, now);
+    value = StatusFor(high);
   }
   Record(static_cast<uint8_t>(offset), value, false, now);
   clock_.AdvanceNs(accessCostNs_);

@@ -61,6 +61,17 @@ TEST(SimConfigTest, DefaultsAndEveryOption) {
   EXPECT_EQ(mw.wralActualUs, 0u);
   EXPECT_FALSE(spi.twcActualUs);
   EXPECT_EQ(ParseSimConfig("stuck-low").chip, "stuck-low");
+
+  const SimConfig contact =
+      ParseSimConfig("flip-rate=0.001,open-rate=.5,open-samples=3,settle-ns=2500,seed=0x2A");
+  EXPECT_EQ(contact.contact.flipPpb, 1'000'000u);
+  EXPECT_EQ(contact.contact.openPpb, 500'000'000u);
+  EXPECT_EQ(contact.contact.openSamples, 3u);
+  EXPECT_EQ(contact.contact.settleNs, 2500u);
+  EXPECT_EQ(contact.contact.seed, 42u);
+  EXPECT_EQ(ParseSimConfig("flip-rate=1").contact.flipPpb, kPartsPerBillion);
+  EXPECT_EQ(ParseSimConfig("flip-rate=0.000000001").contact.flipPpb, 1u);
+  EXPECT_FALSE(plain.contact.any());
 }
 
 TEST(SimConfigTest, BadTextIsRefusedNamingWhatWasWrongAndWhatIsAccepted) {
@@ -100,6 +111,15 @@ TEST(SimConfigTest, BadTextIsRefusedNamingWhatWasWrongAndWhatIsAccepted) {
       {"25040,eral-actual-us=100", {"eral-actual-us=", "93xx", "25040"}},
       {"stuck-low,twc-actual-us=100", {"twc-actual-us=", "stuck-low"}},
       {"25040,twc-actual-us=x", {"twc-actual-us=x", "decimal or 0x hex"}},
+      {"25040,flip-rate=1.5", {"flip-rate=1.5", "probability from 0 to 1"}},
+      {"25040,flip-rate=-0.1", {"flip-rate=-0.1", "probability"}},
+      {"25040,flip-rate=.", {"flip-rate=.", "probability"}},
+      {"25040,flip-rate=1e-3", {"flip-rate=1e-3", "such as 0.001"}},
+      {"25040,open-rate=0.0000000001", {"open-rate=", "9 decimals"}},
+      {"25040,open-rate=0.1,open-samples=0", {"open-samples=0", "1 to"}},
+      {"25040,open-samples=4", {"open-samples=", "open-rate"}},
+      {"25040,seed=4", {"seed=", "flip-rate", "open-rate"}},
+      {"25040,settle-ns=2000000", {"settle-ns=", "1000000"}},
   };
   for (const Case& c : cases) {
     try {
