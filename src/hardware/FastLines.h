@@ -32,7 +32,8 @@ struct LineTiming {
 };
 
 // A longer clock half period asked for on the command line (slow adapters,
-// long cables): clock high and low become at least halfPeriodUs.
+// long cables): clock high and low become at least halfPeriodUs, and the
+// output is sampled no sooner than that after the edge that moves it.
 LineTiming WithHalfPeriod(LineTiming timing, uint32_t halfPeriodUs);
 
 // What one port access costs at least, in nanoseconds: what the backend

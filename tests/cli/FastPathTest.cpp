@@ -76,6 +76,15 @@ TEST_F(CliTest, TracesMatchTheStoredOnes) {
          for (size_t i = 0; i < chip.size(); ++i) chip[i] = static_cast<uint8_t>(i);
          return chip;
        }()},
+      // A single pass is the plain read, to the last access.
+      {"fast-read-25040.vcd",
+       {"read", "-c", "25040", "--offset", "0x1FE", "--length", "2", "-o", "out.bin", "--port",
+        Sim("25040", ",access-ns=1000"), "--passes", "1"},
+       [] {
+         std::vector<uint8_t> chip(512);
+         for (size_t i = 0; i < chip.size(); ++i) chip[i] = static_cast<uint8_t>(i);
+         return chip;
+       }()},
       {"fast-read-93c46x16.vcd",
        {"read", "-c", "93C46", "--offset", "0x7C", "--length", "4", "-o", "out.bin", "--port",
         Sim("93c46", ",access-ns=1000")},
