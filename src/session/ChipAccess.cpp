@@ -210,6 +210,7 @@ Mismatch Compare(const ChipPlan& plan, const std::vector<uint8_t>& expected,
     if (!only.empty() && !only[i]) continue;
     ++mismatch.compared;
     const uint8_t got = i < actual.size() ? actual[i] : 0;
+    mismatch.bits.Add(plan.offset + static_cast<uint32_t>(i), expected[i], got);
     if (got == expected[i]) continue;
     if (mismatch.count++ == 0) {
       mismatch.firstAddress = plan.offset + static_cast<uint32_t>(i);
@@ -234,6 +235,7 @@ std::string MismatchText(const ChipPlan& plan, const Mismatch& mismatch) {
             (mismatch.firstAddress % 2 == 0 ? ", low byte)" : ", high byte)");
   }
   text += ": expected " + HexText(mismatch.expected, 2) + ", read " + HexText(mismatch.actual, 2);
+  if (mismatch.bits.any()) text += "; " + mismatch.bits.Text();
   return text;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "session/BitDifferences.h"
 #include "session/Cancel.h"
 #include "session/ChipPlan.h"
 #include "session/Progress.h"
@@ -47,6 +48,7 @@ struct Mismatch {
   uint32_t firstAddress = 0;
   uint8_t expected = 0;
   uint8_t actual = 0;
+  BitDifferences bits;  // over every compared byte
 };
 // only: the bytes to compare, one flag per byte; empty compares them all.
 Mismatch Compare(const ChipPlan& plan, const std::vector<uint8_t>& expected,
@@ -54,7 +56,8 @@ Mismatch Compare(const ChipPlan& plan, const std::vector<uint8_t>& expected,
 // Reads the range back and compares it with expected.
 Mismatch VerifyChip(const ChipPlan& plan, const std::vector<uint8_t>& expected, Progress& progress,
                     const CancelFlag& cancel);
-// "verify failed: 3 of 512 bytes differ; first at 0x010: expected 0x5A, read 0xFF"
+// "verify failed: 3 of 512 bytes differ; first at 0x010: expected 0x5A, read 0xFF;
+// bit 5 random: wrong in 3 bytes (1 read 1, 2 read 0)"
 std::string MismatchText(const ChipPlan& plan, const Mismatch& mismatch);
 
 // What no chip in the socket looks like, on either path: a 25xx status that
