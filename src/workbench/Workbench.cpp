@@ -1,5 +1,6 @@
 #include "workbench/Workbench.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "session/ChipAccess.h"
 #include "session/ChipSession.h"
 #include "session/Detect.h"
+#include "session/ReadPasses.h"
 #include "sim/SimConfig.h"
 #include "support/Checksums.h"
 #include "support/RunErrors.h"
@@ -125,6 +127,7 @@ struct Workbench::Job {
   SessionOptions options;
   std::vector<uint8_t> bytes;  // write, verify: the buffer
   std::string label;           // "write the 25640 on sim:25640, profile reference"
+  uint32_t passes = 1;         // read
 };
 
 struct Workbench::Outcome {
@@ -137,6 +140,7 @@ struct Workbench::Outcome {
   std::vector<std::string> notes;  // "block protection cleared ..."
   uint64_t unchanged = 0;          // bytes a write skipped: the chip held them
   std::optional<Detection> detection;
+  std::optional<PassComparison> passes;  // a read of more than one pass
   double seconds = 0;
 };
 
@@ -236,8 +240,14 @@ void Workbench::Run(Job& job, WorkerProgress& progress, const CancelFlag& cancel
         case Operation::Detect:
           break;
         case Operation::Read:
-          progress.Begin("read", plan.length);
-          outcome.chip = ReadChip(session, plan, progress, cancel);
+          progress.Begin("read", uint64_t{plan.length} * job.passes);
+          if (job.passes == 1) {
+            outcome.chip = ReadChip(session, plan, progress, cancel);
+          } else {
+            outcome.passes =
+                ComparePasses(plan, ReadPasses(session, plan, job.passes, progress, cancel));
+            outcome.chip = outcome.passes->majority;
+          }
           break;
         case Operation::Verify:
           progress.Begin("verify", plan.length);
@@ -353,6 +363,11 @@ void Workbench::SetProfile(const std::string& profile) {
   for (const std::string& known : TimingProfiles()) {
     if (known == profile) profile_ = profile;
   }
+  view_.Changed(kChangedState);
+}
+
+void Workbench::SetPasses(uint32_t passes) {
+  passes_ = std::clamp(passes, uint32_t{1}, kMostPasses);
   view_.Changed(kChangedState);
 }
 
@@ -624,6 +639,10 @@ bool Workbench::Start(Operation operation) {
   const std::string what = operation == Operation::Detect ? "" : " " + ChipLabel(plan_);
   job->label = std::string(OperationName(operation)) + what + " on " + PortText(port_) +
                (base ? " at " + port_.detail : "") + ", profile " + profile_;
+  if (operation == Operation::Read && passes_ > 1) {
+    job->passes = passes_;
+    job->label += ", " + std::to_string(passes_) + " passes";
+  }
   try {
     PortSetting port = port_;
     if (port.kind == PortSetting::Kind::Sim) port.detail = SimImageFor(port.detail);
@@ -697,8 +716,27 @@ void Workbench::Finish(Job& job, Outcome& outcome) {
         filePath_.clear();
         cursor_ = anchor_ = 0;
         selection_ = {};
-        Log(job.label + ": read " + std::to_string(plan.length) + " bytes" + took + "; CRC-32 " +
-            Crc32Text(buffer_.bytes()));
+        if (outcome.passes && !outcome.passes->agreed()) {
+          // The map in the log, the unstable bytes marked, the majority kept.
+          std::vector<uint32_t> unstable;
+          for (const UnstableByte& byte : outcome.passes->unstable) {
+            unstable.push_back(byte.address - plan.offset);
+          }
+          buffer_.MarkDifferences(unstable);
+          const std::string map = StabilityMap(*outcome.passes);
+          for (size_t at = 0, end; at < map.size(); at = end + 1) {
+            end = map.find('\n', at);
+            Log(job.label + ": " + map.substr(at, end - at));
+          }
+          failure = Failure{"the passes disagree: " + DisagreementText(plan, *outcome.passes) +
+                                "; the buffer holds their bitwise majority, the unstable bytes "
+                                "marked",
+                            kExitVerifyMismatch};
+          break;
+        }
+        Log(job.label + ": read " + std::to_string(plan.length) + " bytes" + took +
+            (outcome.passes ? "; the " + std::to_string(job.passes) + " passes agreed" : "") +
+            "; CRC-32 " + Crc32Text(buffer_.bytes()));
         break;
       case Operation::Write:
       case Operation::Verify:

@@ -173,6 +173,16 @@ void WorkbenchWindow::BuildPickers() {
           [this] { workbench_->SetProfile(profile_->currentText().toStdString()); });
   pickers->addWidget(profile_);
 
+  pickers->addWidget(new QLabel("  Passes "));
+  passes_ = new QComboBox;
+  passes_->setToolTip("A read reads the chip this often and marks the bytes that read differently");
+  for (uint32_t count = 1; count <= Workbench::kMostPasses; ++count) {
+    passes_->addItem(QString::number(count));
+  }
+  connect(passes_, &QComboBox::activated, this,
+          [this](int index) { workbench_->SetPasses(static_cast<uint32_t>(index) + 1); });
+  pickers->addWidget(passes_);
+
   pickers->addWidget(new QLabel("  "));
   words_ = new QCheckBox("Words");
   words_->setToolTip("16-bit parts: eight words a row");
@@ -344,7 +354,7 @@ void WorkbenchWindow::Changed(unsigned what) {
     for (QAction* port : {read_, write_, verify_, erase_, detect_, open_, compare_})
       port->setEnabled(!busy);
     for (QWidget* picker :
-         std::initializer_list<QWidget*>{part_, portKind_, portDetail_, profile_}) {
+         std::initializer_list<QWidget*>{part_, portKind_, portDetail_, profile_, passes_}) {
       picker->setEnabled(!busy);
     }
     undo_->setEnabled(!busy && workbench_->buffer().CanUndo());
@@ -364,6 +374,7 @@ void WorkbenchWindow::SyncPickers() {
   portDetail_->setPlaceholderText(PortHint(port.kind));
   portDetail_->setVisible(port.kind != PortSetting::Kind::Auto);
   profile_->setCurrentText(Q(workbench_->profile()));
+  passes_->setCurrentIndex(static_cast<int>(workbench_->passes()) - 1);
   const bool sixteen = workbench_->plan().wordBits == 16;
   words_->setEnabled(sixteen);
   wordOrder_->setEnabled(sixteen);

@@ -86,6 +86,7 @@ class WorkbenchWindow : public QMainWindow, public WorkbenchView {
   QComboBox* portKind_ = nullptr;
   QLineEdit* portDetail_ = nullptr;
   QComboBox* profile_ = nullptr;
+  QComboBox* passes_ = nullptr;
   QComboBox* wordOrder_ = nullptr;
   QCheckBox* words_ = nullptr;
   QPlainTextEdit* log_ = nullptr;

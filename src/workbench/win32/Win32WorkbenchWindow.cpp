@@ -205,6 +205,11 @@ void Win32WorkbenchWindow::CreateControls() {
   for (const std::string& name : TimingProfiles()) {
     SendMessageW(profile, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFromUtf8(name).c_str()));
   }
+  Add(L"STATIC", L"Passes", SS_LEFT, kPassesLabel);
+  HWND passes = Add(L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kPasses);
+  for (uint32_t count = 1; count <= Workbench::kMostPasses; ++count) {
+    SendMessageW(passes, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_wstring(count).c_str()));
+  }
   HWND order = Add(L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kWordOrder);
   SendMessageW(order, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"files low byte first"));
   SendMessageW(order, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"files high byte first"));
@@ -279,6 +284,8 @@ void Win32WorkbenchWindow::Layout() {
   picker(kPortDetail, 230);
   label(kProfileLabel, L"Profile");
   picker(kProfile, 100);
+  label(kPassesLabel, L"Passes");
+  picker(kPasses, 50);
   picker(kWordOrder, 150);
 
   const bool busy = workbench_->Busy();
@@ -405,7 +412,7 @@ void Win32WorkbenchWindow::Changed(unsigned what) {
   if (what & kChangedState) {
     const bool busy = workbench_->Busy();
     for (int id : {kRead, kWrite, kVerify, kErase, kDetect, kOpen, kCompare, kPart, kPortKind,
-                   kPortDetail, kProfile, kWordOrder, kFill}) {
+                   kPortDetail, kProfile, kPasses, kWordOrder, kFill}) {
       EnableWindow(control(static_cast<ControlId>(id)), !busy);
     }
     EnableWindow(control(kUndo), !busy && workbench_->buffer().CanUndo());
@@ -429,6 +436,7 @@ void Win32WorkbenchWindow::SyncPickers() {
   const std::wstring profile = WideFromUtf8(workbench_->profile());
   SendMessageW(control(kProfile), CB_SELECTSTRING, static_cast<WPARAM>(-1),
                reinterpret_cast<LPARAM>(profile.c_str()));
+  SendMessageW(control(kPasses), CB_SETCURSEL, workbench_->passes() - 1, 0);
   const bool sixteen = workbench_->plan().wordBits == 16;
   HWND order = control(kWordOrder);
   EnableWindow(order, sixteen && !workbench_->Busy());
@@ -529,6 +537,12 @@ void Win32WorkbenchWindow::Command(int id, int code) {
     case kProfile:
       if (code == CBN_SELCHANGE) {
         workbench_->SetProfile(Utf8FromWide(TextOf(control(kProfile))));
+      }
+      break;
+    case kPasses:
+      if (code == CBN_SELCHANGE) {
+        const LRESULT row = SendMessageW(control(kPasses), CB_GETCURSEL, 0, 0);
+        if (row >= 0) workbench_->SetPasses(static_cast<uint32_t>(row) + 1);
       }
       break;
     case kWordOrder:

@@ -60,6 +60,8 @@ class Win32WorkbenchWindow : public WorkbenchView {
     kProfileLabel,
     kLogLabel,
     kBusLabel,
+    kPasses,
+    kPassesLabel,
   };
 
   // settingsPath: read now, written back when the window closes.
