@@ -133,7 +133,10 @@ std::string StabilityMap(const PassComparison& comparison) {
                     " passes (address: each pass's read; the bits that flipped):\n";
   for (const UnstableByte& byte : comparison.unstable) {
     map += "  " + HexText(byte.address, kAddressDigits) + ":";
-    for (uint8_t read : byte.reads) map += " " + HexText(read, 2).substr(2);
+    for (uint8_t read : byte.reads) {
+      map += ' ';  // apart from the digits: g++ 12 warns about the operator+ chain
+      map += HexText(read, 2).substr(2);
+    }
     map += "  ";
     for (size_t i = 0; i < byte.bits.size(); ++i) {
       if (i > 0) map += ", ";

@@ -208,7 +208,8 @@ void Win32WorkbenchWindow::CreateControls() {
   Add(L"STATIC", L"Passes", SS_LEFT, kPassesLabel);
   HWND passes = Add(L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kPasses);
   for (uint32_t count = 1; count <= Workbench::kMostPasses; ++count) {
-    SendMessageW(passes, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_wstring(count).c_str()));
+    SendMessageW(passes, CB_ADDSTRING, 0,
+                 reinterpret_cast<LPARAM>(WideFromUtf8(std::to_string(count)).c_str()));
   }
   HWND order = Add(L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kWordOrder);
   SendMessageW(order, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"files low byte first"));
