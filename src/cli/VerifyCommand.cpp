@@ -43,7 +43,7 @@ int run_verify(const VerifyOptions& options) {
     const Mismatch mismatch = Compare(plan, image.bytes, chip, image.set);
     progress.Finish();
     session.Close();
-    if (mismatch.count == 0) return std::nullopt;
+    if (mismatch.count() == 0) return std::nullopt;
     if (!last) return MismatchText(plan, mismatch);
     ReportError(MismatchText(plan, mismatch));
     differs = true;
