@@ -14,11 +14,18 @@
 #include <utility>
 #include <vector>
 
+#include "WindowLayout.h"
 #include "workbench/ImageEndings.h"
 #include "workbench/win32/Win32WorkbenchWindow.h"
 
 namespace lpt::workbench {
 namespace {
+
+using test::ExpectNoOverlap;
+using test::ExtentIn;
+using test::PlaceOf;
+using test::Shown;
+using test::TextOf;
 
 // Each side of a push button that its caption must keep clear of: the
 // 2-pixel raised frame and the focus rectangle inside it.
@@ -28,39 +35,10 @@ std::wstring Wide(const std::string& text) {
   return std::wstring(text.begin(), text.end());  // the tests' texts are ASCII
 }
 
-std::wstring TextOf(HWND window) {
-  wchar_t text[512] = {};
-  GetWindowTextW(window, text, static_cast<int>(std::size(text)));
-  return text;
-}
-
 std::wstring ClassOf(HWND window) {
   wchar_t name[64] = {};
   GetClassNameW(window, name, static_cast<int>(std::size(name)));
   return name;
-}
-
-// The width of text in the control's own font.
-int TextWidth(HWND control, const std::wstring& text) {
-  HDC dc = GetDC(control);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
-  SIZE extent{};
-  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-  SelectObject(dc, old);
-  ReleaseDC(control, dc);
-  return extent.cx;
-}
-
-// Where a child lies in its parent's client area.
-RECT PlaceOf(HWND child) {
-  RECT rect{};
-  GetWindowRect(child, &rect);
-  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
-  return rect;
-}
-
-bool Shown(HWND child) {
-  return (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
 class Win32WorkbenchWindowTest : public ::testing::Test {
@@ -91,7 +69,7 @@ TEST_F(Win32WorkbenchWindowTest, AtItsDefaultSizeEveryControlFitsWhole) {
   RECT client{};
   GetClientRect(window.window(), &client);
 
-  std::vector<std::pair<std::wstring, RECT>> shown;
+  std::vector<std::pair<std::string, RECT>> shown;
   for (int id = Win32WorkbenchWindow::kOpen; id <= Win32WorkbenchWindow::kBusLabel; ++id) {
     HWND child = window.control(static_cast<Win32WorkbenchWindow::ControlId>(id));
     ASSERT_NE(child, nullptr) << id;
@@ -107,9 +85,9 @@ TEST_F(Win32WorkbenchWindowTest, AtItsDefaultSizeEveryControlFitsWhole) {
     const int width = place.right - place.left;
     const std::wstring kind = ClassOf(child);
     if (_wcsicmp(kind.c_str(), L"Button") == 0) {
-      EXPECT_LE(TextWidth(child, TextOf(child)) + 2 * kFrameAndFocusPx, width);
+      EXPECT_LE(ExtentIn(child, TextOf(child)).cx + 2 * kFrameAndFocusPx, width);
     } else if (_wcsicmp(kind.c_str(), L"Static") == 0 && !TextOf(child).empty()) {
-      EXPECT_LE(TextWidth(child, TextOf(child)), width);
+      EXPECT_LE(ExtentIn(child, TextOf(child)).cx, width);
     } else if (_wcsicmp(kind.c_str(), L"ComboBox") == 0) {
       COMBOBOXINFO info{};
       info.cbSize = sizeof info;
@@ -118,23 +96,16 @@ TEST_F(Win32WorkbenchWindowTest, AtItsDefaultSizeEveryControlFitsWhole) {
       for (LRESULT item = 0; item < count; ++item) {
         std::wstring text(static_cast<size_t>(SendMessageW(child, CB_GETLBTEXTLEN, item, 0)), L' ');
         SendMessageW(child, CB_GETLBTEXT, item, reinterpret_cast<LPARAM>(text.data()));
-        EXPECT_LE(TextWidth(child, text), info.rcItem.right - info.rcItem.left)
+        EXPECT_LE(ExtentIn(child, text).cx, info.rcItem.right - info.rcItem.left)
             << std::string(text.begin(), text.end());
       }
     }
-    shown.emplace_back(name, place);
+    shown.emplace_back(std::string(name.begin(), name.end()), place);
   }
   // The buttons, the value box, the pickers and their labels, the hex view,
   // the panes and their labels, the status bar; not the progress row.
   EXPECT_EQ(shown.size(), 29u);
-  for (size_t i = 0; i < shown.size(); ++i) {
-    for (size_t j = i + 1; j < shown.size(); ++j) {
-      RECT common{};
-      EXPECT_FALSE(IntersectRect(&common, &shown[i].second, &shown[j].second))
-          << std::string(shown[i].first.begin(), shown[i].first.end()) << " overlaps "
-          << std::string(shown[j].first.begin(), shown[j].first.end());
-    }
-  }
+  ExpectNoOverlap(shown);
 
   // The panes' first column a few pixels inside their frames, as an edit
   // control draws it in Windows' own fonts.
