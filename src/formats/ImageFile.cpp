@@ -32,10 +32,6 @@ constexpr const char* LargestPartName() {
 // that.
 constexpr size_t kMaxHexTextBytes = size_t{LargestPartBytes()} * 32 * 4;
 
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 std::string RangeText(const ChipPlan& plan) {
   if (plan.offset == 0 && plan.length == plan.chip.sizeBytes) {
     return std::string(plan.chip.name) + "'s " + std::to_string(plan.length) + " bytes";
@@ -86,17 +82,9 @@ void CheckSetBytes(const LoadedImage& image, const std::string& path, const Chip
 }  // namespace
 
 ImageFormat FormatFor(const ImageOptions& options, const std::string& path) {
-  if (options.format) {
-    if (*options.format == "ihex") return ImageFormat::IntelHex;
-    if (*options.format == "srec") return ImageFormat::SRecord;
-    return ImageFormat::Binary;
-  }
-  const std::string name = Lower(path);
-  for (const char* end : {".hex", ".ihx", ".ihex"}) {
-    if (EndsWith(name, end)) return ImageFormat::IntelHex;
-  }
-  for (const char* end : {".s19", ".s28", ".s37", ".srec", ".mot"}) {
-    if (EndsWith(name, end)) return ImageFormat::SRecord;
+  if (!options.format) return FormatOfName(path);
+  for (const ImageFormatInfo& info : kImageFormats) {
+    if (*options.format == info.word) return info.format;
   }
   return ImageFormat::Binary;
 }

@@ -7,13 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "formats/ImageFormats.h"
 #include "formats/IntelHex.h"
 #include "formats/WordOrder.h"
 #include "session/ChipPlan.h"
 
 namespace lpt {
-
-enum class ImageFormat { Binary, IntelHex, SRecord };
 
 // How a file holds an image of a chip range: the range, the format, and
 // what to do with a binary file of another size.
@@ -23,8 +22,8 @@ struct ImageOptions : RangeChoice {
   bool truncate = false;
 };
 
-// format, else by extension: .hex .ihx .ihex are Intel HEX, .s19 .s28 .s37
-// .srec .mot S-records.
+// format, else by the name's ending (kImageFormats): .hex .ihx .ihex are
+// Intel HEX, .s19 .s28 .s37 .srec .mot S-records, any other binary.
 ImageFormat FormatFor(const ImageOptions& options, const std::string& path);
 
 // An image of the plan's range in chip order, and which of its bytes the

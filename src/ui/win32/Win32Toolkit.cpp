@@ -1,6 +1,6 @@
 #include "ui/win32/Win32Toolkit.h"
 
-#include "ui/win32/WideText.h"
+#include "win32kit/WideText.h"
 #include "ui/win32/Win32FormView.h"
 
 namespace lpt {

@@ -30,6 +30,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "formats/ImageFormats.h"
 #include "workbench/qt/HexModel.h"
 
 namespace lpt::workbench {
@@ -37,12 +38,21 @@ namespace lpt::workbench {
 namespace {
 
 constexpr const char* kCaption = "lpt-eeprom workbench";
-constexpr const char* kFileFilters =
-    "Images (*.bin *.hex *.ihx *.ihex *.s19 *.s28 *.s37 *.srec *.mot);;Binary (*.bin);;"
-    "Intel HEX (*.hex);;S-record (*.s19 *.srec);;All files (*)";
 
 QString Q(const std::string& text) {
   return QString::fromStdString(text);
+}
+
+// The file boxes' choices, "Images (*.bin *.hex ...);;Binary (*.bin);;...".
+QString FileFilters() {
+  QStringList filters;
+  for (const FileFilter& filter : ImageFileFilters()) {
+    QStringList patterns;
+    for (const std::string& pattern : filter.patterns) patterns << Q(pattern);
+    filters << Q(filter.name) + " (" + patterns.join(' ') + ")";
+  }
+  filters << "All files (*)";
+  return filters.join(";;");
 }
 
 const char* PortHint(PortSetting::Kind kind) {
@@ -433,12 +443,13 @@ bool WorkbenchWindow::Confirm(const std::string& question) {
 }
 
 std::string WorkbenchWindow::AskSavePath() {
-  return QFileDialog::getSaveFileName(this, "Save the buffer", QString(), kFileFilters)
+  return QFileDialog::getSaveFileName(this, "Save the buffer", QString(), FileFilters())
       .toStdString();
 }
 
 void WorkbenchWindow::OpenAsked() {
-  const QString path = QFileDialog::getOpenFileName(this, "Open an image", QString(), kFileFilters);
+  const QString path =
+      QFileDialog::getOpenFileName(this, "Open an image", QString(), FileFilters());
   if (!path.isEmpty()) OpenFile(path);
 }
 
@@ -452,7 +463,7 @@ void WorkbenchWindow::SaveAsAsked() {
 
 void WorkbenchWindow::CompareAsked() {
   const QString path =
-      QFileDialog::getOpenFileName(this, "Compare the buffer with", QString(), kFileFilters);
+      QFileDialog::getOpenFileName(this, "Compare the buffer with", QString(), FileFilters());
   if (!path.isEmpty()) workbench_->Compare(path.toStdString());
 }
 

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "win32kit/ViewWindow.h"
 #include "workbench/Workbench.h"
 #include "workbench/win32/HexListView.h"
 #include "workbench/win32/Win32WorkbenchSettings.h"
@@ -24,7 +25,11 @@ namespace lpt::workbench {
 
 inline constexpr const wchar_t* kWorkbenchWindowClass = L"LptEepromWorkbench";
 
-class Win32WorkbenchWindow : public WorkbenchView {
+// The file boxes' lpstrFilter: pairs of a choice's text and its patterns,
+// each ending in NUL, the list in one more.
+std::wstring FileBoxFilters();
+
+class Win32WorkbenchWindow : public WorkbenchView, public ViewWindow {
  public:
   // The controls a caller (the tests, the program) finds by this id.
   enum ControlId : int {
@@ -73,8 +78,7 @@ class Win32WorkbenchWindow : public WorkbenchView {
   static void RegisterWindowClass(HINSTANCE instance);
 
   Workbench& workbench() { return *workbench_; }
-  HWND window() const { return window_; }
-  HWND control(ControlId id) const { return GetDlgItem(window_, id); }
+  HWND control(ControlId id) const { return GetDlgItem(window(), id); }
   // The command line's choices over the stored ones; false for a part the
   // catalogue does not hold.
   bool UsePart(const PartChoice& part);
@@ -94,13 +98,15 @@ class Win32WorkbenchWindow : public WorkbenchView {
   std::string AskSavePath() override;
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
   HWND Add(const wchar_t* windowClass, const std::wstring& text, DWORD style, int id,
            DWORD exStyle = 0);
   void CreateControls();
   void Layout();
   void Command(int id, int code);
+  // The window's own keys (F5..F8, Ctrl+Z/Y in the hex view), before the
+  // focused control sees them; true when taken.
+  bool TakeKey(const MSG& message);
   void RunPosted();
   void SyncPickers();
   void ShowProgress();
@@ -115,7 +121,6 @@ class Win32WorkbenchWindow : public WorkbenchView {
   Win32WorkbenchSettings settings_;
   std::unique_ptr<Workbench> workbench_;
   std::unique_ptr<HexListView> hex_;
-  HWND window_ = nullptr;
   // What the worker thread posts to: the window as made, never reset (a
   // post after the window has gone fails harmlessly).
   HWND postTarget_ = nullptr;

@@ -12,7 +12,7 @@
 #include "program/ExitCodes.h"
 #include "session/ChipPlan.h"
 #include "support/RunErrors.h"
-#include "ui/win32/WideText.h"
+#include "win32kit/WideText.h"
 #include "workbench/win32/Win32WorkbenchWindow.h"
 
 namespace {
