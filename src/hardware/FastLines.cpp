@@ -50,16 +50,6 @@ constexpr uint64_t kTimingShareDenominator = 4;
 
 }  // namespace
 
-LineTiming WithHalfPeriod(LineTiming timing, uint32_t halfPeriodUs) {
-  const uint64_t ns = uint64_t{halfPeriodUs} * kNsPerUs;
-  timing.clockHighNs = std::max(timing.clockHighNs, ns);
-  timing.clockLowNs = std::max(timing.clockLowNs, ns);
-  // The output is sampled as late after the edge that moves it, so that a
-  // slow line has the half period to settle too.
-  timing.outputValidNs = std::max(timing.outputValidNs, ns);
-  return timing;
-}
-
 uint64_t MeasureAccessNs() {
   using Clock = std::chrono::steady_clock;
   uint64_t fastestNs = UINT64_MAX;

@@ -18,24 +18,6 @@
 
 namespace lpt {
 
-// The minimum intervals at the pins that one chip family needs, in
-// nanoseconds (the datasheets' figures; the protocols hold their own).
-struct LineTiming {
-  uint64_t clockHighNs;
-  uint64_t clockLowNs;
-  uint64_t selectSetupNs;     // select active to the first clock edge
-  uint64_t selectHoldNs;      // last clock edge to select inactive
-  uint64_t selectInactiveNs;  // between two instructions
-  uint64_t dataSetupNs;       // data into the chip steady before the rising edge
-  uint64_t dataHoldNs;        // and after it
-  uint64_t outputValidNs;     // the chip's output valid after the edge that moves it
-};
-
-// A longer clock half period asked for on the command line (slow adapters,
-// long cables): clock high and low become at least halfPeriodUs, and the
-// output is sampled no sooner than that after the edge that moves it.
-LineTiming WithHalfPeriod(LineTiming timing, uint32_t halfPeriodUs);
-
 // What one port access costs at least, in nanoseconds: what the backend
 // declares (the simulated socket), else measured on the port now (see
 // MeasureAccessNs). 0 means an access takes no time that can be counted on.

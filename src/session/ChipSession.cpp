@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <utility>
 
 #include "hardware/DelUnit.h"
 #include "hardware/FastLines.h"
@@ -102,6 +103,7 @@ void ChipSession::Open(std::string_view simChip, const std::string& change, cons
     // millions of events for nothing.
     trace->enabled = !options.trace.empty();
   }
+  if (options.bus != nullptr) options.bus->available = ActivePort->RegisterTrace() != nullptr;
   const bool ask = NeedsConfirmation(options, port, change);
   if (ask) RefuseWithoutQuestion(ui, change);
   // Start-up only probes and opens the port; no socket line changes before
@@ -128,6 +130,7 @@ void ChipSession::Open(std::string_view simChip, const std::string& change, cons
       PowerOn();
     }
     if (plan != nullptr) CheckBeforeCommand(*plan);
+    StartBusTrace();
   } catch (...) {
     // No destructor runs for a half-made session: power down here.
     try {
@@ -151,6 +154,26 @@ void ChipSession::CheckBeforeCommand(const ChipPlan& plan) {
   if (problem.empty()) return;
   if (!options_.force) throw ChipNotAnswering(problem);
   ui_.Warn("going on regardless, as asked: " + problem);
+}
+
+void ChipSession::StartBusTrace() {
+  // A --trace file keeps the whole session: it is never cut short here.
+  if (options_.bus == nullptr || !options_.bus->record || !options_.trace.empty()) return;
+  if (sim::Trace* trace = ActivePort->RegisterTrace()) {
+    trace->Clear();
+    trace->enabled = true;
+    busTraced_ = true;
+  }
+}
+
+void ChipSession::TakeBusTrace() {
+  if (!busTraced_ || ActivePort == nullptr) return;
+  busTraced_ = false;
+  if (sim::Trace* trace = ActivePort->RegisterTrace()) {
+    options_.bus->trace = std::move(*trace);
+    trace->Clear();
+    trace->enabled = false;
+  }
 }
 
 void ChipSession::Close() {
@@ -187,6 +210,7 @@ void ChipSession::Close() {
                            kExitFileError);
     }
   }
+  TakeBusTrace();
   if (failure) std::rethrow_exception(failure);
 }
 

@@ -10,6 +10,7 @@
 #include "hardware/nthard.h"
 #include "session/ChipAccess.h"
 #include "session/ChipSession.h"
+#include "sim/Decoder.h"
 #include "support/RunErrors.h"
 
 namespace lpt {
@@ -112,6 +113,52 @@ TEST_F(ChipSessionTest, CancelStopsAWriteBetweenChunks) {
   EXPECT_EQ(memory().back(), 0xFF);
   EXPECT_FALSE(pins().vcc);
   EXPECT_TRUE(ui.late.empty());
+}
+
+// A front end that shows the bus gets the operation's frames from the
+// session: none of the check before the command, everything up to the
+// power-down; none at all where it asked for none, or where the check
+// stopped the session.
+TEST_F(ChipSessionTest, TheBusTraceHoldsTheOperationThroughThePowerDown) {
+  const ChipPlan plan = PlanChip({"25040", {}});
+  CountingProgress progress;
+  BusTrace bus;
+  bus.record = true;
+  SessionOptions options = Simulated("25040");
+  options.bus = &bus;
+  {
+    ChipSession session(options, plan, "", ui);
+    ReadChip(session, plan, progress, cancel);
+  }
+  EXPECT_TRUE(bus.available);
+  std::vector<std::string> names;
+  for (const sim::SpiFrame& frame : sim::DecodeSpi(bus.trace)) {
+    if (frame.bits > 0) names.push_back(sim::DescribeSpi(frame, 1, true).name);
+  }
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names, std::vector<std::string>(names.size(), "READ"));
+  const std::vector<sim::LineChange> changes = sim::LineChanges(bus.trace);
+  ASSERT_FALSE(changes.empty());
+  EXPECT_EQ(changes.back().line, sim::Line::VCC);
+  EXPECT_FALSE(changes.back().level);
+  EXPECT_TRUE(ActiveSimPort()->socket().trace().events.empty());
+
+  BusTrace none;
+  options.bus = &none;
+  {
+    ChipSession session(options, plan, "", ui);
+    ReadChip(session, plan, progress, cancel);
+  }
+  EXPECT_TRUE(none.available);
+  EXPECT_TRUE(none.trace.events.empty());
+
+  BusTrace refused;
+  refused.record = true;
+  options = Simulated("empty");
+  options.bus = &refused;
+  EXPECT_THROW(ChipSession(options, plan, "", ui), ChipNotAnswering);
+  EXPECT_TRUE(refused.available);
+  EXPECT_TRUE(refused.trace.events.empty());
 }
 
 // A change on a real port needs a yes; where the front end cannot ask, the

@@ -351,7 +351,7 @@ void WorkbenchWindow::Changed(unsigned what) {
   }
   if (what & kChangedBus) {
     QString text;
-    for (const BusLine& line : workbench_->bus()) {
+    for (const BusRow& line : workbench_->bus()) {
       text += QString("%1  %2\n").arg(Q(BusTime(line.ns)), 14).arg(Q(line.text));
     }
     bus_->setPlainText(text);

@@ -470,7 +470,7 @@ void Win32WorkbenchWindow::Changed(unsigned what) {
   }
   if (what & kChangedBus) {
     std::string text;
-    for (const BusLine& line : workbench_->bus()) {
+    for (const BusRow& line : workbench_->bus()) {
       std::string time = BusTime(line.ns);
       if (time.size() < 14) time.insert(0, 14 - time.size(), ' ');
       text += time + "  " + line.text + "\n";
