@@ -3,8 +3,10 @@
 
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
+#include "cli/ImageFiles.h"
 #include "cli/Interrupt.h"
 #include "cli/ProgressBar.h"
+#include "cli/StandardStreams.h"
 #include "cli/Summary.h"
 #include "cli/TerminalUi.h"
 #include "formats/ImageFile.h"
@@ -26,7 +28,7 @@ struct ReadOptions {
 int run_read(const ReadOptions& options) {
   ChipPlan plan = PlanChip(options.chip);
   PlanRange(plan, options.image);
-  CheckOutputFile(options.output);
+  CheckOutput(options.output, options.image);
 
   ChipSession session(options.chip, plan, "", TerminalUi());
   ProgressBar progress("read", plan.length, ShowProgress(options.chip));
@@ -38,9 +40,10 @@ int run_read(const ReadOptions& options) {
 
   // Only a complete read reaches the file, and the file appears whole.
   const std::string checksums = ChecksumText(plan, bytes, options.chip.verbose);
-  SaveImage(options.output, options.image, plan, std::move(bytes));
+  SaveOutputImage(options.output, options.image, plan, std::move(bytes));
   Say(options.chip, "read " + std::to_string(plan.length) + " bytes from " + ChipLabel(plan) +
-                        " into " + options.output + " " + TookText() + "; " + checksums);
+                        " into " + OutputName(options.output) + " " + TookText() + "; " +
+                        checksums);
   return kExitOk;
 }
 
@@ -51,11 +54,15 @@ void setup_read(CLI::App& app) {
   CLI::App* command = app.add_subcommand("read", "Read the chip (or a range of it) into a file");
   AddChipOptions(*command, options->chip);
   AddImageOptions(*command, options->image, false);
-  command->add_option("-o,--output", options->output, "The image file to write")->required();
+  command
+      ->add_option("-o,--output", options->output,
+                   "The image file to write (- for standard output)")
+      ->required();
   command->footer(
       "Examples:\n"
       "  lpt-eeprom read -c 25040 -o chip.bin\n"
       "  lpt-eeprom read -c 93C66 --org 8 --offset 0x100 --length 64 -o part.hex\n"
+      "  lpt-eeprom read -c 25040 -o - | xxd\n"
       "The file appears only when the whole read succeeded.");
   RunOnParse(*command, [options] { return run_read(*options); });
 }

@@ -3,8 +3,10 @@
 
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
+#include "cli/ImageFiles.h"
 #include "cli/Interrupt.h"
 #include "cli/ProgressBar.h"
+#include "cli/StandardStreams.h"
 #include "cli/Summary.h"
 #include "cli/TerminalUi.h"
 #include "formats/ImageFile.h"
@@ -25,10 +27,11 @@ struct VerifyOptions {
 int run_verify(const VerifyOptions& options) {
   ChipPlan plan = PlanChip(options.chip);
   PlanRange(plan, options.image);
-  const LoadedImage image = LoadImage(options.input, options.image, plan);
+  const LoadedImage image = LoadInputImage(options.input, options.image, plan);
   if (!image.whole()) {
-    Say(options.chip, options.input + " compares " + std::to_string(image.bytesSet) + " of " +
-                          std::to_string(plan.length) + " bytes; the rest are not compared");
+    Say(options.chip, InputName(options.input) + " compares " + std::to_string(image.bytesSet) +
+                          " of " + std::to_string(plan.length) +
+                          " bytes; the rest are not compared");
   }
 
   ChipSession session(options.chip, plan, "", TerminalUi());
@@ -43,7 +46,7 @@ int run_verify(const VerifyOptions& options) {
     return kExitVerifyMismatch;
   }
   // The check values are the chip's: for a whole image the file's as well.
-  Say(options.chip, ChipLabel(plan) + " matches " + options.input + " (" +
+  Say(options.chip, ChipLabel(plan) + " matches " + InputName(options.input) + " (" +
                         std::to_string(image.bytesSet) + " bytes) " + TookText() + "; " +
                         (image.whole() ? "" : "the range: ") +
                         ChecksumText(plan, chip, options.chip.verbose));
@@ -57,7 +60,10 @@ void setup_verify(CLI::App& app) {
   CLI::App* command = app.add_subcommand("verify", "Compare the chip with a file");
   AddChipOptions(*command, options->chip);
   AddImageOptions(*command, options->image, true);
-  command->add_option("-i,--input", options->input, "The image file to compare with")->required();
+  command
+      ->add_option("-i,--input", options->input,
+                   "The image file to compare with (- for standard input)")
+      ->required();
   command->footer(
       "Example:\n"
       "  lpt-eeprom verify -c 25040 -i chip.bin\n"

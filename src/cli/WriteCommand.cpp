@@ -3,8 +3,10 @@
 
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
+#include "cli/ImageFiles.h"
 #include "cli/Interrupt.h"
 #include "cli/ProgressBar.h"
+#include "cli/StandardStreams.h"
 #include "cli/Summary.h"
 #include "cli/TerminalUi.h"
 #include "formats/ImageFile.h"
@@ -32,10 +34,10 @@ std::string AmountText(const LoadedImage& image) {
 int run_write(const WriteOptions& options) {
   ChipPlan plan = PlanChip(options.chip);
   PlanRange(plan, options.image);
-  const LoadedImage image = LoadImage(options.input, options.image, plan);
+  const LoadedImage image = LoadInputImage(options.input, options.image, plan);
   if (!image.whole()) {
-    Say(options.chip,
-        options.input + " writes " + AmountText(image) + "; the rest are left as they are");
+    Say(options.chip, InputName(options.input) + " writes " + AmountText(image) +
+                          "; the rest are left as they are");
   }
 
   ChipSession session(options.chip, plan, "write " + AmountText(image) + " to " + ChipLabel(plan),
@@ -66,8 +68,8 @@ int run_write(const WriteOptions& options) {
     return kExitVerifyMismatch;
   }
   std::string summary = std::string(options.noVerify ? "wrote " : "wrote and verified ") +
-                        std::to_string(image.bytesSet) + " bytes of " + options.input + " to " +
-                        ChipLabel(plan) + " " + TookText() + SkippedText(job) + "; ";
+                        std::to_string(image.bytesSet) + " bytes of " + InputName(options.input) +
+                        " to " + ChipLabel(plan) + " " + TookText() + SkippedText(job) + "; ";
   const bool verbose = options.chip.verbose;
   if (!options.noVerify) {
     summary += (image.whole() ? "" : "the range now: ") + ChecksumText(plan, chip, verbose);
@@ -93,7 +95,9 @@ void setup_write(CLI::App& app) {
   AddChipOptions(*command, options->chip);
   AddImageOptions(*command, options->image, true);
   AddWriteOptions(*command, options->chip);
-  command->add_option("-i,--input", options->input, "The image file to write")->required();
+  command
+      ->add_option("-i,--input", options->input, "The image file to write (- for standard input)")
+      ->required();
   command->add_flag("--no-verify", options->noVerify, "Do not read the chip back");
   command->footer(
       "Examples:\n"

@@ -213,7 +213,10 @@ TEST_F(RefusedTest, SRecordThatDoesNotFit) {
       {"outside the chip", "S10701FE112233444F\nS9030000FC\n", {"line 1", "0x200", "0x1FF"}},
       {"set twice", ok + ok + "S9030000FC\n", {"line 2", "set twice"}},
       {"count record off", ok + "S5030002FA\nS9030000FC\n", {"line 2", "2", "1"}},
-      {"no end", ok + "S5030001FB\n", {"S7, S8 or S9"}},
+      {"no end and no count", ok, {"S7, S8 or S9", "cut short"}},
+      {"a second file after the end",
+       ok + "S9030000FC\n" + ok + "S9030000FC\n",
+       {"line 3", "after the end record"}},
       {"data in the end record", ok + "S9040000AA51\n", {"line 2", "end record"}},
   };
   for (const Case& c : cases) {

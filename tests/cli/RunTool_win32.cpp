@@ -80,7 +80,8 @@ struct Started {
 // Beside the folder, not in it: tests list the folder's files. tag keeps
 // the capture files of runs started together apart.
 Started Start(const std::string& program, const std::vector<std::string>& arguments,
-              const std::string& folder, const std::string& tag) {
+              const std::string& folder, const std::string& tag,
+              const std::string& inputPath = "NUL") {
   const std::wstring tool = Wide(program);
   std::wstring commandLine = Quoted(tool);
   for (const std::string& argument : arguments) commandLine += L" " + Quoted(Wide(argument));
@@ -88,7 +89,7 @@ Started Start(const std::string& program, const std::vector<std::string>& argume
   Started started;
   started.outPath = Wide(folder + tag + ".stdout");
   started.errPath = Wide(folder + tag + ".stderr");
-  started.in = Inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
+  started.in = Inheritable(Wide(inputPath), GENERIC_READ, OPEN_EXISTING);
   started.out = Inheritable(started.outPath, GENERIC_WRITE, CREATE_ALWAYS);
   started.err = Inheritable(started.errPath, GENERIC_WRITE, CREATE_ALWAYS);
 
@@ -139,6 +140,13 @@ ToolRun RunProgram(const std::string& program, const std::vector<std::string>& a
   Started started = Start(program, arguments, folder, "");
   for (const auto& [name, value] : environment)
     SetEnvironmentVariableW(Wide(name).c_str(), nullptr);
+  return Wait(started);
+}
+
+ToolRun RunToolWithInput(const std::vector<std::string>& arguments, const std::string& folder,
+                         const std::string& inputPath) {
+  SetEnvironmentVariableW(L"LPT_EEPROM_PORT", nullptr);
+  Started started = Start(ToolPath(), arguments, folder, "", inputPath);
   return Wait(started);
 }
 
