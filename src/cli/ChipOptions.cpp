@@ -17,11 +17,17 @@ constexpr uint32_t kLongestClockUs = 1000;
 
 }  // namespace
 
+std::string PortHelp() {
+  return std::string(kPortValues) +
+         "; default: $LPT_EEPROM_PORT, else auto. sim:CHIP,image=FILE keeps the simulated "
+         "chip's memory in FILE, made erased at the chip's size when missing (every key: "
+         "the README)";
+}
+
 void AddChipOptions(CLI::App& command, ChipOptions& options) {
   command.add_option("-c,--chip", options.chip, "The part in the socket (see: lpt-eeprom chips)")
       ->required();
-  command.add_option("--port", options.port,
-                     std::string(kPortValues) + "; default: $LPT_EEPROM_PORT, else auto");
+  command.add_option("--port", options.port, PortHelp());
   command.add_option("--base", options.base,
                      "Base address of the parallel port (default 0x378), e.g. 0xD010");
   command

@@ -64,7 +64,8 @@ constexpr SimKey kKeys[] = {
        c.image = std::string(v);
        return "";
      },
-     "initial memory, exactly the chip's size; stored back atomically at the end"},
+     "initial memory, exactly the chip's size (made erased when missing); stored back "
+     "atomically at the end"},
     {"org", "8|16", KeyScope::Microwire93,
      [](SimConfig& c, std::string_view v) -> std::string {
        if (v != "8" && v != "16") return "expected 8 or 16";
