@@ -8,6 +8,7 @@
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
 #include "cli/ImageFiles.h"
+#include "cli/ParseErrors.h"
 #include "cli/StandardStreams.h"
 #include "formats/ImageFile.h"
 #include "program/ExitCodes.h"
@@ -168,17 +169,23 @@ void setup_diff(CLI::App& app) {
                       "The part the dumps are of: both must fit it; a 93xx in x16 (the default) "
                       "is compared in 16-bit words");
   command->add_option("--org", options->chip.org, "93xx organisation: 16 (default) or 8")
-      ->check(CLI::IsMember({8, 16}));
+      ->check(Choices({"8", "16"}))
+      ->type_name("8|16");
   command
       ->add_option("--format", options->image.format,
                    "bin, ihex or srec, for both files; default: by each file's extension")
-      ->check(CLI::IsMember({"bin", "ihex", "srec"}));
+      ->check(Choices({"bin", "ihex", "srec"}))
+      ->type_name("bin|ihex|srec");
   command
       ->add_option("--word-order", options->image.wordOrder,
                    "16-bit words: le (low byte first, default) or be")
-      ->check(CLI::IsMember({"le", "be"}));
-  command->add_option("--max", options->max,
-                      "List at most N differing addresses, then only how many more");
+      ->check(Choices({"le", "be"}))
+      ->type_name("le|be");
+  command
+      ->add_option("--max", options->max,
+                   "List at most N differing addresses, then only how many more")
+      ->check(Number())
+      ->type_name("N");
   command->footer(
       "Examples:\n"
       "  lpt-eeprom diff before.bin after.bin\n"

@@ -6,6 +6,7 @@
 #include "cli/Commands.h"
 #include "cli/DumpMerge.h"
 #include "cli/ImageFiles.h"
+#include "cli/ParseErrors.h"
 #include "formats/ImageFile.h"
 #include "program/ExitCodes.h"
 #include "session/ChipSession.h"
@@ -45,7 +46,9 @@ void setup_merge(CLI::App& app) {
   command->add_option("B", options->second, "Dump giving bytes from --split on")->required();
   command->add_option("-o,--output", options->output, "The merged dump (- for standard output)")
       ->required();
-  command->add_option("--split", options->split, "First byte taken from B (default 32)");
+  command->add_option("--split", options->split, "First byte taken from B (default 32)")
+      ->check(Number())
+      ->type_name("N");
   command->footer(
       "Example:\n"
       "  lpt-eeprom merge uncoded8.bin uncoded.bin -o modif3.bin\n"

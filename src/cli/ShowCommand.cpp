@@ -7,6 +7,7 @@
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
 #include "cli/ImageFiles.h"
+#include "cli/ParseErrors.h"
 #include "cli/StandardStreams.h"
 #include "formats/ImageFile.h"
 #include "program/ExitCodes.h"
@@ -52,7 +53,8 @@ void setup_show(CLI::App& app) {
   command->add_option("--offset", options->offset, "First byte (default 0)");
   command->add_option("--length", options->length, "Number of bytes (default: to the end)");
   command->add_option("--columns", options->columns, "Entries per line (default 16)")
-      ->check(CLI::Range(1, 4096));
+      ->check(NumberFrom(1, 4096))
+      ->type_name("N");
   command->footer(
       "Examples:\n"
       "  lpt-eeprom show data.bin\n"
