@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/IntelHex.h"
+#include "formats/WordOrder.h"
 #include "session/ChipPlan.h"
 #include "support/BinaryFile.h"
 
@@ -84,8 +85,5 @@ void SaveImage(const std::string& path, const ImageOptions& options, const ChipP
 // path chooses the format, as there.
 std::vector<uint8_t> ImageFileBytes(const std::string& path, const ImageOptions& options,
                                     const ChipPlan& plan, std::vector<uint8_t> bytes);
-
-// Swaps the two bytes of every 16-bit word, in place.
-void SwapWordBytes(std::vector<uint8_t>& bytes);
 
 }  // namespace lpt

@@ -14,7 +14,6 @@ namespace {
 
 constexpr uint64_t kNsPerMicrosecond = 1000;
 constexpr uint64_t kNsPerMillisecond = 1000 * 1000;
-constexpr uint8_t kErasedByte = 0xFF;
 
 // Waits under virtual time: nothing spins or sleeps, the socket's clock moves.
 class VirtualTime final : public TimeSource {
