@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "cli/ChipOptions.h"
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
@@ -113,9 +114,7 @@ void setup_detect(CLI::App& app) {
   auto options = std::make_shared<DetectOptions>();
   CLI::App* command = app.add_subcommand(
       "detect", "Tell what the socket holds: no chip, a stuck line, or which part and how sure");
-  command->add_option("--port", options->session.port,
-                      "auto | direct | ppdev[:DEVICE] | sim[:CHIP,KEY=VALUE...]; "
-                      "default: $LPT_EEPROM_PORT, else auto");
+  command->add_option("--port", options->session.port, PortHelp());
   command->add_option("--base", options->session.base,
                       "Base address of the parallel port (default 0x378), e.g. 0xD010");
   command->add_option("--trace", options->session.trace,

@@ -14,7 +14,8 @@ namespace lpt {
 
 class SimPort final : public PortBackend {
  public:
-  // Builds the chip and loads its image, which stays claimed for this run
+  // Builds the chip and loads its image (made erased at the chip's size
+  // when the file does not exist), which stays claimed for this run
   // (support/FileLock.h): a second run on the same image, in this process
   // or another, is refused until the first has ended. Throws UsageError. The first
   // port's three registers are the socket's; other ports read 0xFF and
@@ -26,6 +27,7 @@ class SimPort final : public PortBackend {
   uint8_t Read(uint16_t port) override;
   void Write(uint16_t port, uint8_t value) override;
   std::string Describe() const override;
+  std::string SetUpNote() const override { return setUpNote_; }
 
   // The socket needs no port rights: probe=fault stands in for a fault, so
   // that the driver path runs for real while the traffic stays here.
@@ -58,6 +60,7 @@ class SimPort final : public PortBackend {
 
  private:
   void CountAccess();
+  void MakeMissingImage();
   void ClaimImage();
 
   sim::SimConfig config_;
@@ -67,6 +70,7 @@ class SimPort final : public PortBackend {
   std::unique_ptr<TimeSource> time_;
   uint64_t accesses_ = 0;
   std::vector<uint8_t> storedImage_;  // what the image file holds
+  std::string setUpNote_;
 };
 
 // The active simulated socket, or nullptr when the port is not simulated:

@@ -98,6 +98,7 @@ void ChipSession::Open(std::string_view simChip, const std::string& change, cons
   SessionUi& ui = ui_;
   const PortChoice port = ChosenPort(options, simChip);
   ConfigurePorts(port);
+  if (const std::string note = ActivePort->SetUpNote(); !note.empty()) ui.Tell(note);
   if (sim::Trace* trace = ActivePort->RegisterTrace()) {
     // Only a requested trace is kept: a long job would otherwise hold
     // millions of events for nothing.

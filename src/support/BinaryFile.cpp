@@ -28,6 +28,11 @@ FileStart ReadFileStart(const std::string& path, size_t limit, OpenMode mode) {
   return start;
 }
 
+std::string SizeText(const FileStart& start) {
+  if (start.sizeKnown || start.bytes.empty()) return "is " + std::to_string(start.size) + " bytes";
+  return "is more than " + std::to_string(start.bytes.size() - 1) + " bytes";
+}
+
 std::vector<uint8_t> ReadWholeFile(const std::string& path, OpenMode mode, size_t limit) {
   // One byte past the limit tells a file of exactly the limit from a longer one.
   FileStart start = ReadFileStart(path, limit + 1, mode);

@@ -28,7 +28,12 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path, size_t count,
 struct FileStart {
   std::vector<uint8_t> bytes;
   uint64_t size = 0;  // at least bytes.size()
+  // False for a stream (standard input): past the bytes read, nothing is
+  // known, and size is their count.
+  bool sizeKnown = true;
 };
+// "is 600 bytes", or for a stream read to its limit "is more than 512 bytes".
+std::string SizeText(const FileStart& start);
 FileStart ReadFileStart(const std::string& path, size_t limit, OpenMode mode = OpenMode::ReadOnly);
 
 // The whole file; one larger than limit throws UsageError naming its size

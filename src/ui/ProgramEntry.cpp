@@ -118,6 +118,9 @@ int ProgramMain(const std::vector<std::string>& args, const char* portEnvironmen
       return kExitOk;
     }
     ConfigurePorts(options.port);
+    if (const std::string note = ActivePort->SetUpNote(); !note.empty()) {
+      std::fprintf(stderr, "%s: %s\n", kProgramName, note.c_str());
+    }
     toolkit.StartUp();
   } catch (const UsageError& error) {
     return ReportUsageError(error.what(), toolkit);

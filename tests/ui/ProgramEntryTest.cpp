@@ -122,7 +122,7 @@ TEST_F(ProgramEntryTest, VersionIsShownWithoutStartingAnything) {
 TEST_F(ProgramEntryTest, ABadOptionEndsWith3BeforeAnyPortAccess) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--port", "sim:nochip"},
-        std::vector<std::string>{"--port", "sim:25040,image=missing.bin"},
+        std::vector<std::string>{"--port", "sim:25040,image=no-such-folder/missing.bin"},
         std::vector<std::string>{"--content", ""}}) {
     FakeToolkit toolkit;
     EXPECT_EQ(ProgramMain(args, nullptr, nullptr, toolkit, &log_), kExitUsage) << args[1];
