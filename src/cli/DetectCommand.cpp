@@ -77,6 +77,7 @@ std::string DetectionJson(const Detection& d) {
   out += "  \"certainty\": " +
          (d.state == SocketState::Chip ? JsonString(CertaintyText(d.certainty)) : "null") + ",\n";
   out += "  \"part\": " + (d.part ? name(*d.part) : "null") + ",\n";
+  out += "  \"orgTied\": " + (d.orgTied ? name(*d.orgTied) : "null") + ",\n";
   out += "  \"candidates\": " + JsonList(d.candidates, name) + ",\n";
   out += "  \"writeProbes\": " + JsonList(d.probes, probe) + ",\n";
   out += "  \"findings\": " + JsonList(d.findings, JsonString) + "\n";

@@ -1,5 +1,8 @@
 #include "session/ChipGuard.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "session/ChipProbes.h"
 #include "support/TextParse.h"
 
@@ -23,27 +26,65 @@ std::string AddressBytesText(int bytes) {
   return bytes == 2 ? "two address bytes (16 bits)" : "one address byte";
 }
 
-// An empty-looking socket may hold a part of the other family.
-std::string OtherFamilyHint(ChipFamily chosen, ProbeLines& lines) {
+// An empty-looking socket may hold a part of the other family: then that
+// is what the check says, in place of the empty socket.
+std::string OtherFamilyAnswers(ChipFamily chosen, ProbeLines& lines) {
+  std::string other;
   if (chosen == ChipFamily::Spi25) {
     lines.RestFor(ChipFamily::Microwire93);
     const std::optional<int> high = ProbeMicrowireAddressBits(lines, true).addressBits;
     const std::optional<int> low = ProbeMicrowireAddressBits(lines, false).addressBits;
     lines.RestFor(ChipFamily::Spi25);
-    const std::vector<ChipInfo> parts = MicrowirePartsTaking(high, low);
-    if (parts.empty()) return "";
-    return " (a 93-series part answers instead: " + PartNames(parts) + ")";
+    if (MicrowirePartsTaking(high, low).empty() && MicrowirePartsTied(high, low).parts.empty()) {
+      return "";
+    }
+    other = "no 25-series chip answers, but a 93-series chip does (" +
+            MicrowirePartsText(high, low) + ")";
+  } else {
+    lines.RestFor(ChipFamily::Spi25);
+    const bool spi = ProbeSpiStatus(lines).answers();
+    lines.RestFor(ChipFamily::Microwire93);
+    if (!spi) return "";
+    other = "no 93-series chip answers, but a 25-series chip does";
   }
-  lines.RestFor(ChipFamily::Spi25);
-  const bool spi = ProbeSpiStatus(lines).answers();
-  lines.RestFor(ChipFamily::Microwire93);
-  return spi ? " (a 25-series part answers instead)" : "";
+  return other + ": choose the part in the socket (lpt-eeprom detect tells which)";
+}
+
+std::string NothingAnswers(ChipFamily chosen, ProbeLines& lines) {
+  const std::string other = OtherFamilyAnswers(chosen, lines);
+  return other.empty() ? kNothingAnswers : other;
+}
+
+// The parts of the chosen size among these, else all of them.
+std::vector<ChipInfo> OfSizeOrAll(const std::vector<ChipInfo>& parts, uint32_t sizeBytes) {
+  std::vector<ChipInfo> same;
+  std::copy_if(parts.begin(), parts.end(), std::back_inserter(same),
+               [sizeBytes](const ChipInfo& part) { return part.sizeBytes == sizeBytes; });
+  return same.empty() ? parts : same;
+}
+
+// A chip whose ORG pin is tied answers as the A or B part does: that part
+// works, and so does the C part in the tied organisation.
+std::string TiedOrgChoice(const ChipPlan& plan, std::optional<int> high, std::optional<int> low) {
+  const std::vector<ChipInfo> fixed =
+      OfSizeOrAll(MicrowirePartsTaking(high, low), plan.chip.sizeBytes);
+  const TiedOrgParts tied = MicrowirePartsTied(high, low);
+  const std::vector<ChipInfo> withPin = OfSizeOrAll(tied.parts, plan.chip.sizeBytes);
+  const std::string org = tied.low ? "--org 8" : "--org 16";
+  const bool chosenHasPin = std::any_of(withPin.begin(), withPin.end(), [&](const ChipInfo& part) {
+    return part.name == plan.chip.name;
+  });
+  if (chosenHasPin) return org + " or -c " + PartNames(fixed);
+  if (fixed.size() == 1 && withPin.size() == 1) {
+    return "-c " + PartNames(fixed) + " or -c " + PartNames(withPin) + " " + org;
+  }
+  return "-c " + PartNames(fixed) + ", or -c " + PartNames(withPin) + " with " + org;
 }
 
 std::string CheckSpi(const ChipPlan& plan, ProbeLines& lines) {
   const SpiStatusProbe status = ProbeSpiStatus(lines);
   if (!status.answers()) {
-    if (status.allHigh()) return kNothingAnswers + OtherFamilyHint(ChipFamily::Spi25, lines);
+    if (status.allHigh()) return NothingAnswers(ChipFamily::Spi25, lines);
     if (status.allLow()) return kHeldLow;
     return "no 25-series chip answers as one: its status register read " +
            HexText(status.before, 2) + ", " + HexText(status.enabled, 2) +
@@ -66,17 +107,20 @@ std::string CheckMicrowire(const ChipPlan& plan, ProbeLines& lines) {
   const MicrowireBitsProbe probe = ProbeMicrowireAddressBits(lines, orgHigh);
   if (probe.addressBits == expected) return "";
   if (probe.lowFromStart) return kHeldLow;
-  if (!probe.addressBits) return kNothingAnswers + OtherFamilyHint(ChipFamily::Microwire93, lines);
+  if (!probe.addressBits) return NothingAnswers(ChipFamily::Microwire93, lines);
   // Another width: the other ORG level tells which parts take it.
   const MicrowireBitsProbe other = ProbeMicrowireAddressBits(lines, !orgHigh);
   lines.SetOrganisation(orgHigh);
-  const std::vector<ChipInfo> parts =
-      orgHigh ? MicrowirePartsTaking(probe.addressBits, other.addressBits)
-              : MicrowirePartsTaking(other.addressBits, probe.addressBits);
+  const std::optional<int> high = orgHigh ? probe.addressBits : other.addressBits;
+  const std::optional<int> low = orgHigh ? other.addressBits : probe.addressBits;
   std::string text = "the chip in the socket takes " + std::to_string(*probe.addressBits) +
                      " address bits with ORG " + (orgHigh ? "high" : "low") + ", where " +
                      ChipLabel(plan) + " takes " + std::to_string(expected);
-  if (!parts.empty()) text += ": it is a " + PartNames(parts);
+  const std::string parts = MicrowirePartsText(high, low);
+  if (!parts.empty()) text += ": it is a " + parts;
+  if (!MicrowirePartsTied(high, low).parts.empty()) {
+    return text + "; choose " + TiedOrgChoice(plan, high, low);
+  }
   return text + "; choose the part in the socket (lpt-eeprom detect tells which)";
 }
 

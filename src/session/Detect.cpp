@@ -204,18 +204,40 @@ void NameParts(Detection& detection, const std::vector<ChipInfo>& fitting,
   }
   if (evidence.certainty != Certainty::Undecided && !detection.candidates.empty()) {
     // The smallest that fits: with Likely, the one whose wrap the reads saw.
-    detection.part = *std::min_element(
-        detection.candidates.begin(), detection.candidates.end(),
-        [](const ChipInfo& a, const ChipInfo& b) { return a.sizeBytes < b.sizeBytes; });
+    // Of an A or B part and a C part with its ORG pin tied, which read
+    // alike, the A or B part is named: it needs no --org.
+    const auto before = [](const ChipInfo& a, const ChipInfo& b) {
+      const bool aPin = a.organisation == Organisation::OrgPin;
+      const bool bPin = b.organisation == Organisation::OrgPin;
+      return a.sizeBytes != b.sizeBytes ? a.sizeBytes < b.sizeBytes : !aPin && bPin;
+    };
+    detection.part =
+        *std::min_element(detection.candidates.begin(), detection.candidates.end(), before);
+    for (const ChipInfo& part : detection.candidates) {
+      if (part.sizeBytes == detection.part->sizeBytes && part.name != detection.part->name) {
+        detection.orgTied = part;
+      }
+    }
   }
 }
 
+std::string NameWithAlias(const ChipInfo& part) {
+  std::string text(part.name);
+  if (!part.alias.empty()) text += " (also " + std::string(part.alias) + ")";
+  return text;
+}
+
 std::string PartLine(const Detection& detection) {
+  if (detection.part && detection.orgTied) {
+    const bool low = detection.part->organisation == Organisation::X8Only;
+    return "part: " + NameWithAlias(*detection.part) + ", or a " +
+           NameWithAlias(*detection.orgTied) + " with ORG tied " + (low ? "low" : "high") + ", " +
+           CertaintyText(detection.certainty) + "; no read tells the two apart, and -c " +
+           std::string(detection.part->name) + " or -c " + std::string(detection.orgTied->name) +
+           (low ? " --org 8" : " --org 16") + " fits either";
+  }
   if (detection.part) {
-    std::string text = "part: " + std::string(detection.part->name);
-    if (!detection.part->alias.empty())
-      text += " (also " + std::string(detection.part->alias) + ")";
-    return text + ", " + CertaintyText(detection.certainty);
+    return "part: " + NameWithAlias(*detection.part) + ", " + CertaintyText(detection.certainty);
   }
   if (detection.candidates.empty()) return "part: none in the catalogue fits";
   return "part: " + PartNames(detection.candidates) +
@@ -418,12 +440,22 @@ void DetectMicrowire(Detection& detection, const DetectRequest& request, const C
   detection.findings.push_back("a 93-series chip answers: the dummy 0 of a READ comes after " +
                                std::to_string(high) + " address bits with ORG high and after " +
                                std::to_string(low) + " with ORG low");
-  const std::vector<ChipInfo> fitting = MicrowirePartsTaking(high, low);
+  // A part with its ORG pin tied answers as the A or B part does.
+  const std::vector<ChipInfo> fixed = MicrowirePartsTaking(high, low);
+  const std::vector<ChipInfo> tied = MicrowirePartsTied(high, low).parts;
+  std::vector<ChipInfo> fitting;
+  for (const ChipInfo& part : kCatalogue) {
+    for (const std::vector<ChipInfo>* list : {&fixed, &tied}) {
+      for (const ChipInfo& other : *list) {
+        if (other.name == part.name) fitting.push_back(part);
+      }
+    }
+  }
   if (fitting.empty()) {
     detection.findings.push_back("no part in the catalogue takes these widths");
     return;
   }
-  const ChipInfo& model = fitting.front();
+  const ChipInfo& model = fixed.empty() ? fitting.front() : fixed.front();
   std::string organisation = "organisation: " + std::string(OrganisationText(model));
   if (model.organisation == Organisation::OrgPin) {
     organisation += " (the chip follows the ORG line)";

@@ -56,6 +56,9 @@ struct Detection {
   // part named when the certainty is Certain or Likely.
   std::vector<ChipInfo> candidates;
   std::optional<ChipInfo> part;
+  // 93xx: where part is an A or B part, the part with an ORG pin that reads
+  // alike with the pin tied (no read tells them apart; either works).
+  std::optional<ChipInfo> orgTied;
   std::vector<MarkerProbe> probes;
   // One line per finding, for a person.
   std::vector<std::string> findings;

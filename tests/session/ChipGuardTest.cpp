@@ -142,7 +142,7 @@ TEST_P(ChipGuardTest, AnEmptyStuckOrOtherPartStopsTheCommandWithWhatWasSeen) {
       {"93c66a",
        {"93C66", 16},
        "takes 9 address bits with ORG high, where the 93C66 (x16) takes 8: it is a 93C56A or "
-       "93C66A;"},
+       "93C66A, or a 93C56 or 93C66 with ORG tied low; choose --org 8 or -c 93C66A"},
       {"25640",
        {"25040", {}},
        "takes two address bytes (16 bits), where the 25040 takes one address byte",
@@ -151,8 +151,29 @@ TEST_P(ChipGuardTest, AnEmptyStuckOrOtherPartStopsTheCommandWithWhatWasSeen) {
        {"25640", {}},
        "takes one address byte, where the 25640 takes two address bytes (16 bits)",
        512},
-      {"93c66", {"25040", {}}, "(a 93-series part answers instead: 93C56 or 93C66)"},
-      {"25040", {"93C46", {}}, "(a 25-series part answers instead)"},
+      {"93c66",
+       {"25040", {}},
+       "no 25-series chip answers, but a 93-series chip does (93C56 or 93C66): choose the part in "
+       "the socket"},
+      {"25040", {"93C46", {}}, "no 93-series chip answers, but a 25-series chip does: choose"},
+      // A tied ORG pin: the A or B part and the C part in that organisation
+      // answer alike, and either choice works.
+      {"93c46,org=8",
+       {"93C46", {}},
+       "takes 7 address bits with ORG high, where the 93C46 (x16) takes 6: it is a 93C46A, or a "
+       "93C46 with ORG tied low; choose --org 8 or -c 93C46A"},
+      {"93c46,org=16",
+       {"93C46", 8},
+       "takes 6 address bits with ORG low, where the 93C46 (x8) takes 7: it is a 93C46B, or a "
+       "93C46 with ORG tied high; choose --org 16 or -c 93C46B"},
+      {"93c66,org=16",
+       {"93C66A", {}},
+       "takes 8 address bits with ORG low, where the 93C66A (x8) takes 9: it is a 93C56B or "
+       "93C66B, or a 93C56 or 93C66 with ORG tied high; choose -c 93C66B or -c 93C66 --org 16"},
+      {"93c86,org=8",
+       {"93C46", {}},
+       "it is a 93C76A or 93C86A, or a 93C76 or 93C86 with ORG tied low; choose -c 93C76A or "
+       "93C86A, or -c 93C76 or 93C86 with --org 8"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.socket) + " chosen as " + c.chosen.chip);

@@ -37,14 +37,17 @@ std::pair<int, int> BitsByOrg(const ChipInfo& chip) {
 }
 
 // What an erased part leaves open: every 25xx (no read tells the width), or
-// the 93xx parts with its organisation and address widths.
+// the 93xx parts with its organisation and address widths, and for an A or
+// B part those with an ORG pin tied to its organisation.
 std::vector<std::string> ErasedLookAlikes(const ChipInfo& chip) {
   std::vector<std::string> names;
   for (const ChipInfo& other : kCatalogue) {
     if (other.family != chip.family) continue;
     const bool alike =
         chip.family == ChipFamily::Spi25 ||
-        (other.organisation == chip.organisation && other.addressBitsX16 == chip.addressBitsX16);
+        (other.organisation == chip.organisation && other.addressBitsX16 == chip.addressBitsX16) ||
+        (other.organisation == Organisation::OrgPin && chip.organisation != Organisation::OrgPin &&
+         other.addressBitsX16 == chip.addressBitsX16);
     if (alike) names.emplace_back(other.name);
   }
   return names;
@@ -96,7 +99,7 @@ TEST_F(DetectTest, EveryPartIsNamedOrAmongTheCandidatesAndNeverMistaken) {
       }
       if (erased) {
         EXPECT_EQ(candidates, ErasedLookAlikes(chip));
-        EXPECT_EQ(d.part.has_value(), candidates.size() == 1);
+        EXPECT_EQ(d.part.has_value(), d.sizes.size() == 1);
       } else {
         EXPECT_TRUE(d.part.has_value()) << d.findings.back();
         if (chip.family == ChipFamily::Spi25) {
@@ -106,6 +109,40 @@ TEST_F(DetectTest, EveryPartIsNamedOrAmongTheCandidatesAndNeverMistaken) {
       // One line each for a person, the part line last.
       ASSERT_FALSE(d.findings.empty());
       EXPECT_EQ(d.findings.back().rfind("part: ", 0), 0u) << d.findings.back();
+    }
+  }
+}
+
+// A part with its ORG pin tied reads as the A or B part of its size: both
+// are named, the C part stays among the candidates, and the fixed part is
+// the one named (it needs no --org).
+TEST_F(DetectTest, ATiedOrgPinNamesTheFixedPartAndThePartWithThePin) {
+  for (const ChipInfo& chip : kCatalogue) {
+    if (chip.family != ChipFamily::Microwire93 || chip.organisation != Organisation::OrgPin) {
+      continue;
+    }
+    for (const int org : {8, 16}) {
+      const std::string name(chip.name);
+      const std::string fixed = name + (org == 8 ? "A" : "B");
+      SCOPED_TRACE(name + " with ORG tied for x" + std::to_string(org));
+      const Detection d =
+          Detect(Lower(name) + ",org=" + std::to_string(org), Random(chip.sizeBytes, 3));
+      Close();
+      const std::vector<std::string> candidates = Names(d.candidates);
+      for (const std::string& part : {name, fixed}) {
+        EXPECT_NE(std::find(candidates.begin(), candidates.end(), part), candidates.end()) << part;
+      }
+      ASSERT_TRUE(d.part.has_value()) << d.findings.back();
+      EXPECT_EQ(d.part->name, fixed);
+      ASSERT_TRUE(d.orgTied.has_value());
+      EXPECT_EQ(d.orgTied->name, name);
+      const std::string line = "part: " + fixed + ", or a " + name + " (also " + name +
+                               "C) with ORG tied " + (org == 8 ? "low" : "high") + ", ";
+      EXPECT_EQ(d.findings.back().rfind(line, 0), 0u) << d.findings.back();
+      EXPECT_NE(d.findings.back().find("-c " + fixed + " or -c " + name + " --org " +
+                                       std::to_string(org) + " fits either"),
+                std::string::npos)
+          << d.findings.back();
     }
   }
 }
