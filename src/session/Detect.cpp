@@ -39,13 +39,8 @@ constexpr uint32_t kBusyPollMs = 1;
 // Reads bytes of the chip's memory; the block readers below cache nothing.
 using BlockReader = std::function<std::vector<uint8_t>(uint32_t at, uint32_t count)>;
 
-// One cell of the memory as the write probe sees it: a byte, or a 93xx word.
-struct CellAccess {
-  uint32_t mask;                                           // 0xFF or 0xFFFF
-  std::function<uint32_t(uint32_t at)> read;               // at in cells
-  std::function<void(uint32_t at, uint32_t value)> write;  // returns after the cycle
-  uint32_t cellBytes;
-};
+// A write probe that stopped (MarkerProbe::stopped): detection ends there.
+struct ProbeStopped {};
 
 struct SizeEvidence {
   std::vector<uint32_t> sizes;  // that fit, ascending
@@ -54,7 +49,7 @@ struct SizeEvidence {
 };
 
 std::string Hex(uint32_t value) {
-  return HexText(value, value > 0xFFF ? 4 : 3);
+  return AddressHex(value);
 }
 
 std::string SizeList(const std::vector<uint32_t>& sizes) {
@@ -129,54 +124,23 @@ SizeEvidence SizeFromRepeats(const std::vector<uint32_t>& sizes, const BlockRead
   return evidence;
 }
 
-// The marker is the old value with every bit flipped, so it differs from
-// the old value and from whatever the alias held (the same, or the reads
-// would have ruled the alias out).
-MarkerProbe WriteMarker(const CellAccess& cell, uint32_t at) {
-  MarkerProbe probe;
-  probe.address = at;
-  probe.original = cell.read(at);
-  probe.marker = probe.original ^ cell.mask;
-  cell.write(at, probe.marker);
-  const uint32_t now = cell.read(at);
-  probe.took = now == probe.marker;
-  if (probe.took) probe.aliased = cell.read(0) == probe.marker;
-  if (now != probe.original) cell.write(at, probe.original);
-  probe.restored = cell.read(at) == probe.original;
-  return probe;
-}
-
-std::string ValueText(uint32_t value, uint32_t mask) {
-  return HexText(value, mask > 0xFF ? 4 : 2);
-}
-
-std::string MarkerText(const MarkerProbe& probe, const CellAccess& cell, const std::string& unit) {
-  std::string text = "write probe: wrote " + ValueText(probe.marker, cell.mask) + " at " + unit +
-                     Hex(probe.address) + " where " + ValueText(probe.original, cell.mask) + " was";
-  if (!probe.took) {
-    text +=
-        ", and it did not read back (the chip refused the write: block protection, or a "
-        "faulty chip)";
-  } else {
-    text += probe.aliased ? ", and it showed at 0 too (the memory wraps there)"
-                          : ", and 0 kept its own content (the memory goes on past it)";
-  }
-  text += probe.restored ? "; the old value was restored"
-                         : "; restoring the old value FAILED: check that byte";
-  return text;
+// Keeps the probe and its line; a probe that stopped ends the detection.
+void Record(Detection& detection, const MarkerProbe& probe, const std::string& line) {
+  detection.probes.push_back(probe);
+  detection.findings.push_back(line);
+  if (probe.stopped != ProbeStop::None) throw ProbeStopped{};
 }
 
 // Settles an undecided size with markers at the boundaries, smallest
 // first: the first that shows at 0 is the size.
-void ProbeSize(SizeEvidence& evidence, const CellAccess& cell, const std::string& unit,
-               std::vector<MarkerProbe>& probes, std::vector<std::string>& findings,
-               const CancelFlag& cancel) {
+void ProbeSize(SizeEvidence& evidence, const MarkerCells& cells, uint32_t cellBytes,
+               Detection& detection, const CancelFlag& cancel) {
   while (evidence.sizes.size() > 1) {
     cancel.StopIfRaised();
     const uint32_t boundary = evidence.sizes.front();
-    const MarkerProbe probe = WriteMarker(cell, boundary / cell.cellBytes);
-    probes.push_back(probe);
-    findings.push_back(MarkerText(probe, cell, unit));
+    const uint32_t at = boundary / cellBytes;
+    const MarkerProbe probe = WriteMarker(cells, {at, {at, 0}, true, {}});
+    Record(detection, probe, MarkerText(probe, cells));
     if (!probe.took || !probe.restored) return;
     if (probe.aliased) {
       evidence.sizes = {boundary};
@@ -186,7 +150,7 @@ void ProbeSize(SizeEvidence& evidence, const CellAccess& cell, const std::string
     if (evidence.sizes.size() == 1) {
       evidence.certainty = Certainty::Certain;
       evidence.why = probe.aliased
-                         ? "a marker written at " + unit + Hex(probe.address) + " showed at 0"
+                         ? "a marker written at " + cells.unit + Hex(probe.address) + " showed at 0"
                          : "markers written at the boundaries never showed at 0";
     }
   }
@@ -261,25 +225,29 @@ std::vector<uint8_t> SpiReadFramed(int addressBytes, uint32_t at, uint32_t count
 }
 
 // The WRITE's own pause covers the datasheet's cycle time; a slower chip is
-// waited for on its busy bit, so that no instruction reaches it busy.
-void SpiWriteFramed(int addressBytes, uint32_t at, uint8_t value) {
+// waited for on its busy bit, so that no instruction reaches it busy. False
+// when it still shows busy once that wait runs out: nothing more may go to
+// it then.
+bool SpiWriteFramed(int addressBytes, uint32_t at, uint8_t value) {
   const int32_t kept = SpiAddressBytes;
   SpiAddressBytes = addressBytes;
   SpiWriteEnable();
   SpiWriteByte(value, static_cast<int32_t>(at));
-  for (int polls = 0; polls < kBusyPolls && (SpiReadStatus() & kSpiStatusBusy) != 0; ++polls) {
+  SpiAddressBytes = kept;
+  for (int polls = 0; polls < kBusyPolls; ++polls) {
+    if ((SpiReadStatus() & kSpiStatusBusy) == 0) return true;
     Sleep(kBusyPollMs);
   }
-  SpiAddressBytes = kept;
+  return (SpiReadStatus() & kSpiStatusBusy) == 0;
 }
 
-CellAccess SpiCells(int addressBytes) {
+MarkerCells SpiCells(int addressBytes) {
   return {0xFF,
           [addressBytes](uint32_t at) { return uint32_t{SpiReadFramed(addressBytes, at, 1)[0]}; },
           [addressBytes](uint32_t at, uint32_t value) {
-            SpiWriteFramed(addressBytes, at, static_cast<uint8_t>(value));
+            return SpiWriteFramed(addressBytes, at, static_cast<uint8_t>(value));
           },
-          1};
+          ""};
 }
 
 // Every byte read 0xFF: try each framing with a marker. A one-byte WRITE of
@@ -287,36 +255,48 @@ CellAccess SpiCells(int addressBytes) {
 // that, a 16-bit WRITE of 0x00 at 0x00FF, which a one-byte part would take
 // as 0xFF at 0 and 0x00 at 1, and whose 0xFF restore puts both back.
 std::optional<int> SpiWidthByMarker(Detection& detection) {
-  MarkerProbe narrow{kNarrowMarkerAddress, kFloating, kErasedMarker};
-  SpiWriteFramed(1, kNarrowMarkerAddress, kErasedMarker);
-  narrow.took = SpiReadFramed(1, kNarrowMarkerAddress, 1)[0] == kErasedMarker;
-  if (narrow.took) {
-    SpiWriteFramed(1, kNarrowMarkerAddress, kFloating);
-    narrow.restored = SpiReadFramed(1, kNarrowMarkerAddress, 1)[0] == kFloating;
-    detection.probes.push_back(narrow);
-    detection.findings.push_back(
-        std::string("write probe: a WRITE of 0x00 at 0 with one address byte read back") +
-        (narrow.restored ? "; 0xFF was restored" : "; restoring 0xFF FAILED: check byte 0"));
+  const MarkerCells narrowCells = SpiCells(1);
+  const MarkerProbe narrow = WriteMarker(narrowCells, {kNarrowMarkerAddress, {}, false, {}});
+  if (narrow.stopped != ProbeStop::None || narrow.took) {
+    Record(detection, narrow,
+           narrow.stopped != ProbeStop::None
+               ? MarkerText(narrow, narrowCells) + " (one address byte)"
+               : std::string("write probe: a WRITE of 0x00 at 0 with one address byte read back") +
+                     (narrow.restored
+                          ? "; 0xFF was restored"
+                          : "; restoring 0xFF FAILED: " + MarkerLeftText(narrow, narrowCells)));
     return narrow.restored ? std::optional<int>(1) : std::nullopt;
   }
-  MarkerProbe wide{kWideMarkerAddress, kFloating, kErasedMarker};
-  SpiWriteFramed(2, kWideMarkerAddress, kErasedMarker);
-  const bool wideShows = SpiReadFramed(2, kWideMarkerAddress, 1)[0] == kErasedMarker;
-  const bool narrowShows = SpiReadFramed(1, kNarrowCheckAddress, 1)[0] == kErasedMarker;
-  wide.took = wideShows || narrowShows;
-  if (wide.took) SpiWriteFramed(2, kWideMarkerAddress, kFloating);
-  wide.restored = SpiReadFramed(2, kWideMarkerAddress, 1)[0] == kFloating &&
-                  SpiReadFramed(1, kNarrowCheckAddress, 1)[0] == kFloating;
-  detection.probes.push_back(wide);
+  // The 16-bit WRITE is looked for both ways: at 0x0FF with two address
+  // bytes, at 1 with one. The cell reads 0x00 where either shows it.
+  bool wideShows = false, narrowShows = false;
+  const MarkerCells wideCells{0xFF,
+                              [](uint32_t at) {
+                                return uint32_t{SpiReadFramed(2, at, 1)[0]} &
+                                       uint32_t{SpiReadFramed(1, kNarrowCheckAddress, 1)[0]};
+                              },
+                              [](uint32_t at, uint32_t value) {
+                                return SpiWriteFramed(2, at, static_cast<uint8_t>(value));
+                              },
+                              ""};
+  const MarkerProbe wide = WriteMarker(
+      wideCells, {kWideMarkerAddress, {kWideMarkerAddress, kNarrowCheckAddress}, false, [&] {
+                    wideShows = SpiReadFramed(2, kWideMarkerAddress, 1)[0] == kErasedMarker;
+                    narrowShows = SpiReadFramed(1, kNarrowCheckAddress, 1)[0] == kErasedMarker;
+                  }});
   std::string text = "write probe: a WRITE of 0x00 at 0 with one address byte did not read back";
+  if (wide.stopped != ProbeStop::None) {
+    Record(detection, wide,
+           text + "; " + MarkerText(wide, wideCells).substr(std::string("write probe: ").size()));
+  }
   if (!wide.took) {
-    detection.findings.push_back(text +
-                                 ", nor one at 0x0FF with two (the chip refused both writes)");
+    Record(detection, wide, text + ", nor one at 0x0FF with two (the chip refused both writes)");
     return std::nullopt;
   }
-  text += std::string(", one at 0x0FF with two did") +
-          (wide.restored ? "; 0xFF was restored" : "; restoring 0xFF FAILED: check 0x0FF");
-  detection.findings.push_back(text);
+  Record(detection, wide,
+         text + ", one at 0x0FF with two did" +
+             (wide.restored ? "; 0xFF was restored"
+                            : "; restoring 0xFF FAILED: " + MarkerLeftText(wide, wideCells)));
   if (!wide.restored) return std::nullopt;
   return narrowShows && !wideShows ? 1 : 2;
 }
@@ -396,7 +376,7 @@ void DetectSpi(Detection& detection, const DetectRequest& request, const CancelF
                                 : SizeFromRepeats(SizesOf(fitting), wideRead, kWideBlockBytes);
     SizeLine(detection, evidence);
     if (request.writeProbe && evidence.sizes.size() > 1) {
-      ProbeSize(evidence, SpiCells(bytes), "", detection.probes, detection.findings, cancel);
+      ProbeSize(evidence, SpiCells(bytes), 1, detection, cancel);
       if (evidence.certainty == Certainty::Certain) SizeLine(detection, evidence);
     }
     NameParts(detection, fitting, evidence);
@@ -411,7 +391,8 @@ void DetectSpi(Detection& detection, const DetectRequest& request, const CancelF
 
 // A WRITE with its cycle waited out (the datasheet maximum), then the
 // ready state looked at with select alone: no clock, so no start bit.
-void MwWriteWaited(uint32_t word, uint32_t value, uint32_t cycleMs) {
+// False when the chip still shows busy once that wait runs out.
+bool MwWriteWaited(uint32_t word, uint32_t value, uint32_t cycleMs) {
   MwStart();
   MwSendBits(kMwWriteOpcode, kMwOpcodeBits);
   MwSendBits(word, MwAddressBits);
@@ -423,8 +404,13 @@ void MwWriteWaited(uint32_t word, uint32_t value, uint32_t cycleMs) {
   // Select alone shows ready/busy on DO; a chip slower than its datasheet
   // is waited for, so that the next instruction never reaches it busy.
   SetSelect(true);
-  for (int polls = 0; polls < kBusyPolls && !ReadDataIn(); ++polls) Sleep(kBusyPollMs);
+  bool ready = ReadDataIn();
+  for (int polls = 0; polls < kBusyPolls && !ready; ++polls) {
+    Sleep(kBusyPollMs);
+    ready = ReadDataIn();
+  }
   SetSelect(false);
+  return ready;
 }
 
 uint32_t MwReadCell(uint32_t word) {
@@ -487,13 +473,12 @@ void DetectMicrowire(Detection& detection, const DetectRequest& request, const C
   if (request.writeProbe && evidence.sizes.size() > 1) {
     uint32_t cycleMs = 0;
     for (const ChipInfo& part : fitting) cycleMs = std::max(cycleMs, part.twcMaxMs);
-    const CellAccess cell{
+    const MarkerCells cells{
         wordBits == 16 ? 0xFFFFu : 0xFFu, MwReadCell,
-        [cycleMs](uint32_t at, uint32_t value) { MwWriteWaited(at, value, cycleMs); },
-        bytesPerWord};
+        [cycleMs](uint32_t at, uint32_t value) { return MwWriteWaited(at, value, cycleMs); },
+        wordBits == 16 ? "word " : "byte "};
     MwEraseWriteEnable();
-    ProbeSize(evidence, cell, wordBits == 16 ? "word " : "byte ", detection.probes,
-              detection.findings, cancel);
+    ProbeSize(evidence, cells, bytesPerWord, detection, cancel);
     MwEraseWriteDisable();
     if (evidence.certainty == Certainty::Certain) SizeLine(detection, evidence);
   }
@@ -538,7 +523,12 @@ Detection DetectChip(const DetectRequest& request, const CancelFlag& cancel) {
   SetSelect(true);
   detection.status = ProbeSpiStatus(lines);
   if (detection.status.answers()) {
-    DetectSpi(detection, request, cancel);
+    try {
+      DetectSpi(detection, request, cancel);
+    } catch (const ProbeStopped&) {
+      // Nothing more to the port or the busy chip: the probe has said what it left.
+      return detection;
+    }
     SetSelect(true);
   } else {
     cancel.StopIfRaised();
@@ -548,7 +538,11 @@ Detection DetectChip(const DetectRequest& request, const CancelFlag& cancel) {
     detection.bitsOrgLow = low.addressBits;
     const SpiStatusProbe& status = detection.status;
     if (high.addressBits && low.addressBits) {
-      DetectMicrowire(detection, request, cancel);
+      try {
+        DetectMicrowire(detection, request, cancel);
+      } catch (const ProbeStopped&) {
+        return detection;
+      }
     } else if (status.allLow() && high.lowFromStart && low.lowFromStart) {
       detection.state = SocketState::HeldLow;
       detection.findings.push_back(

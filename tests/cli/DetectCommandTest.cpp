@@ -71,6 +71,59 @@ TEST_F(CliTest, DetectWriteProbeSettlesAnErasedChipAndLeavesItAsItWas) {
       << Said(real);
 }
 
+// A write probe that cannot restore its byte says where and what, in the
+// findings, the JSON and on stderr, with exit code 1: on a chip whose write
+// cycle never ends (nothing more is sent to it), and on a port that stops
+// with the marker in place.
+TEST_F(CliTest, AWriteProbeThatCannotRestoreSaysWhichCellHoldsWhat) {
+  MakeBlankChip(8192);
+  const ToolRun busy =
+      Run({"detect", "--write-probe", "--json", "--port", Sim("25640", ",fault=never-ready")});
+  EXPECT_EQ(busy.exitCode, 1) << Said(busy);
+  for (const char* field : {"\"restored\": false", "\"stopped\": \"chip-busy\"",
+                            "\"changed\": [255, 1]", "its state is unknown"}) {
+    EXPECT_NE(busy.out.find(field), std::string::npos) << field << "\n" << Said(busy);
+  }
+  EXPECT_NE(busy.err.find("lpt-eeprom: the write probe could not restore its byte: 0x0FF (or "
+                          "0x001) may hold 0x00, 0xFF or a write cut short: its state is "
+                          "unknown; its old value was 0xFF"),
+            std::string::npos)
+      << Said(busy);
+
+  // The latest cut before the 93C56's last marker (word 0x080, which lands
+  // on word 0) is restored: the fewest accesses that let detect finish,
+  // then back until the port fails with the marker in place.
+  const auto cut = [&](uint64_t accesses) {
+    MakeBlankChip(256);
+    return Run({"detect", "--write-probe", "--port",
+                Sim("93c56", ",fail-after=" + std::to_string(accesses))});
+  };
+  uint64_t low = 0, high = 1u << 20;
+  while (low + 1 < high) {
+    const uint64_t middle = (low + high) / 2;
+    (cut(middle).exitCode == 0 ? high : low) = middle;
+  }
+  // The restore and its read-back take a few hundred accesses.
+  constexpr uint64_t kStep = 10, kSteps = 60;
+  ToolRun failed;
+  for (uint64_t step = 1; step <= kSteps && high > step * kStep; ++step) {
+    failed = cut(high - step * kStep);
+    if (failed.err.find("during the write probe") != std::string::npos) break;
+  }
+  EXPECT_EQ(failed.exitCode, 1) << Said(failed);
+  EXPECT_NE(failed.out.find("and then the port failed (simulated port stopped answering after"),
+            std::string::npos)
+      << Said(failed);
+  EXPECT_NE(failed.err.find("lpt-eeprom: the port failed during the write probe (simulated port "),
+            std::string::npos)
+      << Said(failed);
+  EXPECT_NE(failed.err.find("): word 0x000 (the marker written at word 0x080 landed there: the "
+                            "memory wraps) may hold 0x0000 where 0xFFFF was: write 0xFFFF back "
+                            "there"),
+            std::string::npos)
+      << Said(failed);
+}
+
 // A 93C86 chosen as a 93C46 answers with its own address width in either
 // organisation: the write stops before it starts, the chip as it was.
 TEST_F(CliTest, TheCheckStopsAWriteToAnotherPartWithTheChipUntouched) {

@@ -247,38 +247,48 @@ TEST_F(DetectTest, AChipThatIgnoresWritesLeavesTheSizeOpen) {
 
 // The port stops answering after N accesses, for N through the whole write
 // probe: whatever N is, every byte holds its original or, in the one cell
-// written, the marker; never a third value.
-TEST_F(DetectTest, PowerLossDuringTheWriteProbeLeavesTheMarkerOrTheOriginal) {
+// written, the marker, never a third value; and wherever a cell changed,
+// detect returns (no bare port failure) with its last probe stopped, naming
+// that cell and its old value, at 0 where the marker wrapped there.
+TEST_F(DetectTest, APortFailureDuringTheWriteProbeNamesTheCellItChanged) {
   struct Case {
     const char* chip;
     uint32_t size;
-    size_t cellBytes;  // what one marker covers
+    uint32_t cellBytes;  // what one marker covers
+    const char* unit;
   };
-  // The 25640's probe tries both address widths before the size; the
-  // 93C56's writes a word.
-  for (const Case& c : {Case{"25640", 8192, 1}, Case{"93c56", 256, 2}}) {
+  // The 25640's probe tries both address widths before the size and its
+  // last marker wraps to 0; the 25040's takes one address byte at once;
+  // the 93C56's and 93C76's write words, their last wrapping to word 0.
+  for (const Case& c : {Case{"25640", 8192, 1, ""}, Case{"25040", 512, 1, ""},
+                        Case{"93c56", 256, 2, "word "}, Case{"93c76", 1024, 2, "word "}}) {
     SCOPED_TRACE(c.chip);
     const std::vector<uint8_t> erased(c.size, 0xFF);
-    // Where the reads end and the whole probe ends, in port accesses.
+    struct Run {
+      bool done = false;      // detect and the power-down went through
+      bool returned = false;  // detect returned
+      Detection detection;
+    };
     const auto runs = [&](uint64_t accesses, bool writeProbe) {
       const SessionOptions options =
           Simulated(std::string(c.chip) + ",fail-after=" + std::to_string(accesses));
-      bool done = false;
+      Run run;
       try {
         ChipSession session(options, "", ui);
         memory() = erased;
-        DetectChip({writeProbe}, cancel);
+        run.detection = DetectChip({writeProbe}, cancel);
+        run.returned = true;
         session.Close();
-        done = true;
+        run.done = true;
       } catch (const PortFault&) {
       }
-      return done;
+      return run;
     };
     const auto fewestThatRun = [&](bool writeProbe) {
       uint64_t low = 0, high = 1u << 22;
       while (low + 1 < high) {
         const uint64_t middle = (low + high) / 2;
-        (runs(middle, writeProbe) ? high : low) = middle;
+        (runs(middle, writeProbe).done ? high : low) = middle;
         ResetPorts();
       }
       return high;
@@ -290,19 +300,63 @@ TEST_F(DetectTest, PowerLossDuringTheWriteProbeLeavesTheMarkerOrTheOriginal) {
     ASSERT_GT(probeEnd, readsEnd);
     uint64_t cut = 0;
     for (uint64_t n = readsEnd - kBefore; n < probeEnd; n += kStep) {
-      runs(n, true);
+      SCOPED_TRACE("after " + std::to_string(n) + " accesses");
+      const Run run = runs(n, true);
       const std::vector<uint8_t>& now = memory();
-      size_t changed = 0;
-      for (size_t i = 0; i < now.size(); ++i) {
+      std::vector<uint32_t> changed;
+      for (uint32_t i = 0; i < now.size(); ++i) {
         if (now[i] == erased[i]) continue;
-        ++changed;
-        EXPECT_EQ(now[i], 0x00) << "byte " << i << " after " << n << " accesses";
+        EXPECT_EQ(now[i], 0x00) << "byte " << i;
+        if (changed.empty() || changed.back() != i / c.cellBytes)
+          changed.push_back(i / c.cellBytes);
       }
-      EXPECT_LE(changed, c.cellBytes) << "after " << n << " accesses";
-      if (changed > 0) ++cut;
+      EXPECT_LE(changed.size(), 1u);
+      if (!changed.empty()) {
+        ++cut;
+        ASSERT_TRUE(run.returned) << "a bare port failure with cell " << changed[0] << " changed";
+        ASSERT_FALSE(run.detection.probes.empty());
+        const MarkerProbe& probe = run.detection.probes.back();
+        EXPECT_EQ(probe.stopped, ProbeStop::PortFailed);
+        EXPECT_FALSE(probe.restored);
+        EXPECT_NE(std::find(probe.changed.begin(), probe.changed.end(), changed[0]),
+                  probe.changed.end());
+        const std::string& line = run.detection.findings.back();
+        const std::string old = c.cellBytes == 2 ? "0xFFFF" : "0xFF";
+        EXPECT_NE(line.find(c.unit + AddressHex(changed[0])), std::string::npos) << line;
+        EXPECT_NE(line.find("write " + old + " back there"), std::string::npos) << line;
+        EXPECT_EQ(probe.left.empty(), false);
+      }
       ResetPorts();
     }
     EXPECT_GT(cut, 0u) << "no cut left the marker: the sweep missed the probe";
+  }
+}
+
+// A chip whose write cycle never ends: the probe stops at the wait's end,
+// sends nothing more to the busy chip (the timing check at Close sees no
+// instruction reach it), and says the byte's state is unknown.
+TEST_F(DetectTest, AWriteCycleThatNeverEndsStopsTheProbeWithTheCellUnknown) {
+  struct Case {
+    const char* chip;
+    uint32_t size;
+    const char* names;  // the cell in the probe's line
+  };
+  for (const Case& c : {Case{"25640", 8192, "0x0FF (or 0x001)"}, Case{"25040", 512, "0x000"},
+                        Case{"93c56", 256, "word 0x080 (or word 0x000, where the memory wraps there)"}}) {
+    SCOPED_TRACE(c.chip);
+    const Detection d = Detect(std::string(c.chip) + ",fault=never-ready",
+                               std::vector<uint8_t>(c.size, 0xFF), true);
+    Close();
+    ASSERT_FALSE(d.probes.empty());
+    const MarkerProbe& probe = d.probes.back();
+    EXPECT_EQ(probe.stopped, ProbeStop::ChipBusy);
+    EXPECT_FALSE(probe.restored);
+    EXPECT_FALSE(probe.changed.empty());
+    EXPECT_FALSE(d.part.has_value());
+    const std::string& line = d.findings.back();
+    EXPECT_NE(line.find(std::string(c.names) + " may hold"), std::string::npos) << line;
+    EXPECT_NE(line.find("its state is unknown"), std::string::npos) << line;
+    EXPECT_NE(line.find("nothing more was sent to it"), std::string::npos) << line;
   }
 }
 
