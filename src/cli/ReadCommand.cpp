@@ -33,8 +33,8 @@ int run_read(const ReadOptions& options) {
   std::vector<uint8_t> bytes = ReadChip(session, plan, progress, InterruptFlag());
   progress.Finish();
   session.Close();
-  const std::string blank = UniformReadWarning(plan, bytes);
-  if (!blank.empty()) ReportError("warning: " + blank);
+  const std::string warning = ReadWarning(plan, bytes);
+  if (!warning.empty()) ReportError("warning: " + warning);
 
   // Only a complete read reaches the file, and the file appears whole.
   const std::string checksums = ChecksumText(plan, bytes, options.chip.verbose);

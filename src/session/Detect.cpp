@@ -5,9 +5,7 @@
 #include <map>
 
 #include "hardware/SpiInstructions.h"
-#include "hardware/TimeSource.h"
 #include "hardware/hard.h"
-#include "protocols/MicrowireInstructions.h"
 #include "protocols/lib93.h"
 #include "support/TextParse.h"
 
@@ -32,9 +30,6 @@ constexpr int32_t kNarrowMarkerAddress = 0;
 constexpr int32_t kWideMarkerAddress = 0x00FF;
 constexpr int32_t kNarrowCheckAddress = 1;
 constexpr uint8_t kErasedMarker = 0x00;
-// How long a write probe waits for a chip slower than its datasheet.
-constexpr int kBusyPolls = 100;
-constexpr uint32_t kBusyPollMs = 1;
 
 // Reads bytes of the chip's memory; the block readers below cache nothing.
 using BlockReader = std::function<std::vector<uint8_t>(uint32_t at, uint32_t count)>;
@@ -224,21 +219,11 @@ std::vector<uint8_t> SpiReadFramed(int addressBytes, uint32_t at, uint32_t count
   return bytes;
 }
 
-// The WRITE's own pause covers the datasheet's cycle time; a slower chip is
-// waited for on its busy bit, so that no instruction reaches it busy. False
-// when it still shows busy once that wait runs out: nothing more may go to
-// it then.
+// detect drives the lines itself, on the reference line layer, which waits
+// out a slow chip's cycle and says when it never ends.
 bool SpiWriteFramed(int addressBytes, uint32_t at, uint8_t value) {
-  const int32_t kept = SpiAddressBytes;
-  SpiAddressBytes = addressBytes;
-  SpiWriteEnable();
-  SpiWriteByte(value, static_cast<int32_t>(at));
-  SpiAddressBytes = kept;
-  for (int polls = 0; polls < kBusyPolls; ++polls) {
-    if ((SpiReadStatus() & kSpiStatusBusy) == 0) return true;
-    Sleep(kBusyPollMs);
-  }
-  return (SpiReadStatus() & kSpiStatusBusy) == 0;
+  ReferenceProbeLines lines;
+  return lines.SpiWrite(addressBytes, at, value);
 }
 
 MarkerCells SpiCells(int addressBytes) {
@@ -389,30 +374,6 @@ void DetectSpi(Detection& detection, const DetectRequest& request, const CancelF
 
 // --- 93xx --------------------------------------------------------------
 
-// A WRITE with its cycle waited out (the datasheet maximum), then the
-// ready state looked at with select alone: no clock, so no start bit.
-// False when the chip still shows busy once that wait runs out.
-bool MwWriteWaited(uint32_t word, uint32_t value, uint32_t cycleMs) {
-  MwStart();
-  MwSendBits(kMwWriteOpcode, kMwOpcodeBits);
-  MwSendBits(word, MwAddressBits);
-  MwSendBits(value, MwWordBits);
-  SetClock(false);
-  SetDataOut(false);
-  SetSelect(false);  // the falling select starts the cycle
-  Sleep(cycleMs);
-  // Select alone shows ready/busy on DO; a chip slower than its datasheet
-  // is waited for, so that the next instruction never reaches it busy.
-  SetSelect(true);
-  bool ready = ReadDataIn();
-  for (int polls = 0; polls < kBusyPolls && !ready; ++polls) {
-    Sleep(kBusyPollMs);
-    ready = ReadDataIn();
-  }
-  SetSelect(false);
-  return ready;
-}
-
 uint32_t MwReadCell(uint32_t word) {
   uint8_t bytes[2] = {0, 0};
   MwRead(word, 1, bytes);
@@ -473,10 +434,12 @@ void DetectMicrowire(Detection& detection, const DetectRequest& request, const C
   if (request.writeProbe && evidence.sizes.size() > 1) {
     uint32_t cycleMs = 0;
     for (const ChipInfo& part : fitting) cycleMs = std::max(cycleMs, part.twcMaxMs);
-    const MarkerCells cells{
-        wordBits == 16 ? 0xFFFFu : 0xFFu, MwReadCell,
-        [cycleMs](uint32_t at, uint32_t value) { return MwWriteWaited(at, value, cycleMs); },
-        wordBits == 16 ? "word " : "byte "};
+    const MarkerCells cells{wordBits == 16 ? 0xFFFFu : 0xFFu, MwReadCell,
+                            [geometry, cycleMs](uint32_t at, uint32_t value) {
+                              ReferenceProbeLines lines;
+                              return lines.MicrowireWrite(geometry, cycleMs, at, value);
+                            },
+                            wordBits == 16 ? "word " : "byte "};
     MwEraseWriteEnable();
     ProbeSize(evidence, cells, bytesPerWord, detection, cancel);
     MwEraseWriteDisable();

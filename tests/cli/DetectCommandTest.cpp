@@ -147,6 +147,45 @@ TEST_F(CliTest, TheCheckStopsAWriteToAnotherPartWithTheChipUntouched) {
   }
 }
 
+// A part chosen larger than the chip, with the same address width: a read
+// gives the content twice and warns; a write, an erase or a fill is refused
+// with exit code 5 naming the chip's part, the chip as it was.
+TEST_F(CliTest, APartChosenLargerThanTheChipIsRefusedBeforeAChange) {
+  const std::vector<uint8_t> held = Random(8192);
+  MakeChip(held);
+  const ToolRun read = Run({"read", "-c", "25128", "-o", "out.bin", "--port", Sim("25640")});
+  ASSERT_EQ(read.exitCode, 0) << Said(read);
+  EXPECT_NE(read.err.find("lpt-eeprom: warning: the upper half of the 25128 read repeats its lower "
+                          "half: the chip may be a 25640 read past its end"),
+            std::string::npos)
+      << Said(read);
+
+  MakeFile("in.bin", Random(16384));
+  const std::string refused =
+      "lpt-eeprom: the chip in the socket is a 25640, smaller than the 25128: a marker written at "
+      "0x2000 showed at 0, where the memory wraps (the old value was restored)";
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"write", "-c", "25128", "-i", "in.bin"},
+        std::vector<std::string>{"erase", "-c", "25128"},
+        std::vector<std::string>{"fill", "-c", "25128", "--value", "0x55"}}) {
+    SCOPED_TRACE(command[0]);
+    std::vector<std::string> arguments = command;
+    arguments.insert(arguments.end(), {"--port", Sim("25640")});
+    const ToolRun run = Run(arguments);
+    EXPECT_EQ(run.exitCode, 5) << Said(run);
+    EXPECT_NE(run.err.find(refused), std::string::npos) << Said(run);
+    EXPECT_EQ(ChipMemory(), held);
+  }
+
+  MakeBlankChip(256);
+  const ToolRun erase = Run({"erase", "-c", "93C66", "--port", Sim("93c56")});
+  EXPECT_EQ(erase.exitCode, 5) << Said(erase);
+  EXPECT_NE(erase.err.find("the chip in the socket is a 93C56, smaller than the 93C66 (x16)"),
+            std::string::npos)
+      << Said(erase);
+  EXPECT_EQ(ChipMemory(), std::vector<uint8_t>(256, 0xFF));
+}
+
 TEST_F(CliTest, AReadOfAnErasedChipSaysItMayBeAbsent) {
   MakeBlankChip(512);
   const ToolRun run = Run({"read", "-c", "25040", "-o", "out.bin", "--port", Sim("25040")});
