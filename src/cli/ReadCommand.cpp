@@ -104,8 +104,8 @@ int run_read(const ReadOptions& options) {
     outcome.said += " at " + ClockText(clockUs) + " (use " + ClockText(clockUs) +
                     " on this socket: faster clocks read differently)";
   }
-  const std::string blank = UniformReadWarning(plan, outcome.bytes);
-  if (!blank.empty()) ReportError("warning: " + blank);
+  const std::string warning = ReadWarning(plan, outcome.bytes);
+  if (!warning.empty()) ReportError("warning: " + warning);
 
   // Only a complete read reaches the file, and the file appears whole.
   const std::string checksums = ChecksumText(plan, outcome.bytes, options.chip.verbose);

@@ -130,7 +130,7 @@ void ChipSession::Open(std::string_view simChip, const std::string& change, cons
     } else {
       PowerOn();
     }
-    if (plan != nullptr) CheckBeforeCommand(*plan);
+    if (plan != nullptr) CheckBeforeCommand(*plan, !change.empty());
     StartBusTrace();
   } catch (...) {
     // No destructor runs for a half-made session: power down here.
@@ -142,7 +142,7 @@ void ChipSession::Open(std::string_view simChip, const std::string& change, cons
   }
 }
 
-void ChipSession::CheckBeforeCommand(const ChipPlan& plan) {
+void ChipSession::CheckBeforeCommand(const ChipPlan& plan, bool changes) {
   // The check runs at the session's own timing, on the face that runs the
   // command.
   std::unique_ptr<ProbeLines> lines;
@@ -151,7 +151,10 @@ void ChipSession::CheckBeforeCommand(const ChipPlan& plan) {
   } else {
     lines = std::make_unique<ReferenceProbeLines>();
   }
-  const std::string problem = CheckChipAnswers(plan, *lines);
+  std::string problem = CheckChipAnswers(plan, *lines);
+  // Only a command that changes the chip risks its start on a smaller chip;
+  // a read stays write-free and warns afterwards (ReadWarning).
+  if (problem.empty() && changes) problem = CheckChipSize(plan, *lines);
   if (problem.empty()) return;
   if (!options_.force) throw ChipNotAnswering(problem);
   ui_.Warn("going on regardless, as asked: " + problem);
