@@ -4,6 +4,7 @@
 #include <iterator>
 #include <map>
 
+#include "hardware/FastLines.h"
 #include "hardware/PortBackend.h"
 #include "session/ChipAccess.h"
 #include "session/ChipProbes.h"
@@ -247,10 +248,11 @@ std::string CheckChipSize(const ChipPlan& plan, ProbeLines& lines) {
     case ProbeStop::PortFailed:
       throw PortFault(probe.fault + "; " + what + ", and " + probe.left);
     case ProbeStop::ChipBusy:
-      throw ChipNotAnswering(what +
-                             ", and the chip still showed busy when the wait for its "
-                             "write cycle ran out; nothing more was sent to it: " +
-                             probe.left);
+      // A busy chip is a chip fault (exit code 2), not a wrong part.
+      throw ChipStillBusy(what +
+                          ", and the chip still showed busy when the wait for its "
+                          "write cycle ran out; nothing more was sent to it: " +
+                          probe.left);
     case ProbeStop::None:
       break;
   }
@@ -286,8 +288,7 @@ std::string ReadWarning(const ChipPlan& plan, const std::vector<uint8_t>& bytes)
            " read 0x00: the chip may hold zeros, or its data-out line is held low";
   }
   // One value throughout repeats at every size: that says nothing of one.
-  const bool whole =
-      plan.offset == 0 && bytes.size() == plan.chip.sizeBytes && !value.has_value();
+  const bool whole = plan.offset == 0 && bytes.size() == plan.chip.sizeBytes && !value.has_value();
   const std::vector<ChipInfo> smaller = SmallerAlike(plan);
   if (!whole || smaller.empty()) return "";
   for (const uint32_t size : SizesOf(smaller)) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "SessionFixture.h"
+#include "hardware/FastLines.h"
 #include "session/ChipAccess.h"
 #include "session/ChipGuard.h"
 #include "session/MarkerProbe.h"
@@ -400,13 +401,14 @@ TEST_P(ChipGuardTest, APortFailureOrABusyChipDuringTheMarkerNamesTheCell) {
     }
     EXPECT_GT(cut, 0u) << "no cut left the marker: the sweep missed it";
 
-    // A write cycle that never ends: refused, the cell's state unknown.
+    // A write cycle that never ends: a busy chip (not a wrong part), the
+    // cell's state unknown.
     try {
       const SessionOptions options =
           OnFace(WithImage(std::string(c.socket) + ",fault=never-ready", erased));
       ChipSession session(options, plan, "write", ui);
       ADD_FAILURE() << "the session opened";
-    } catch (const ChipNotAnswering& refused) {
+    } catch (const ChipStillBusy& refused) {
       EXPECT_NE(std::string(refused.what()).find("nothing more was sent to it"), std::string::npos)
           << refused.what();
       EXPECT_NE(std::string(refused.what()).find("its state is unknown"), std::string::npos)
