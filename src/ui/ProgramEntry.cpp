@@ -5,6 +5,7 @@
 
 #include "hardware/nthard.h"
 #include "program/Version.h"
+#include "session/Interrupt.h"
 #include "support/RunErrors.h"
 #include "ui/TForm1.h"
 #include "ui/main.h"
@@ -123,6 +124,9 @@ int ProgramMain(const std::vector<std::string>& args, const char* portEnvironmen
     return ReportUsageError(error.what(), toolkit);
   }
   ContentPath = options.contentPath;
+  // A signal or the console's end closes the window as the operator's close
+  // does: the toolkit watches for it.
+  InstallInterruptHandler(kProgramName);
 
   std::vector<Module> modules = StandardModules();
   modules.push_back(MainModule());
@@ -137,7 +141,7 @@ int ProgramMain(const std::vector<std::string>& args, const char* portEnvironmen
   }
   Append(log, chain.log(), 0);
   const size_t started = chain.log().size();
-  {
+  if (!InterruptFlag().Raised()) {
     TForm1 form;
     Note(log, kLogWindowCreated);
     toolkit.RunWindow(form);
@@ -145,11 +149,18 @@ int ProgramMain(const std::vector<std::string>& args, const char* portEnvironmen
   }
   chain.ShutDown();
   Append(log, chain.log(), started);
+  const bool interrupted = InterruptFlag().Raised();
   if (!ImageStoreFailure().empty()) {
     const std::string message = "The simulated chip's image was not stored: " + ImageStoreFailure();
     std::fprintf(stderr, "%s: %s\n", kProgramName, message.c_str());
-    toolkit.ShowMessage(message, true);
-    return kExitFileError;
+    // Nobody is there to click a box away once the program was told to end.
+    if (!interrupted) toolkit.ShowMessage(message, true);
+    if (!interrupted) return kExitFileError;
+  }
+  if (interrupted) {
+    std::fprintf(stderr, "%s: interrupted by %s; the socket was powered down\n", kProgramName,
+                 InterruptCause().c_str());
+    return InterruptExitCode();
   }
   return kExitOk;
 }

@@ -1,13 +1,26 @@
-#include "cli/Interrupt.h"
+#include "session/Interrupt.h"
 
-#include "cli/InterruptFlag.h"
 #include "program/ExitCodes.h"
+#include "session/InterruptFlag.h"
 
-namespace lpt::cli {
+namespace lpt {
 
 CancelFlag interruptFlag;
 std::atomic<int> interruptExitCode{kExitInterrupted};
 std::atomic<const char*> interruptCause{"Ctrl-C"};
+
+namespace {
+std::string againLine;
+}  // namespace
+
+void SetAgainLine(const char* program) {
+  againLine = std::string(program) +
+              ": interrupted again; ending at once, without powering the socket down\n";
+}
+
+const std::string& AgainLine() {
+  return againLine;
+}
 
 const CancelFlag& InterruptFlag() {
   return interruptFlag;
@@ -25,4 +38,4 @@ std::string InterruptCause() {
   return interruptCause.load();
 }
 
-}  // namespace lpt::cli
+}  // namespace lpt
