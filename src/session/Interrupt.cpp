@@ -11,7 +11,18 @@ std::atomic<const char*> interruptCause{"Ctrl-C"};
 
 namespace {
 std::string againLine;
+void (*windDownWork)(void*) = nullptr;
+void* windDownContext = nullptr;
 }  // namespace
+
+void SetWindDown(void (*windDown)(void* context), void* context) {
+  windDownWork = windDown;
+  windDownContext = context;
+}
+
+void WindDownNow() {
+  if (windDownWork != nullptr) windDownWork(windDownContext);
+}
 
 void SetAgainLine(const char* program) {
   againLine = std::string(program) +

@@ -30,6 +30,14 @@ void StopIfInterrupted();
 int InterruptExitCode();
 std::string InterruptCause();
 
+// What must be done before the process may end, for an end that cannot
+// wait for the main thread to get there (Windows: a window's WM_ENDSESSION,
+// after which the system may end the process at once): the program entry
+// sets it (its modules shut down) while its window runs, nullptr clears it.
+// WindDownNow runs it, if set, on the calling thread.
+void SetWindDown(void (*windDown)(void* context), void* context);
+void WindDownNow();
+
 #if defined(_WIN32)
 // Called on the thread that took the event, once the flag is up: a window
 // posts itself its close there (PostMessage may be called from any thread).

@@ -144,7 +144,11 @@ int ProgramMain(const std::vector<std::string>& args, const char* portEnvironmen
   if (!InterruptFlag().Raised()) {
     TForm1 form;
     Note(log, kLogWindowCreated);
+    // A session that ends under the window (Windows) shuts the modules down
+    // from the window: the process may be ended before the loop returns.
+    SetWindDown([](void* modules) { static_cast<ModuleChain*>(modules)->ShutDown(); }, &chain);
     toolkit.RunWindow(form);
+    SetWindDown(nullptr, nullptr);
     Note(log, kLogWindowDestroyed);
   }
   chain.ShutDown();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "session/Interrupt.h"
 #include "ui/win32/WideText.h"
 
 namespace lpt::workbench {
@@ -16,6 +17,8 @@ constexpr const wchar_t* kViewProperty = L"lpt.Win32WorkbenchWindow";
 constexpr const wchar_t* kCaption = L"lpt-eeprom workbench";
 // What the worker thread posts: run the queued tasks.
 constexpr UINT kRunPosted = WM_APP + 1;
+// The program was told to end (the console's Ctrl-C or close).
+constexpr UINT kInterruptClose = WM_APP + 2;
 
 constexpr int kGap = 4;
 constexpr int kRowHeight = 26;
@@ -605,8 +608,12 @@ void Win32WorkbenchWindow::DropFiles(HDROP drop) {
   if (one) OpenFile(Utf8FromWide(path));
 }
 
-bool Win32WorkbenchWindow::Close() {
-  if (!workbench_->MayClose()) return false;
+void Win32WorkbenchWindow::PostCloseForInterrupt(HWND window) {
+  PostMessageW(window, kInterruptClose, 0, 0);
+}
+
+bool Win32WorkbenchWindow::Close(bool ask) {
+  if (ask && !workbench_->MayClose()) return false;
   // Closing during an operation cancels it; the socket is powered down.
   workbench_->Shutdown();
   settings_.part = workbench_->parts()[workbench_->partRow()].part;
@@ -666,7 +673,21 @@ LRESULT Win32WorkbenchWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
       DropFiles(reinterpret_cast<HDROP>(wParam));
       return 0;
     case WM_CLOSE:
-      Close();
+      Close(true);
+      return 0;
+    case kInterruptClose:
+      Close(false);
+      return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      // Log-off or shut-down: the system may end the process as soon as this
+      // returns, so the whole close (the operation cancelled, the socket
+      // powered down, the settings written back) happens here.
+      if (wParam != FALSE) {
+        RaiseInterrupt("the session ending");
+        Close(false);
+      }
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
