@@ -20,6 +20,15 @@
 
 namespace lpt::test {
 
+// The signals that end a program from its terminal or from kill, and how
+// the program names them.
+struct EndingSignal {
+  int signal;
+  const char* name;
+};
+inline constexpr EndingSignal kEndingSignals[] = {
+    {SIGINT, "Ctrl-C"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+
 class WindowProcess {
  public:
   // value nullptr: the variable is unset in the child.

@@ -49,4 +49,8 @@ std::string InterruptCause() {
   return interruptCause.load();
 }
 
+std::string InterruptReport() {
+  return "interrupted by " + InterruptCause() + "; the socket was powered down";
+}
+
 }  // namespace lpt

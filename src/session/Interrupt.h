@@ -29,6 +29,9 @@ void StopIfInterrupted();
 // was, "SIGTERM" or "Ctrl-C".
 int InterruptExitCode();
 std::string InterruptCause();
+// "interrupted by SIGTERM; the socket was powered down": what a window
+// program says on stderr once it has closed for an interrupt.
+std::string InterruptReport();
 
 // What must be done before the process may end, for an end that cannot
 // wait for the main thread to get there (Windows: a window's WM_ENDSESSION,

@@ -6,6 +6,7 @@
 #include "hardware/nthard.h"
 #include "program/Version.h"
 #include "session/Interrupt.h"
+#include "support/OptionArgs.h"
 #include "support/RunErrors.h"
 #include "ui/TForm1.h"
 #include "ui/main.h"
@@ -23,23 +24,6 @@ bool Always(void (*step)()) {
 
 bool StartMain() {
   return Always(mainStartUp);
-}
-
-// "--name VALUE" or "--name=VALUE" at args[i]; advances i past the value.
-std::optional<std::string> OptionValue(const std::vector<std::string>& args, size_t& i,
-                                       const std::string& name) {
-  const std::string& arg = args[i];
-  if (arg == name) {
-    if (i + 1 >= args.size()) throw UsageError(name + ": expected a value after it");
-    return args[++i];
-  }
-  if (arg.rfind(name + "=", 0) == 0) return arg.substr(name.size() + 1);
-  return std::nullopt;
-}
-
-void Store(std::optional<std::string>& slot, std::string value, const std::string& name) {
-  if (slot) throw UsageError(name + " given more than once");
-  slot = std::move(value);
 }
 
 void Append(std::vector<std::string>* log, const std::vector<std::string>& entries, size_t from) {
@@ -83,9 +67,9 @@ FrontEndOptions ParseFrontEndOptions(const std::vector<std::string>& args,
     } else if (args[i] == "--version") {
       options.version = true;
     } else if (auto value = OptionValue(args, i, "--port")) {
-      Store(port, std::move(*value), "--port");
+      StoreOnce(port, std::move(*value), "--port");
     } else if (auto value = OptionValue(args, i, "--content")) {
-      Store(content, std::move(*value), "--content");
+      StoreOnce(content, std::move(*value), "--content");
     } else {
       throw UsageError("unknown argument '" + args[i] +
                        "' (expected --port PORT, --content PATH, --help or --version)");
@@ -162,8 +146,7 @@ int ProgramMain(const std::vector<std::string>& args, const char* portEnvironmen
     if (!interrupted) return kExitFileError;
   }
   if (interrupted) {
-    std::fprintf(stderr, "%s: interrupted by %s; the socket was powered down\n", kProgramName,
-                 InterruptCause().c_str());
+    std::fprintf(stderr, "%s: %s\n", kProgramName, InterruptReport().c_str());
     return InterruptExitCode();
   }
   return kExitOk;

@@ -1,6 +1,7 @@
 #include "workbench/WorkbenchOptions.h"
 
 #include "hardware/PortChoice.h"
+#include "support/OptionArgs.h"
 #include "support/RunErrors.h"
 
 namespace lpt::workbench {
@@ -10,24 +11,6 @@ namespace {
 struct Texts {
   std::optional<std::string> port, base, chip, org, settings;
 };
-
-// "--name VALUE" or "--name=VALUE" (long names) at args[at]; advances at
-// past the value. Nothing when args[at] is another option.
-std::optional<std::string> ValueOf(const std::vector<std::string>& args, size_t& at,
-                                   const std::string& name) {
-  const std::string& arg = args[at];
-  if (arg == name) {
-    if (at + 1 >= args.size()) throw UsageError(name + ": expected a value after it");
-    return args[++at];
-  }
-  if (name.size() > 2 && arg.rfind(name + "=", 0) == 0) return arg.substr(name.size() + 1);
-  return std::nullopt;
-}
-
-void Store(std::optional<std::string>& slot, std::string value, const std::string& name) {
-  if (slot) throw UsageError(name + " given more than once");
-  slot = std::move(value);
-}
 
 // Whether args[at] is one of the options that take a value; stores it.
 bool TakeValue(const std::vector<std::string>& args, size_t& at, Texts& texts) {
@@ -39,9 +22,9 @@ bool TakeValue(const std::vector<std::string>& args, size_t& at, Texts& texts) {
       {"--chip", &Texts::chip}, {"--org", &Texts::org},   {"--settings", &Texts::settings},
   };
   for (const auto& option : options) {
-    if (std::optional<std::string> value = ValueOf(args, at, option.name)) {
+    if (std::optional<std::string> value = OptionValue(args, at, option.name)) {
       const std::string name = option.slot == &Texts::chip ? "-c/--chip" : option.name;
-      Store(texts.*option.slot, std::move(*value), name);
+      StoreOnce(texts.*option.slot, std::move(*value), name);
       return true;
     }
   }

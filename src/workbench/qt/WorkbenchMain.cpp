@@ -88,8 +88,7 @@ int main(int argc, char** argv) {
     code = QApplication::exec();
   }
   if (lpt::InterruptFlag().Raised()) {
-    std::fprintf(stderr, "%s: interrupted by %s; the socket was powered down\n", kWorkbenchProgram,
-                 lpt::InterruptCause().c_str());
+    std::fprintf(stderr, "%s: %s\n", kWorkbenchProgram, lpt::InterruptReport().c_str());
     return lpt::InterruptExitCode();
   }
   return code;

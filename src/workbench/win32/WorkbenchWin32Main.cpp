@@ -78,8 +78,7 @@ int main(int argc, char** argv) {
     interruptTarget.store(nullptr);
   }
   if (lpt::InterruptFlag().Raised()) {
-    std::fprintf(stderr, "%s: interrupted by %s; the socket was powered down\n", kWorkbenchProgram,
-                 lpt::InterruptCause().c_str());
+    std::fprintf(stderr, "%s: %s\n", kWorkbenchProgram, lpt::InterruptReport().c_str());
     return lpt::InterruptExitCode();
   }
   return lpt::kExitOk;

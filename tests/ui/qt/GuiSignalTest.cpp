@@ -14,11 +14,7 @@ namespace lpt::test {
 namespace {
 
 TEST(GuiSignal, ASignalClosesTheWindowAndEndsWith128PlusItsNumber) {
-  const struct {
-    int signal;
-    const char* name;
-  } cases[] = {{SIGINT, "Ctrl-C"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
-  for (const auto& c : cases) {
+  for (const EndingSignal& c : kEndingSignals) {
     SCOPED_TRACE(c.name);
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() /

@@ -53,11 +53,7 @@ TEST_F(WorkbenchProcessTest, WithoutADisplayHelpAndVersionAnswerAndTheRestIsRefu
 }
 
 TEST_F(WorkbenchProcessTest, ASignalClosesTheWindowAsItsOwnCloseDoesAndEndsWith128PlusIt) {
-  const struct {
-    int signal;
-    const char* name;
-  } cases[] = {{SIGINT, "Ctrl-C"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
-  for (const auto& c : cases) {
+  for (const EndingSignal& c : kEndingSignals) {
     SCOPED_TRACE(c.name);
     const std::string settings = "settings-" + std::to_string(c.signal) + ".ini";
     // A read of the simulated socket in real time, then the window idle.
