@@ -83,13 +83,13 @@ void CheckOutputFile(const std::string& path, const std::string& what) {
 
 ChipSession::ChipSession(const SessionOptions& options, const ChipPlan& plan,
                          const std::string& change, SessionUi& ui)
-    : options_(options), ui_(ui), chain_(StandardModules()) {
+    : options_(options), ui_(ui), chain_(StandardModules(DelayCalibration::BySession)) {
   CheckAccessProfile(plan, options.access);
   Open(plan.chip.name, change, &plan);
 }
 
 ChipSession::ChipSession(const SessionOptions& options, const std::string& change, SessionUi& ui)
-    : options_(options), ui_(ui), chain_(StandardModules()) {
+    : options_(options), ui_(ui), chain_(StandardModules(DelayCalibration::BySession)) {
   Open(sim::kDefaultSimChip, change, nullptr);
 }
 
@@ -111,8 +111,15 @@ void ChipSession::Open(std::string_view simChip, const std::string& change, cons
   // the person has said yes, and nobody is asked where there is no access.
   if (!chain_.StartUp()) throw NoPortAccess();
   if (ask) Ask(ui, change);
+  // The reference path spins on the calibrated delay, and so does a session
+  // without a part (detect), on the reference line layer; the fast path's
+  // waits rest on the port's access time alone.
+  const bool spinsOnDelay = plan == nullptr || !options.access.fast();
+  if (spinsOnDelay) CalibrateDelay();
   if (options.verbose) {
-    ui.Note(PortAccessReport() + "LoopsPerMicrosecond: " + std::to_string(LoopsPerMicrosecond) +
+    ui.Note(PortAccessReport() + "LoopsPerMicrosecond: " +
+            (spinsOnDelay ? std::to_string(LoopsPerMicrosecond)
+                          : std::string("not measured (the fast path does not use it)")) +
             "\n");
   }
   try {

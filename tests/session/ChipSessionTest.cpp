@@ -3,10 +3,13 @@
 // simulated socket in virtual time.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "hardware/DelUnit.h"
 #include "hardware/SimPort.h"
+#include "hardware/TimeSource.h"
 #include "hardware/nthard.h"
 #include "session/ChipAccess.h"
 #include "session/ChipSession.h"
@@ -176,6 +179,40 @@ TEST_F(ChipSessionTest, AChangeOnARealPortIsRefusedWhenNobodyCanBeAsked) {
     EXPECT_NE(std::string(error.what()).find("the window is closing"), std::string::npos);
   }
   EXPECT_TRUE(ui.questions.empty());
+}
+
+// The busy-wait delay is calibrated (some milliseconds of spinning) only
+// where it is spun on: the reference path and a session without a part
+// (detect), which drives the reference line layer. The fine timer is held
+// while the socket is powered, and given back with it.
+TEST_F(ChipSessionTest, TheDelayIsCalibratedOnlyWhereItIsUsedAndTheTimerHeldOnlyWhilePowered) {
+  const ChipPlan plan = PlanChip({"25040", {}});
+  const struct {
+    const char* path;
+    bool fast;
+    bool withPart;
+    bool calibrated;
+  } cases[] = {
+      {"fast", true, true, false},
+      {"reference", false, true, true},
+      {"no part (detect)", true, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    SessionOptions options = Simulated("25040");
+    if (c.fast) options.access.timing = TimingProfile::Fast;
+    LoopsPerMicrosecond = 0;
+    {
+      std::unique_ptr<ChipSession> session =
+          c.withPart ? std::make_unique<ChipSession>(options, plan, "", ui)
+                     : std::make_unique<ChipSession>(options, "", ui);
+      EXPECT_TRUE(FineTimerHeld());
+      EXPECT_EQ(LoopsPerMicrosecond != 0, c.calibrated);
+      session->Close();
+      EXPECT_FALSE(FineTimerHeld());
+    }
+    ResetPorts();
+  }
 }
 
 }  // namespace

@@ -496,8 +496,13 @@ bool WorkbenchWindow::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
+void WorkbenchWindow::CloseForInterrupt() {
+  closingForInterrupt_ = true;
+  close();
+}
+
 void WorkbenchWindow::closeEvent(QCloseEvent* event) {
-  if (!workbench_->MayClose()) {
+  if (!closingForInterrupt_ && !workbench_->MayClose()) {
     event->ignore();
     return;
   }
