@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -433,25 +434,26 @@ TEST(ReadWarningTest, AReadWhoseHalvesRepeatNamesTheSmallerPart) {
     return std::vector<uint8_t>(random.begin(), random.begin() + static_cast<ptrdiff_t>(bytes));
   };
   struct Case {
-    PartChoice chosen;
+    // Not a PartChoice: g++ 12 (mingw) warns of its string in this table.
+    const char* chip;
+    std::optional<int> org;
     std::vector<uint8_t> read;
     const char* says;  // empty: no warning
   };
   const std::vector<Case> cases = {
-      {{"25040", {}}, twice(part(256)), "the chip may be a 25020 read past its end"},
-      {{"25040", {}}, twice(twice(part(128))), "the chip may be a 25010 read past its end"},
-      {{"93C66", 16},
-       twice(part(256)),
+      {"25040", {}, twice(part(256)), "the chip may be a 25020 read past its end"},
+      {"25040", {}, twice(twice(part(128))), "the chip may be a 25010 read past its end"},
+      {"93C66", 16, twice(part(256)),
        "the upper half of the 93C66 (x16) read repeats its lower half: the chip may be a 93C56 "
        "read past its end"},
-      {{"93C86", 8}, twice(part(1024)), "the chip may be a 93C76 read past its end"},
-      {{"25040", {}}, part(512), ""},
-      {{"25010", {}}, twice(part(64)), ""},  // no smaller 25xx
-      {{"93C46", 16}, twice(part(64)), ""},  // nor 93xx
+      {"93C86", 8, twice(part(1024)), "the chip may be a 93C76 read past its end"},
+      {"25040", {}, part(512), ""},
+      {"25010", {}, twice(part(64)), ""},  // no smaller 25xx
+      {"93C46", 16, twice(part(64)), ""},  // nor 93xx
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.chosen.chip + " read " + std::to_string(c.read.size()) + " bytes");
-    const std::string warning = ReadWarning(PlanChip(c.chosen), c.read);
+    SCOPED_TRACE(std::string(c.chip) + " read " + std::to_string(c.read.size()) + " bytes");
+    const std::string warning = ReadWarning(PlanChip({c.chip, c.org}), c.read);
     if (std::string(c.says).empty()) {
       EXPECT_EQ(warning, "");
     } else {

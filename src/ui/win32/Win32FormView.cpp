@@ -322,9 +322,9 @@ LRESULT Win32FormView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       // down, the simulated chip stored) happen here.
       if (wParam != FALSE) {
         RaiseInterrupt("the session ending");
-        ShowWindow(window_, SW_HIDE);
+        ShowWindow(window(), SW_HIDE);
         WindDownNow();
-        DestroyWindow(window_);
+        DestroyWindow(window());
       }
       return 0;
     case WM_DESTROY:

@@ -328,8 +328,8 @@ TEST_F(GuiProcessTest, TheSessionsEndPowersDownAndStoresTheChipBeforeTheProcessI
   EXPECT_NE(SendMessageW(form_, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), 0);
   SendMessageW(form_, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
   // What the system does next.
-  TerminateProcess(process_.hProcess, 99);
-  ASSERT_EQ(WaitForSingleObject(process_.hProcess, kWaitForExitMs), WAIT_OBJECT_0);
+  process_->End(99);
+  ASSERT_TRUE(process_->Wait(kWaitForExitMs));
   const std::vector<uint8_t> stored = ReadBytes(work_ + "image.bin");
   ASSERT_EQ(stored.size(), 512u);
   EXPECT_TRUE(std::equal(content.begin(), content.end(), stored.begin()))

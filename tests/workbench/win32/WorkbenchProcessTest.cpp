@@ -242,8 +242,8 @@ TEST_F(WorkbenchProcessTest, ReadShowsTheChipInTheHexViewAnEditAsksBeforeClosing
 // window has answered WM_ENDSESSION, so the window closes there as its own
 // close does (settings written back), without a question nobody can answer.
 TEST_F(WorkbenchProcessTest, TheSessionsEndClosesTheWindowWithoutAskingAboutEdits) {
-  ASSERT_NO_FATAL_FAILURE(Start("--settings \"" + root_ + "settings.ini\" -c 25040 --port \"sim:" +
-                                "25040,time=virtual,image=" + root_ + "chip.bin\""));
+  ASSERT_NO_FATAL_FAILURE(Start({"--settings", root_ + "settings.ini", "-c", "25040", "--port",
+                                 "sim:25040,time=virtual,image=" + root_ + "chip.bin"}));
   HWND list = Find(window_, L"SysListView32", nullptr);
   ASSERT_NE(list, nullptr);
   PostMessageW(list, WM_CHAR, L'a', 0);
