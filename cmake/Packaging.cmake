@@ -4,6 +4,7 @@
 # rule; packaged as a .deb. Windows: one flat folder in a zip, both programs
 # and README.txt and LICENSE.txt in Windows text (CRLF, UTF-8 with a BOM).
 include(GNUInstallDirs)
+include(${CMAKE_CURRENT_LIST_DIR}/PackageText.cmake)
 
 set(CPACK_PACKAGE_NAME lpt-eeprom)
 # The project's own address, which no person owns: the package's Maintainer,
@@ -18,11 +19,15 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 if(WIN32)
   install(TARGETS lpt-eeprom lpt-eeprom-gui lpt-eeprom-workbench RUNTIME DESTINATION .)
   set(windows_text ${CMAKE_BINARY_DIR}/windows-text)
-  foreach(pair "packaging/windows/README.txt=README.txt" "LICENSE=LICENSE.txt")
+  lpt_wrap("${LPT_PARTS_TEXT}" 76 LPT_PARTS)
+  lpt_wrap("${LPT_EXIT_CODES_TEXT}" 76 LPT_EXIT_CODES)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in
+                 ${CMAKE_BINARY_DIR}/README.txt @ONLY)
+  foreach(pair "${CMAKE_BINARY_DIR}/README.txt=README.txt" "${PROJECT_SOURCE_DIR}/LICENSE=LICENSE.txt")
     string(REPLACE "=" ";" pair ${pair})
     list(GET pair 0 from)
     list(GET pair 1 to)
-    lpt_windows_text(${PROJECT_SOURCE_DIR}/${from} ${windows_text}/${to})
+    lpt_windows_text(${from} ${windows_text}/${to})
     install(FILES ${windows_text}/${to} DESTINATION .)
   endforeach()
   set(CPACK_GENERATOR ZIP)
@@ -125,11 +130,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${LPT_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
-set(CPACK_PACKAGE_DESCRIPTION
-    "lpt-eeprom reads, writes, verifies and erases small serial EEPROMs (25010,
-25020, 25040, 93C46 to 93C86) held in a socket wired to a PC parallel port,
-from a window (lpt-eeprom-gui) or the command line (lpt-eeprom). A simulated
-socket lets both run without a port.")
+lpt_wrap("lpt-eeprom reads, writes, verifies and erases small serial EEPROMs - \
+${LPT_PARTS_TEXT} - held in a socket wired to a PC parallel port, from three programs: the \
+operator window (lpt-eeprom-gui), the workbench (lpt-eeprom-workbench) and the command line \
+(lpt-eeprom). A simulated socket lets all three run without a port." 72 CPACK_PACKAGE_DESCRIPTION)
 # Run-time dependencies (Qt 6 Widgets, the C++ library) as dpkg-shlibdeps
 # finds them in the built programs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
