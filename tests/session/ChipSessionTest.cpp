@@ -131,8 +131,10 @@ TEST_F(ChipSessionTest, TraceGoesToDiskAsTheSessionRuns) {
     names.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(names, std::vector<std::string>{"read.vcd"});
-  std::ifstream in(options.trace);
-  const sim::VcdData vcd = sim::ParseVcd(in);
+  const sim::VcdData vcd = [&] {
+    std::ifstream in(options.trace);
+    return sim::ParseVcd(in);
+  }();
   // The read's 8192 bytes and its instruction and address: a rise of SCK
   // for each bit, and more for power-up and the check before the command.
   EXPECT_GT(vcd.changes.at("SCK").size(), size_t{2 * 8 * (8192 + 3)});
