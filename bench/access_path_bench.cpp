@@ -28,6 +28,7 @@
 #include "hardware/nthard.h"
 #include "session/ChipAccess.h"
 #include "session/ChipSession.h"
+#include "session/WriteAndVerify.h"
 #include "sim/Microwire93Chip.h"
 #include "sim/Spi25Chip.h"
 #include "sim/TimingRules.h"
@@ -46,8 +47,9 @@ class QuietUi : public SessionUi {
   void ReportAfterwards(const std::string&, int) override {}
 };
 
-class NoProgress : public Progress {
+class NoProgress : public StageProgress {
  public:
+  void Begin(const std::string&, uint64_t) override {}
   void Advance(uint64_t) override {}
 };
 
@@ -117,19 +119,19 @@ bool RunCommand(const Part& part, Command command, TimingProfile timing,
     switch (command) {
       case Command::Read:
       case Command::Verify:
-        same = Compare(plan, image, ReadChip(session, plan, progress, cancel)).count == 0;
+        same = Compare(plan, image, ReadChip(session, plan, progress, cancel)).count() == 0;
         break;
       case Command::WriteVerify:
       case Command::WriteAllVerify:
-      case Command::Rewrite: {
-        const WriteJob job = PrepareWrite(session, plan, image, {}, progress, cancel);
-        RunWrite(session, job, progress, cancel);
-        same = Compare(plan, image, ReadBack(session, job, progress, cancel)).count == 0;
+      case Command::Rewrite:
+        same =
+            WriteAndVerify(session, plan, ImageRequest(image), progress, cancel).mismatch.count() ==
+            0;
         break;
-      }
       case Command::Erase: {
-        const WriteJob job = PrepareErase(session, plan, progress, cancel);
-        RunWrite(session, job, progress, cancel);
+        WriteRequest erase = EraseRequest();
+        erase.verify = false;
+        WriteAndVerify(session, plan, erase, progress, cancel);
         break;
       }
     }

@@ -13,6 +13,12 @@ namespace lpt {
 
 enum class ChipFamily { Spi25, Microwire93 };
 
+// What an erased cell of every part here reads: all bits 1, a byte 0xFF and
+// a 16-bit 93xx word 0xFFFF. Image files fill the bytes they leave out with
+// the same byte, so that a gap reads as an erased chip.
+inline constexpr uint8_t kErasedByte = 0xFF;
+inline constexpr uint32_t kErasedWord = 0xFFFF;
+
 // How a 93-series part picks its word width: by its ORG pin (high x16, low
 // x8; the parts without a suffix and with suffix C), or fixed by the part
 // (suffix A always x8, suffix B always x16), which then ignores ORG.

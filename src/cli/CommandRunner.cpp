@@ -49,8 +49,11 @@ int Reported(const std::function<int()>& run) {
   } catch (const PortFault& error) {
     ReportError(std::string("the port failed: ") + error.what());
     return kExitNoPortAccess;
-  } catch (const Cancelled&) {
-    ReportError("interrupted by " + InterruptCause() + "; the socket was powered down");
+  } catch (const Cancelled& cancelled) {
+    // A write says what it left on the chip, so that the person knows
+    // whether to run it again.
+    ReportError("interrupted by " + InterruptCause() + "; the socket was powered down" +
+                (cancelled.left().empty() ? "" : "; " + cancelled.left()));
     return InterruptExitCode();
   } catch (const std::exception& error) {
     ReportError(std::string("unexpected failure: ") + error.what());

@@ -1,21 +1,15 @@
 #include <CLI/CLI.hpp>
 #include <memory>
 
+#include "cli/ChipWrite.h"
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
-#include "cli/Interrupt.h"
-#include "cli/ProgressBar.h"
 #include "cli/Summary.h"
-#include "cli/TerminalUi.h"
 #include "program/ExitCodes.h"
-#include "session/ChipAccess.h"
-#include "session/ChipSession.h"
 
 namespace lpt::cli {
 
 namespace {
-
-constexpr uint32_t kErasedWord = 0xFFFF;
 
 struct EraseOptions {
   ChipOptions chip;
@@ -24,26 +18,13 @@ struct EraseOptions {
 
 int run_erase(const EraseOptions& options) {
   const ChipPlan plan = PlanChip(options.chip);
-  ChipSession session(options.chip, plan, "erase " + ChipLabel(plan), TerminalUi());
-  ProgressBar progress("read", plan.length, ShowProgress(options.chip));
-  const WriteJob job = PrepareErase(session, plan, progress, InterruptFlag());
-  progress.Restart("erase", job.bytesToWrite);
-  RunWrite(session, job, progress, InterruptFlag());
-  Mismatch mismatch;
-  if (!options.noVerify) {
-    progress.Restart("verify", plan.length);
-    mismatch = Compare(plan, FilledImage(plan, kErasedWord),
-                       ReadBack(session, job, progress, InterruptFlag()));
-  }
-  progress.Finish();
-  session.Close();
-
-  if (mismatch.count > 0) {
-    ReportError(MismatchText(plan, mismatch));
-    return kExitVerifyMismatch;
-  }
-  Say(options.chip,
-      "erased " + ChipLabel(plan) + (options.noVerify ? "" : " (verified)") + SkippedText(job));
+  WriteRequest request = EraseRequest();
+  request.verify = !options.noVerify;
+  const std::optional<WriteResult> result =
+      RunChipWrite(options.chip, plan, "erase " + ChipLabel(plan), request);
+  if (!result) return kExitVerifyMismatch;
+  Say(options.chip, "erased " + ChipLabel(plan) + (options.noVerify ? " " : " and verified it ") +
+                        TookText() + SkippedText(result->skipped));
   return kExitOk;
 }
 

@@ -1,17 +1,12 @@
 #include <CLI/CLI.hpp>
 #include <memory>
 
+#include "cli/ChipWrite.h"
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
 #include "cli/FillValue.h"
-#include "cli/Interrupt.h"
-#include "cli/ProgressBar.h"
 #include "cli/Summary.h"
-#include "cli/TerminalUi.h"
 #include "program/ExitCodes.h"
-#include "session/ChipAccess.h"
-#include "session/ChipSession.h"
-#include "support/RunErrors.h"
 
 namespace lpt::cli {
 
@@ -27,28 +22,14 @@ int run_fill(const FillOptions& options) {
   const ChipPlan plan = PlanChip(options.chip);
   const uint32_t value = ParseFillValue(options.value, plan);
   const std::string valueText = HexText(value, plan.wordBits / 4);
-  ChipSession session(options.chip, plan, "fill " + ChipLabel(plan) + " with " + valueText,
-                      TerminalUi());
-  ProgressBar progress("read", plan.length, ShowProgress(options.chip));
-  const WriteJob job = PrepareFill(session, plan, value, progress, InterruptFlag());
-  progress.Restart("fill", job.bytesToWrite);
-  const WriteOutcome outcome = RunWrite(session, job, progress, InterruptFlag());
-  Mismatch mismatch;
-  if (!options.noVerify) {
-    progress.Restart("verify", plan.length);
-    mismatch =
-        Compare(plan, FilledImage(plan, value), ReadBack(session, job, progress, InterruptFlag()));
-  }
-  progress.Finish();
-  session.Close();
-  for (const std::string& note : outcome.notes) Say(options.chip, note);
-
-  if (mismatch.count > 0) {
-    ReportError(MismatchText(plan, mismatch));
-    return kExitVerifyMismatch;
-  }
+  WriteRequest request = FillRequest(value);
+  request.verify = !options.noVerify;
+  const std::optional<WriteResult> result =
+      RunChipWrite(options.chip, plan, "fill " + ChipLabel(plan) + " with " + valueText, request);
+  if (!result) return kExitVerifyMismatch;
   Say(options.chip, "filled " + ChipLabel(plan) + " with " + valueText +
-                        (options.noVerify ? "" : " (verified)") + SkippedText(job));
+                        (options.noVerify ? " " : " and verified it ") + TookText() +
+                        SkippedText(result->skipped));
   return kExitOk;
 }
 

@@ -32,9 +32,9 @@ ProgressBar::~ProgressBar() {
   Finish();
 }
 
-void ProgressBar::Restart(std::string label, uint64_t totalBytes) {
+void ProgressBar::Begin(const std::string& label, uint64_t totalBytes) {
   Finish();
-  label_ = std::move(label);
+  label_ = label;
   total_ = totalBytes;
   done_ = 0;
   start_ = Clock::now();

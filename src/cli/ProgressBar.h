@@ -10,7 +10,7 @@
 
 namespace lpt::cli {
 
-class ProgressBar : public Progress {
+class ProgressBar : public StageProgress {
  public:
   // Not shown at all when enabled is false (-q, or stderr is no terminal).
   ProgressBar(std::string label, uint64_t totalBytes, bool enabled);
@@ -21,8 +21,8 @@ class ProgressBar : public Progress {
   void Advance(uint64_t bytes) override;
   // Clears the bar's line; the caller prints its own summary after it.
   void Finish();
-  // A new job on the same bar (write, then verify).
-  void Restart(std::string label, uint64_t totalBytes);
+  // A new stage on the same bar (write, then verify).
+  void Begin(const std::string& label, uint64_t totalBytes) override;
 
  private:
   using Clock = std::chrono::steady_clock;

@@ -38,7 +38,7 @@ int run_verify(const VerifyOptions& options) {
   progress.Finish();
   session.Close();
 
-  if (mismatch.count > 0) {
+  if (mismatch.count() > 0) {
     ReportError(MismatchText(plan, mismatch));
     return kExitVerifyMismatch;
   }

@@ -1,16 +1,12 @@
 #include <CLI/CLI.hpp>
 #include <memory>
 
+#include "cli/ChipWrite.h"
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
-#include "cli/Interrupt.h"
-#include "cli/ProgressBar.h"
 #include "cli/Summary.h"
-#include "cli/TerminalUi.h"
 #include "formats/ImageFile.h"
 #include "program/ExitCodes.h"
-#include "session/ChipAccess.h"
-#include "session/ChipSession.h"
 
 namespace lpt::cli {
 
@@ -38,39 +34,24 @@ int run_write(const WriteOptions& options) {
         options.input + " writes " + AmountText(image) + "; the rest are left as they are");
   }
 
-  ChipSession session(options.chip, plan, "write " + AmountText(image) + " to " + ChipLabel(plan),
-                      TerminalUi());
   // A sparse image goes to the chip run by run; the bytes between the runs
   // are never written. The fast path reads the range first and writes only
-  // what differs.
-  ProgressBar progress("read", plan.length, ShowProgress(options.chip));
-  const WriteJob job =
-      PrepareWrite(session, plan, image.bytes, image.set, progress, InterruptFlag());
-  progress.Restart("write", job.bytesToWrite);
-  const WriteOutcome outcome = RunWrite(session, job, progress, InterruptFlag());
-  // The read-back covers the whole range, so that the check values below are
-  // those of the chip as it now is, the bytes left alone included.
-  std::vector<uint8_t> chip;
-  Mismatch mismatch;
-  if (!options.noVerify) {
-    progress.Restart("verify", plan.length);
-    chip = ReadBack(session, job, progress, InterruptFlag());
-    mismatch = Compare(plan, image.bytes, chip, image.set);
-  }
-  progress.Finish();
-  session.Close();
-  for (const std::string& note : outcome.notes) Say(options.chip, note);
+  // what differs. The read-back covers the whole range, so that the check
+  // values below are those of the chip as it now is, the bytes left alone
+  // included.
+  WriteRequest request = ImageRequest(image.bytes, image.set);
+  request.verify = !options.noVerify;
+  const std::optional<WriteResult> result = RunChipWrite(
+      options.chip, plan, "write " + AmountText(image) + " to " + ChipLabel(plan), request);
+  if (!result) return kExitVerifyMismatch;
 
-  if (mismatch.count > 0) {
-    ReportError(MismatchText(plan, mismatch));
-    return kExitVerifyMismatch;
-  }
   std::string summary = std::string(options.noVerify ? "wrote " : "wrote and verified ") +
                         std::to_string(image.bytesSet) + " bytes of " + options.input + " to " +
-                        ChipLabel(plan) + " " + TookText() + SkippedText(job) + "; ";
+                        ChipLabel(plan) + " " + TookText() + SkippedText(result->skipped) + "; ";
   const bool verbose = options.chip.verbose;
   if (!options.noVerify) {
-    summary += (image.whole() ? "" : "the range now: ") + ChecksumText(plan, chip, verbose);
+    summary +=
+        (image.whole() ? "" : "the range now: ") + ChecksumText(plan, result->readBack, verbose);
   } else if (image.whole()) {
     summary += ChecksumText(plan, image.bytes, verbose);
   } else {

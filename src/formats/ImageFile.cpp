@@ -13,8 +13,6 @@ namespace lpt {
 
 namespace {
 
-constexpr uint8_t kErased = 0xFF;
-
 constexpr uint32_t LargestPartBytes() {
   uint32_t largest = 0;
   for (const ChipInfo& chip : kCatalogue) largest = std::max(largest, chip.sizeBytes);
@@ -61,7 +59,7 @@ std::vector<uint8_t> FitBinary(FileStart start, const std::string& path,
              : "the range is " + RangeText(plan));
   if (size < plan.length) {
     if (!options.pad) throw UsageError(sizes + " (--pad fills the rest with 0xFF)");
-    bytes.resize(plan.length, kErased);
+    bytes.resize(plan.length, kErasedByte);
   } else {
     if (!options.truncate) throw UsageError(sizes + " (--truncate uses only the start)");
     bytes.resize(plan.length);
@@ -120,10 +118,6 @@ std::vector<ImageRun> SetRuns(const LoadedImage& image) {
     }
   }
   return runs;
-}
-
-void SwapWordBytes(std::vector<uint8_t>& bytes) {
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
 }
 
 LoadedImage LoadImage(const std::string& path, const ImageOptions& options, const ChipPlan& plan) {

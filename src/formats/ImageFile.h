@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/IntelHex.h"
+#include "formats/WordOrder.h"
 #include "session/ChipPlan.h"
 
 namespace lpt {
@@ -69,8 +70,5 @@ std::vector<uint8_t> LoadDump(const std::string& path);
 // FileError.
 void SaveImage(const std::string& path, const ImageOptions& options, const ChipPlan& plan,
                std::vector<uint8_t> bytes);
-
-// Swaps the two bytes of every 16-bit word, in place.
-void SwapWordBytes(std::vector<uint8_t>& bytes);
 
 }  // namespace lpt

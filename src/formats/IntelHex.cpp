@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "chips/Catalogue.h"
 #include "formats/RecordText.h"
 #include "support/RunErrors.h"
 #include "support/TextParse.h"
@@ -25,7 +26,6 @@ constexpr uint32_t kAddressRecordBytes = 2;
 constexpr uint32_t kStartRecordBytes = 4;
 constexpr uint32_t kSegmentShift = 4;
 constexpr uint32_t kLinearShift = 16;
-constexpr uint8_t kErased = 0xFF;
 
 // The record's bytes, checksum included and checked.
 std::vector<uint8_t> RecordBytes(const std::string& line, const LineError& fail) {
@@ -54,7 +54,7 @@ std::vector<uint8_t> RecordBytes(const std::string& line, const LineError& fail)
 
 HexImage ParseIntelHex(const std::string& text, const std::string& fileName, uint32_t first,
                        uint32_t size, const std::string& limitText) {
-  HexImage image{std::vector<uint8_t>(size, kErased), 0, {}};
+  HexImage image{std::vector<uint8_t>(size, kErasedByte), 0, {}};
   std::vector<bool> taken(size, false);
   uint32_t base = 0;
   size_t endLine = 0;  // the end-of-file record's line, once seen

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "chips/Catalogue.h"
 #include "formats/RecordText.h"
 #include "support/RunErrors.h"
 #include "support/TextParse.h"
@@ -12,7 +13,6 @@ namespace lpt {
 namespace {
 
 constexpr size_t kBytesPerRecord = 16;
-constexpr uint8_t kErased = 0xFF;
 constexpr uint32_t kMaxS5Count = 0xFFFF;
 constexpr uint32_t kMaxS6Count = 0xFFFFFF;
 
@@ -69,7 +69,7 @@ Record ParseLine(const std::string& line, const LineError& fail) {
 
 HexImage ParseSRecord(const std::string& text, const std::string& fileName, uint32_t first,
                       uint32_t size, const std::string& limitText) {
-  HexImage image{std::vector<uint8_t>(size, kErased), 0, std::vector<bool>(size, false)};
+  HexImage image{std::vector<uint8_t>(size, kErasedByte), 0, std::vector<bool>(size, false)};
   uint32_t dataRecords = 0;
   bool ended = false;
   size_t lineNumber = 0;

@@ -5,6 +5,8 @@
 // supply off) before the operation's failure reaches the front end.
 #include <atomic>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace lpt {
 
@@ -12,6 +14,14 @@ namespace lpt {
 class Cancelled : public std::runtime_error {
  public:
   Cancelled() : std::runtime_error("cancelled") {}
+  // left: what the operation left on the chip, for the person: "0x000-0x57F
+  // written, the rest holds its old content; run the write again".
+  explicit Cancelled(std::string left) : Cancelled() { left_ = std::move(left); }
+  // Empty where the operation changes nothing (a read, a verify).
+  const std::string& left() const { return left_; }
+
+ private:
+  std::string left_;
 };
 
 // Lock-free, so a signal handler (Linux), a console's own thread (Windows)

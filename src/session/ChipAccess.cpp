@@ -17,7 +17,6 @@ constexpr uint32_t kSpiReadChunkBytes = 32;
 constexpr uint32_t kSpiWriteChunkBytes = 16;
 constexpr uint32_t kMwReadChunkWords = 32;
 constexpr uint8_t kNoBlockProtection = 0x00;
-constexpr uint8_t kErasedByte = 0xFF;
 // 25xx status register: busy, write enable latch, and bits 4..6, which an
 // idle chip reads as 0.
 constexpr uint8_t kStatusBusy = 0x01;
@@ -210,11 +209,8 @@ Mismatch Compare(const ChipPlan& plan, const std::vector<uint8_t>& expected,
     if (!only.empty() && !only[i]) continue;
     ++mismatch.compared;
     const uint8_t got = i < actual.size() ? actual[i] : 0;
-    if (got == expected[i]) continue;
-    if (mismatch.count++ == 0) {
-      mismatch.firstAddress = plan.offset + static_cast<uint32_t>(i);
-      mismatch.expected = expected[i];
-      mismatch.actual = got;
+    if (got != expected[i]) {
+      mismatch.bytes.push_back({plan.offset + static_cast<uint32_t>(i), expected[i], got});
     }
   }
   return mismatch;
@@ -226,14 +222,15 @@ Mismatch VerifyChip(const ChipPlan& plan, const std::vector<uint8_t>& expected, 
 }
 
 std::string MismatchText(const ChipPlan& plan, const Mismatch& mismatch) {
-  std::string text = "verify failed: " + std::to_string(mismatch.count) + " of " +
+  const ByteMismatch& first = mismatch.bytes.front();
+  std::string text = "verify failed: " + std::to_string(mismatch.count()) + " of " +
                      std::to_string(mismatch.compared) + " bytes differ; first at " +
-                     HexText(mismatch.firstAddress, 3);
+                     HexText(first.address, 3);
   if (plan.wordBits == 16) {
-    text += " (word " + HexText(mismatch.firstAddress / 2, 3) +
-            (mismatch.firstAddress % 2 == 0 ? ", low byte)" : ", high byte)");
+    text += " (word " + HexText(first.address / 2, 3) +
+            (first.address % 2 == 0 ? ", low byte)" : ", high byte)");
   }
-  text += ": expected " + HexText(mismatch.expected, 2) + ", read " + HexText(mismatch.actual, 2);
+  text += ": expected " + HexText(first.expected, 2) + ", read " + HexText(first.got, 2);
   return text;
 }
 

@@ -41,12 +41,20 @@ uint8_t ReadStatusRegister();
 // The image a fill leaves in chip order.
 std::vector<uint8_t> FilledImage(const ChipPlan& plan, uint32_t value);
 
-struct Mismatch {
-  uint32_t count = 0;  // differing bytes
-  uint32_t compared = 0;
-  uint32_t firstAddress = 0;
+// One byte that read back other than it should: its chip address (the
+// plan's offset included), the byte expected and the byte read.
+struct ByteMismatch {
+  uint32_t address = 0;
   uint8_t expected = 0;
-  uint8_t actual = 0;
+  uint8_t got = 0;
+
+  bool operator==(const ByteMismatch&) const = default;
+};
+struct Mismatch {
+  uint32_t compared = 0;            // bytes compared
+  std::vector<ByteMismatch> bytes;  // every one that differs, by address
+
+  uint32_t count() const { return static_cast<uint32_t>(bytes.size()); }
 };
 // only: the bytes to compare, one flag per byte; empty compares them all.
 Mismatch Compare(const ChipPlan& plan, const std::vector<uint8_t>& expected,
@@ -54,7 +62,8 @@ Mismatch Compare(const ChipPlan& plan, const std::vector<uint8_t>& expected,
 // Reads the range back and compares it with expected.
 Mismatch VerifyChip(const ChipPlan& plan, const std::vector<uint8_t>& expected, Progress& progress,
                     const CancelFlag& cancel);
-// "verify failed: 3 of 512 bytes differ; first at 0x010: expected 0x5A, read 0xFF"
+// "verify failed: 3 of 512 bytes differ; first at 0x010: expected 0x5A, read 0xFF";
+// for a mismatch of at least one byte.
 std::string MismatchText(const ChipPlan& plan, const Mismatch& mismatch);
 
 // What no chip in the socket looks like, on either path: a 25xx status that

@@ -13,7 +13,6 @@ namespace {
 // cancel acts between these chunks (about 6 ms of a 25xx at 1 us per
 // access), the chip staying selected in between.
 constexpr uint32_t kReadChunkBytes = 256;
-constexpr uint8_t kErased = 0xFF;
 constexpr uint8_t kNoBlockProtection = 0x00;
 constexpr const char* kNoDummyBit =
     " sent no 0 before its read data (the data-out line stays high); check that the chip sits in "
@@ -83,7 +82,7 @@ void SpiReadFirst(FastSpi& spi, WriteJob& job, const std::vector<WritePiece>& pi
     bool differs = false;
     while (next < end && !differs) {
       spi.ReadBytes(&before[next], 1);
-      erased = erased && before[next] == kErased;
+      erased = erased && before[next] == kErasedByte;
       differs = before[next] != job.bytes[next];
       ++next;
     }
@@ -158,8 +157,9 @@ WriteOutcome RunSpi(FastSpi& spi, const WriteJob& job, Progress& progress,
   WriteOutcome outcome;
   // An empty socket reads as an erased chip: where nothing is to be written
   // the chip is asked only when the range read as erased.
-  const bool readErased = job.before && std::all_of(job.before->begin(), job.before->end(),
-                                                    [](uint8_t byte) { return byte == kErased; });
+  const bool readErased =
+      job.before && std::all_of(job.before->begin(), job.before->end(),
+                                [](uint8_t byte) { return byte == kErasedByte; });
   if (job.pieces.empty() && !readErased) return outcome;
   spi.ReleaseWriteProtect(true);
   spi.WriteEnable();

@@ -8,8 +8,6 @@ namespace lpt {
 
 namespace {
 
-constexpr uint32_t kErasedWord = 0xFFFF;
-
 // The runs of set bytes, each written as a range of its own.
 std::vector<WritePiece> SetRuns(const WriteJob& job) {
   std::vector<WritePiece> runs;

@@ -29,9 +29,10 @@ Failure Worded(std::exception_ptr error, uint64_t done, uint64_t total) {
     return {e.what(), kExitChipCheck};
   } catch (const PortFault& e) {
     return {std::string("the port failed: ") + e.what(), kExitNoPortAccess};
-  } catch (const Cancelled&) {
+  } catch (const Cancelled& cancelled) {
     return {"cancelled after " + std::to_string(done) + " of " + std::to_string(total) +
-                " bytes; the socket was powered down",
+                " bytes; the socket was powered down" +
+                (cancelled.left().empty() ? "" : "; " + cancelled.left()),
             kExitInterrupted};
   } catch (const std::exception& e) {
     return {std::string("unexpected failure: ") + e.what(), kExitFileError};

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -78,6 +79,21 @@ TEST_P(InterruptTest, PowersDownStoresTheChipAndTheTraceAndSaysSo) {
   const std::vector<uint8_t> memory = ChipMemory();
   EXPECT_NE(memory, Pattern(512)) << "the write ran to its end";
   EXPECT_NE(memory, std::vector<uint8_t>(512, 0xFF)) << "the chip's image was not stored";
+  // How far it got, and that the chip holds just that: the new content up
+  // to the end named, the old after it.
+  const std::string err = Stderr();
+  const size_t at = err.find("0x000-0x");
+  ASSERT_NE(at, std::string::npos) << err;
+  EXPECT_NE(err.find(" written, the rest holds its old content; run the write again", at),
+            std::string::npos)
+      << err;
+  const uint32_t last = static_cast<uint32_t>(std::stoul(err.substr(at + 6), nullptr, 16));
+  ASSERT_LT(last, 511u) << err;
+  const std::vector<uint8_t> pattern = Pattern(512);
+  EXPECT_TRUE(std::equal(pattern.begin(), pattern.begin() + last + 1, memory.begin())) << err;
+  EXPECT_TRUE(std::all_of(memory.begin() + last + 1, memory.end(), [](uint8_t byte) {
+    return byte == 0xFF;
+  })) << err;
 
   std::ifstream in(PathOf("write.vcd"));
   const sim::VcdData vcd = sim::ParseVcd(in);

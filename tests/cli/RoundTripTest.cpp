@@ -2,6 +2,8 @@
 // simulated chip's memory.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "CliFixture.h"
 #include "chips/Catalogue.h"
 
@@ -196,6 +198,8 @@ TEST_F(CliTest, EraseAndFillReachEveryWord) {
     arguments.insert(arguments.end(), {"-c", c.chip, "--port", Sim(c.chip)});
     const ToolRun run = Run(arguments);
     ASSERT_EQ(run.exitCode, 0) << Said(run);
+    // The summary says how long it took, as every chip command's does.
+    EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(\(\d+\.\d s\))"))) << run.out;
     const std::vector<uint8_t> memory = ChipMemory();
     ASSERT_EQ(memory.size(), size);
     for (size_t i = 0; i < size; ++i) {

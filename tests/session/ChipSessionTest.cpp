@@ -83,7 +83,7 @@ TEST_F(ChipSessionTest, OperationsCoverTheRangeAndReportEveryByte) {
       WriteChip(plan, image, written, cancel);
       EXPECT_EQ(ReadChip(plan, read, cancel), image);
       EraseChip(plan, erased, cancel);
-      EXPECT_EQ(VerifyChip(plan, FilledImage(plan, 0xFFFF), checked, cancel).count, 0u);
+      EXPECT_EQ(VerifyChip(plan, FilledImage(plan, 0xFFFF), checked, cancel).count(), 0u);
       for (const CountingProgress* progress : {&written, &read, &erased, &checked}) {
         EXPECT_EQ(progress->done, plan.length);
       }

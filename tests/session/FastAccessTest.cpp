@@ -213,8 +213,8 @@ TEST_F(FastAccessTest, APageLargerThanTheChipsRollsOverAndTheReadBackShowsIt) {
             Bytes(image.begin() + 8, image.begin() + 16));
   EXPECT_EQ(memory()[8], 0xFF);
   const Mismatch mismatch = Compare(plan_, image, readBack_);
-  EXPECT_GT(mismatch.count, 0u);
-  EXPECT_EQ(mismatch.firstAddress, 0x000u);
+  ASSERT_GT(mismatch.count(), 0u);
+  EXPECT_EQ(mismatch.bytes.front().address, 0x000u);
 }
 
 // Block protection is cleared only for a write that lands in it, and the

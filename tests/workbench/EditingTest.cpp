@@ -5,6 +5,7 @@
 
 #include "formats/IntelHex.h"
 #include "program/ExitCodes.h"
+#include "support/Checksums.h"
 #include "support/TextParse.h"
 #include "workbench/WorkbenchFixture.h"
 
@@ -143,6 +144,36 @@ TEST_F(WorkbenchTest, OpenAndSaveRoundTripInEveryFormat) {
   ASSERT_TRUE(workbench.Open(File("words.bin")));
   EXPECT_EQ(workbench.buffer().at(0), 0x12);
   EXPECT_EQ(workbench.buffer().at(1), 0x34);
+}
+
+// A 16-bit part held high byte first: every CRC-32 the workbench shows
+// (the status line, the save and open lines, the chip operations' lines) is
+// that of the file's bytes, so that it matches what crc32 says of the file.
+TEST_F(WorkbenchTest, TheCrc32IsTheFilesInEitherWordOrder) {
+  const auto crcText = [](const std::vector<uint8_t>& bytes) {
+    return "CRC-32 " + HexText(Crc32(bytes), 8);
+  };
+  std::vector<uint8_t> image(128);
+  for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 5 + 1);
+  UsePart({"93C46", 16}, image);
+  for (const bool big : {false, true}) {
+    SCOPED_TRACE(big ? "high byte first" : "low byte first");
+    workbench.SetBigEndianWords(big);
+    Run(Operation::Read);
+    ASSERT_EQ(workbench.buffer().bytes(), image);
+    ASSERT_TRUE(workbench.SaveAs(File("words.bin")));
+    const std::vector<uint8_t> file = ReadBytes(File("words.bin"));
+    ASSERT_EQ(file.size(), 128u);
+    EXPECT_EQ(file == image, !big);
+    EXPECT_TRUE(Contains(lastLog(), crcText(file))) << lastLog();
+    EXPECT_TRUE(Contains(workbench.StatusText(), crcText(file))) << workbench.StatusText();
+    ASSERT_TRUE(workbench.Open(File("words.bin")));
+    EXPECT_TRUE(Contains(lastLog(), crcText(file))) << lastLog();
+    Run(Operation::Read);
+    EXPECT_TRUE(Contains(lastLog(), crcText(file))) << lastLog();
+    Run(Operation::Verify);
+    EXPECT_TRUE(Contains(lastLog(), crcText(file))) << lastLog();
+  }
 }
 
 // A file of another size or with records outside the part: taken as far as

@@ -130,6 +130,9 @@ TEST_F(WorkbenchTest, CancelMidWriteLeavesTheSocketPoweredDown) {
   EXPECT_TRUE(Contains(line, " of 512 bytes; the socket was powered down")) << line;
   EXPECT_FALSE(Contains(line, "after 0 of")) << line;
   EXPECT_FALSE(Contains(line, "after 512 of")) << line;
+  EXPECT_TRUE(Contains(line, "; 0x000-0x")) << line;
+  EXPECT_TRUE(Contains(line, " written, the rest holds its old content; run the write again"))
+      << line;
   // The edits are not on the chip: their marks stay.
   EXPECT_EQ(workbench.buffer().EditedCount(), 512u);
   EXPECT_FALSE(workbench.Busy());
