@@ -71,9 +71,14 @@ class PortBackend {
   // The register trace of a backend that keeps one (the simulated socket);
   // nullptr otherwise.
   virtual sim::Trace* RegisterTrace() { return nullptr; }
-  // The timing rules the host broke, in time order, for marks in the trace;
-  // nullptr where nothing checks them.
-  virtual const std::vector<sim::TimingViolation>* TimingMarks() { return nullptr; }
+  // Where the backend keeps a register trace (the simulated socket): writes
+  // it to path as a VCD as the run goes, with the timing rules the host
+  // broke marked, and returns true; false where there is no trace. Throws
+  // FileError where path cannot be written.
+  virtual bool StartTraceFile(const std::string& /*path*/) { return false; }
+  // Completes the file that StartTraceFile began (nothing where none was
+  // begun); throws FileError.
+  virtual void FinishTraceFile() {}
 };
 
 // A port access that cannot complete (a device gone, a simulated fault).

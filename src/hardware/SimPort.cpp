@@ -46,6 +46,7 @@ SimPort::SimPort(const sim::SimConfig& config)
 }
 
 SimPort::~SimPort() {
+  socket_.StreamTrace(nullptr);
   const sim::TimingLog* log = timing();
   if (log != nullptr && !log->empty()) std::fputs(log->Summary().c_str(), stderr);
 }
@@ -54,9 +55,20 @@ sim::TimingLog* SimPort::timing() {
   return sim::TimingLogOf(socket_.chip());
 }
 
-const std::vector<sim::TimingViolation>* SimPort::TimingMarks() {
+bool SimPort::StartTraceFile(const std::string& path) {
   const sim::TimingLog* log = timing();
-  return log ? &log->kept() : nullptr;
+  socket_.StreamTrace(nullptr);
+  traceFile_ = std::make_unique<sim::VcdFileStream>(path, log ? &log->kept() : nullptr);
+  socket_.StreamTrace(traceFile_.get());
+  return true;
+}
+
+void SimPort::FinishTraceFile() {
+  if (!traceFile_) return;
+  socket_.StreamTrace(nullptr);
+  // Dropped whatever happens: a trace that could not be written is reported once.
+  const std::unique_ptr<sim::VcdFileStream> file = std::move(traceFile_);
+  file->Finish();
 }
 
 void SimPort::MakeMissingImage() {

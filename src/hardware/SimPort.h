@@ -8,6 +8,7 @@
 #include "sim/SimConfig.h"
 #include "sim/Socket.h"
 #include "sim/TimingLog.h"
+#include "sim/Vcd.h"
 #include "support/FileLock.h"
 
 namespace lpt {
@@ -55,8 +56,8 @@ class SimPort final : public PortBackend {
   // The timing rules the host broke on this socket's chip; nullptr when the
   // socket holds no timing-checked chip (empty, stuck output).
   sim::TimingLog* timing();
-  // The violations kept for the trace, in time order; nullptr when unchecked.
-  const std::vector<sim::TimingViolation>* TimingMarks() override;
+  bool StartTraceFile(const std::string& path) override;
+  void FinishTraceFile() override;
 
  private:
   void CountAccess();
@@ -71,6 +72,8 @@ class SimPort final : public PortBackend {
   uint64_t accesses_ = 0;
   std::vector<uint8_t> storedImage_;  // what the image file holds
   std::string setUpNote_;
+  // Declared after the socket, which hands it every access: gone first.
+  std::unique_ptr<sim::VcdFileStream> traceFile_;
 };
 
 // The active simulated socket, or nullptr when the port is not simulated:

@@ -17,7 +17,7 @@
 #include "session/FastAccess.h"
 #include "session/FastChip.h"
 #include "session/ProbeLines.h"
-#include "sim/Vcd.h"
+#include "sim/Trace.h"
 #include "support/BinaryFile.h"
 #include "support/RunErrors.h"
 
@@ -100,11 +100,12 @@ void ChipSession::Open(std::string_view simChip, const std::string& change, cons
   ConfigurePorts(port);
   if (const std::string note = ActivePort->SetUpNote(); !note.empty()) ui.Tell(note);
   if (sim::Trace* trace = ActivePort->RegisterTrace()) {
-    // Only a requested trace is kept: a long job would otherwise hold
-    // millions of events for nothing.
-    trace->enabled = !options.trace.empty();
+    // A long job would hold millions of events: none is kept in memory, and
+    // a requested trace goes to its file as the run goes.
+    trace->enabled = false;
   }
   if (options.bus != nullptr) options.bus->available = ActivePort->RegisterTrace() != nullptr;
+  if (!options.trace.empty()) ActivePort->StartTraceFile(options.trace);
   const bool ask = NeedsConfirmation(options, port, change);
   if (ask) RefuseWithoutQuestion(ui, change);
   // Start-up only probes and opens the port; no socket line changes before
@@ -211,11 +212,7 @@ void ChipSession::Close() {
   }
   if (!options_.trace.empty()) {
     try {
-      if (sim::Trace* trace = ActivePort->RegisterTrace()) {
-        const std::vector<sim::TimingViolation>* marks = ActivePort->TimingMarks();
-        sim::WriteVcdFile(*trace, options_.trace,
-                          marks ? *marks : std::vector<sim::TimingViolation>{});
-      }
+      ActivePort->FinishTraceFile();
     } catch (const std::exception& error) {
       ui_.ReportAfterwards(std::string("the trace was not written: ") + error.what(),
                            kExitFileError);

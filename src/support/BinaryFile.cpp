@@ -43,4 +43,12 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, OpenMode mode, size_
   return std::move(start.bytes);
 }
 
+void AtomicFileWriter::ReadBack(const std::function<void(const uint8_t*, size_t)>& take) {
+  constexpr size_t kPieceBytes = 64 * 1024;
+  CloseTemporary();
+  InputFile file(temp_, OpenMode::ReadOnly);
+  std::vector<uint8_t> piece(kPieceBytes);
+  while (const size_t got = file.ReadUpTo(piece.data(), piece.size())) take(piece.data(), got);
+}
+
 }  // namespace lpt

@@ -7,9 +7,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "SessionFixture.h"
@@ -18,6 +22,7 @@
 #include "session/ChipGuard.h"
 #include "session/MarkerProbe.h"
 #include "sim/Decoder.h"
+#include "sim/Wiring.h"
 #include "support/TextParse.h"
 
 namespace lpt::test {
@@ -58,18 +63,68 @@ class ChipGuardTest : public SessionTest, public ::testing::WithParamInterface<T
     }
     return socket + ",image=" + path;
   }
-  // Keeps the session's trace: the session records one only when asked for
-  // a file, which it writes when it closes.
+  // The session writes the trace to its file as it goes and keeps none in
+  // memory: read back from the file.
   SessionOptions Traced(const std::string& socket) {
     SessionOptions options = OnFace(socket);
     options.trace = TempPath("trace.vcd");
     return options;
   }
 
+  // The register writes that give the VCD's line changes, one per change in
+  // the file's order, for the decoder: enough to see the instructions sent.
+  static sim::Trace TraceFromVcd(const std::string& path) {
+    std::ifstream in(path);
+    EXPECT_TRUE(in) << path;
+    std::map<char, bool> level;
+    std::map<std::string, char> code;
+    sim::Trace trace;
+    bool body = false;
+    uint64_t ns = 0;
+    std::string line;
+    auto registers = [&] {
+      const uint8_t data = level[code["VCC"]] ? kSupplyOn : 0;
+      for (unsigned control = 0; control < 256; ++control) {
+        const sim::Pins pins = sim::PinsFrom(data, static_cast<uint8_t>(control));
+        if (pins.cs == level[code["CS"]] && pins.sck == level[code["SCK"]] &&
+            pins.si == level[code["SI"]] && pins.aux == level[code["AUX"]]) {
+          return std::pair<uint8_t, uint8_t>(data, static_cast<uint8_t>(control));
+        }
+      }
+      ADD_FAILURE() << "no register values give the lines at " << ns << " ns";
+      return std::pair<uint8_t, uint8_t>(data, 0);
+    };
+    while (std::getline(in, line)) {
+      char name[16] = {};
+      char id = 0;
+      if (std::sscanf(line.c_str(), "$var wire 1 %c %15s $end", &id, name) == 2) code[name] = id;
+      if (line == "$end" && !body) {
+        body = true;
+        std::tie(trace.startData, trace.startControl) = registers();
+      } else if (line[0] == '#') {
+        ns = std::stoull(line.substr(1));
+      } else if ((line[0] == '0' || line[0] == '1') && line.size() == 2) {
+        level[line[1]] = line[0] == '1';
+        if (!body || line[1] == code["violation"]) continue;
+        if (line[1] == code["SO"]) {
+          trace.events.push_back({ns, sim::kStatusOffset, sim::StatusFor(line[0] == '1'), false});
+          continue;
+        }
+        const auto [data, control] = registers();
+        trace.events.push_back({ns, sim::kDataOffset, data, true});
+        trace.events.push_back({ns, sim::kControlOffset, control, true});
+      }
+    }
+    EXPECT_TRUE(body) << path;
+    return trace;
+  }
+
   // No instruction in the trace that could change a chip: 25xx WRITE and
   // WRSR, 93xx WRITE, ERASE, ERAL, WRAL and EWEN.
-  static void ExpectNothingWritten(const ChipPlan& plan) {
-    const sim::Trace& trace = sim().socket().trace();
+  static void ExpectNothingWritten(const ChipPlan& plan, const std::string& vcd) {
+    const sim::Trace trace = TraceFromVcd(vcd);
+    EXPECT_FALSE(sim::DecodeSpi(trace).empty() && sim::DecodeMicrowire(trace).empty())
+        << "no frames in " << vcd;
     for (const sim::SpiFrame& frame : sim::DecodeSpi(trace)) {
       if (frame.mosi.empty()) continue;
       const uint8_t instruction = frame.mosi[0] & ~0x08;  // without address bit 8
@@ -111,8 +166,8 @@ TEST_P(ChipGuardTest, EveryPartPassesInEachOrganisationAndNothingIsWritten) {
           session.Close();
         });
         EXPECT_EQ(memory(), content);
-        ExpectNothingWritten(plan);
         Close();
+        ExpectNothingWritten(plan, options.trace);
       }
     }
   }
