@@ -288,8 +288,8 @@ TEST_P(ChipGuardTest, EveryPartPassesBeforeAChangeAndEndsAsItWas) {
           session.Close();
         });
         EXPECT_EQ(memory(), content);
-        if (!erased) ExpectNothingWritten(plan);
         Close();
+        if (!erased) ExpectNothingWritten(plan, options.trace);
       }
     }
   }
@@ -350,13 +350,13 @@ TEST_P(ChipGuardTest, ASmallerChipOfTheSameWidthIsRefusedBeforeAChange) {
       Close();
 
       // Nothing is written before a read.
+      const SessionOptions options = Traced(socket);
       {
-        const SessionOptions options = Traced(socket);
         ChipSession session(options, plan, "", ui);
         session.Close();
       }
-      ExpectNothingWritten(plan);
       Close();
+      ExpectNothingWritten(plan, options.trace);
     }
   }
 }
