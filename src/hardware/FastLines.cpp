@@ -138,7 +138,10 @@ uint64_t FastLines::WriteSupply(uint8_t value) {
   return at;
 }
 
+// The write-cycle pauses of a powered socket keep to the millisecond; the
+// timer goes back to the system's own with the supply.
 uint64_t FastLines::PowerUp(std::initializer_list<LineLevel> idle) {
+  HoldFineTimer();
   const uint64_t low = nowNs_;
   WriteControl(kAllLinesLow);
   WaitSince(low, kLinesLowBeforeSupplyNs);
@@ -149,6 +152,7 @@ uint64_t FastLines::PowerUp(std::initializer_list<LineLevel> idle) {
 }
 
 void FastLines::PowerDown() {
+  const FineTimerRelease release;
   const uint64_t low = nowNs_;
   WriteControl(kAllLinesLow);
   WaitSince(low, kLinesLowBeforeOffNs);

@@ -36,6 +36,9 @@ class ChipStillBusy : public std::runtime_error {
  public:
   // where: "at 0x010", "after ERAL".
   ChipStillBusy(uint64_t waitedMs, const std::string& where);
+  // A busy chip met by a step that says more itself (the check before a
+  // command, with the cell it left changed).
+  explicit ChipStillBusy(const std::string& whole) : std::runtime_error(whole) {}
 };
 
 struct LineLevel {

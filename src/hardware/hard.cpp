@@ -154,7 +154,10 @@ void SetWriteProtectPin(bool level) {
   SetControlLine(kWp, level);
 }
 
+// The pauses of a powered socket keep to the millisecond; the timer goes
+// back to the system's own with the supply.
 void PowerOn() {
+  HoldFineTimer();
   WriteRestImage();
   Sleep(kPowerSettleMs);
   PortWrite(DataPort, kSupplyOn);
@@ -164,6 +167,7 @@ void PowerOn() {
 }
 
 void PowerOff() {
+  const FineTimerRelease release;
   WriteRestImage();
   Sleep(kPowerSettleMs);
   PortWrite(DataPort, kSupplyOff);

@@ -26,6 +26,9 @@ LineTiming WithHalfPeriod(LineTiming timing, uint32_t halfPeriodUs) {
   const uint64_t ns = uint64_t{halfPeriodUs} * kNsPerUs;
   timing.clockHighNs = std::max(timing.clockHighNs, ns);
   timing.clockLowNs = std::max(timing.clockLowNs, ns);
+  // The output is sampled as late after the edge that moves it, so that a
+  // slow line has the half period to settle too.
+  timing.outputValidNs = std::max(timing.outputValidNs, ns);
   return timing;
 }
 

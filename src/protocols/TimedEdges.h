@@ -37,7 +37,8 @@ struct LineTiming {
 };
 
 // A longer clock half period asked for on the command line (slow adapters,
-// long cables): clock high and low become at least halfPeriodUs.
+// long cables): clock high and low become at least halfPeriodUs, and the
+// output is sampled no sooner than that after the edge that moves it.
 LineTiming WithHalfPeriod(LineTiming timing, uint32_t halfPeriodUs);
 
 // How long a poll waits for a self-timed cycle of at most cycleMaxMs before

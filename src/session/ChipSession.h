@@ -56,8 +56,8 @@ class ChipSession {
   // reads); starts the modules (NoPortAccess) and powers the socket, on the
   // path the options choose (on the fast path the port is timed first). Then
   // checks that the socket answers as the plan's part would
-  // (CheckChipAnswers): where it does not, throws ChipNotAnswering, or with
-  // force warns and goes on. options and ui must outlive the session.
+  // (CheckChipAnswers; with a change, CheckChipSize too): where it does not, throws
+  // ChipNotAnswering, or with force warns and goes on. options and ui must outlive the session.
   ChipSession(const SessionOptions& options, const ChipPlan& plan, const std::string& change,
               SessionUi& ui);
   // A session on whatever the socket holds, no part chosen and so no check
@@ -80,8 +80,9 @@ class ChipSession {
 
  private:
   void Open(std::string_view simChip, const std::string& change, const ChipPlan* plan);
-  // The check that the socket answers as the plan's part would.
-  void CheckBeforeCommand(const ChipPlan& plan);
+  // The check that the socket answers as the plan's part would, and before
+  // a command that changes the chip, that it is not a smaller part.
+  void CheckBeforeCommand(const ChipPlan& plan, bool changes);
   // The operation's trace for options.bus: from now on, and handed over
   // after the power-down.
   void StartBusTrace();
@@ -94,7 +95,6 @@ class ChipSession {
   bool powered_ = false;
   bool open_ = true;
   bool busTraced_ = false;
-  bool twoWire_ = false;  // the plan's part sits in the socket's 24-series position
 };
 
 // Fails before the chip is touched when a command's output file could not be

@@ -4,47 +4,62 @@
 
 namespace lpt::sim {
 
-std::vector<BusLevels> TwoWireLevels(const Trace& trace) {
-  // First pass: the chip's pull in each stretch between two SCL falls, from
-  // the status reads taken in it while the host let SDA go.
-  std::vector<bool> chipPulls{false};
-  {
-    uint8_t data = trace.startData, control = trace.startControl;
-    Pins pins = PinsFrom(data, control);
-    for (const TraceEvent& event : trace.events) {
-      if (!event.write) {
-        if (event.offset == kStatusOffset && pins.si && !SoLevelFrom(event.value)) {
-          chipPulls.back() = true;
-        }
-        continue;
-      }
-      if (event.offset == kDataOffset) data = event.value;
-      if (event.offset == kControlOffset) control = event.value;
-      const Pins next = PinsFrom(data, control);
-      if (pins.sck && !next.sck) chipPulls.push_back(false);
-      pins = next;
-    }
+namespace {
+
+BusLevels LevelsOf(uint64_t ns, const Pins& pins, bool chipPulls) {
+  return {ns, pins.sck, pins.si && !(pins.vcc && chipPulls), pins.aux, pins.vcc};
+}
+
+}  // namespace
+
+TwoWireWalk::TwoWireWalk(uint8_t data, uint8_t control, Emit emit)
+    : emit_(std::move(emit)),
+      data_(data),
+      control_(control),
+      stretchData_(data),
+      stretchControl_(control) {}
+
+BusLevels TwoWireWalk::start() const {
+  return LevelsOf(0, PinsFrom(stretchData_, stretchControl_), false);
+}
+
+void TwoWireWalk::Take(const TraceEvent& event) {
+  const Pins before = PinsFrom(data_, control_);
+  if (event.write) {
+    if (event.offset == kDataOffset) data_ = event.value;
+    if (event.offset == kControlOffset) control_ = event.value;
+    const Pins after = PinsFrom(data_, control_);
+    // A fall ends the stretch before it: the chip may move SDA from here on.
+    if (before.sck && !after.sck) Flush();
+  } else if (event.offset == kStatusOffset && before.si && !SoLevelFrom(event.value)) {
+    chipPulls_ = true;
   }
-  // Second pass: the levels, the chip's pull as found for each stretch.
-  std::vector<BusLevels> levels;
-  uint8_t data = trace.startData, control = trace.startControl;
-  Pins pins = PinsFrom(data, control);
-  size_t stretch = 0;
-  auto levelsOf = [&](uint64_t ns) {
-    return BusLevels{ns, pins.sck, pins.si && !(pins.vcc && chipPulls[stretch]), pins.aux,
-                     pins.vcc};
-  };
-  levels.push_back(levelsOf(0));
-  for (const TraceEvent& event : trace.events) {
+  stretch_.push_back(event);
+}
+
+void TwoWireWalk::Flush() {
+  uint8_t data = stretchData_, control = stretchControl_;
+  for (const TraceEvent& event : stretch_) {
     if (event.write) {
       if (event.offset == kDataOffset) data = event.value;
       if (event.offset == kControlOffset) control = event.value;
-      const Pins next = PinsFrom(data, control);
-      if (pins.sck && !next.sck) ++stretch;
-      pins = next;
     }
-    levels.push_back(levelsOf(event.ns));
+    emit_(event, LevelsOf(event.ns, PinsFrom(data, control), chipPulls_));
   }
+  stretch_.clear();
+  stretchData_ = data;
+  stretchControl_ = control;
+  chipPulls_ = false;
+}
+
+std::vector<BusLevels> TwoWireLevels(const Trace& trace) {
+  std::vector<BusLevels> levels;
+  TwoWireWalk walk(
+      trace.startData, trace.startControl,
+      [&levels](const TraceEvent&, const BusLevels& after) { levels.push_back(after); });
+  levels.push_back(walk.start());
+  for (const TraceEvent& event : trace.events) walk.Take(event);
+  walk.Flush();
   return levels;
 }
 

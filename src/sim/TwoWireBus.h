@@ -7,6 +7,7 @@
 // from the SCL fall before it to the next fall. In a stretch with no read
 // while the host lets SDA go, the chip is taken to let it go too.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "sim/Trace.h"
@@ -20,6 +21,27 @@ struct BusLevels {
   bool wp = false;
   bool vcc = false;
   bool operator==(const BusLevels&) const = default;
+};
+
+// The walk as the accesses come: each access is handed on with the levels
+// after it once the stretch it belongs to has ended (at the next SCL fall,
+// or at Flush), in order.
+class TwoWireWalk {
+ public:
+  using Emit = std::function<void(const TraceEvent& event, const BusLevels& after)>;
+  TwoWireWalk(uint8_t data, uint8_t control, Emit emit);
+
+  // The levels at the start, before any access.
+  BusLevels start() const;
+  void Take(const TraceEvent& event);
+  void Flush();
+
+ private:
+  Emit emit_;
+  uint8_t data_, control_;
+  std::vector<TraceEvent> stretch_;       // the accesses since the last SCL fall
+  uint8_t stretchData_, stretchControl_;  // the registers before them
+  bool chipPulls_ = false;
 };
 
 // The levels at the trace's start (entry 0, at time 0), then after each of

@@ -1,13 +1,16 @@
 #include "sim/Vcd.h"
 
-#include <initializer_list>
+#include <array>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <sstream>
+#include <streambuf>
 
 #include "sim/TwoWireBus.h"
 #include "sim/Wiring.h"
 #include "support/BinaryFile.h"
+#include "support/RunErrors.h"
 
 namespace lpt::sim {
 
@@ -19,7 +22,9 @@ struct Wire {
 };
 constexpr Wire kCs{'c', "CS"}, kSck{'k', "SCK"}, kSi{'i', "SI"}, kSo{'o', "SO"}, kAux{'a', "AUX"},
     kVcc{'v', "VCC"};
+constexpr Wire kWires[] = {kCs, kSck, kSi, kSo, kAux, kVcc};
 constexpr Wire kScl{'l', "SCL"}, kSda{'d', "SDA"}, kWp{'w', "WP"};
+constexpr Wire kTwoWires[] = {kScl, kSda, kWp, kVcc};
 constexpr Wire kViolation{'t', "violation"};
 // How long the last mark stays high when no register access follows it.
 constexpr uint64_t kLastMarkNs = 1000;
@@ -28,12 +33,116 @@ char Level(bool high) {
   return high ? '1' : '0';
 }
 
-// Time stamps, wire changes and the violation marks, in time order.
+// The declarations and the levels at time 0.
+void WriteHeader(std::ostream& out, uint8_t data, uint8_t control, bool marks, VcdWires wires) {
+  out << "$version lpt-eeprom simulated socket $end\n";
+  out << "$timescale 1ns $end\n";
+  out << "$scope module socket $end\n";
+  const bool twoWire = wires == VcdWires::TwoWire;
+  for (const Wire& wire :
+       twoWire ? std::span<const Wire>(kTwoWires) : std::span<const Wire>(kWires)) {
+    out << "$var wire 1 " << wire.id << ' ' << wire.name << " $end\n";
+  }
+  if (marks) out << "$var wire 1 " << kViolation.id << ' ' << kViolation.name << " $end\n";
+  out << "$upscope $end\n$enddefinitions $end\n";
+
+  const Pins pins = PinsFrom(data, control);
+  if (twoWire) {
+    // SDA as the host leaves it: the chip pulls nothing before the first access.
+    out << "#0\n$dumpvars\n"
+        << Level(pins.sck) << kScl.id << '\n'
+        << Level(pins.si) << kSda.id << '\n'
+        << Level(pins.aux) << kWp.id << '\n'
+        << Level(pins.vcc) << kVcc.id << '\n';
+    if (marks) out << Level(false) << kViolation.id << '\n';
+    out << "$end\n";
+    return;
+  }
+  // SO is what the status reads saw: unknown until the first one.
+  out << "#0\n$dumpvars\n"
+      << Level(pins.cs) << kCs.id << '\n'
+      << Level(pins.sck) << kSck.id << '\n'
+      << Level(pins.si) << kSi.id << '\n'
+      << 'x' << kSo.id << '\n'
+      << Level(pins.aux) << kAux.id << '\n'
+      << Level(pins.vcc) << kVcc.id << '\n';
+  if (marks) out << Level(false) << kViolation.id << '\n';
+  out << "$end\n";
+}
+
+// Writes a file through AtomicFileWriter in large pieces.
+class WriterBuffer final : public std::streambuf {
+ public:
+  explicit WriterBuffer(AtomicFileWriter& file) : file_(file) {
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+  }
+  int sync() override {
+    file_.Write(reinterpret_cast<const uint8_t*>(pbase()), static_cast<size_t>(pptr() - pbase()));
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    return 0;
+  }
+  int_type overflow(int_type c) override {
+    sync();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) sputc(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+  }
+
+ private:
+  AtomicFileWriter& file_;
+  std::array<char, 64 * 1024> buffer_;
+};
+
+// Everything after the header: the changes of the wires in time order, each
+// register access as it comes. Every violation up to an access's time must
+// be in the list when the access arrives.
 class VcdBody {
  public:
-  VcdBody(std::ostream& out, const std::vector<TimingViolation>& violations)
-      : out_(out), violations_(violations), pending_(violations.begin()) {}
+  VcdBody(std::ostream& out, const std::vector<TimingViolation>& violations, uint8_t data,
+          uint8_t control, VcdWires wires)
+      : out_(out),
+        violations_(violations),
+        data_(data),
+        control_(control),
+        pins_(PinsFrom(data, control)) {
+    if (wires == VcdWires::TwoWire) {
+      walk_.emplace(data, control, [this](const TraceEvent& event, const BusLevels& after) {
+        TwoWireEvent(event, after);
+      });
+      bus_ = walk_->start();
+    }
+  }
 
+  void Event(const TraceEvent& event) {
+    // The two-wire walk hands each access on once SDA's level is known.
+    if (walk_) return walk_->Take(event);
+    MarkUpTo(event.ns);
+    if (!event.write) {
+      if (event.offset != kStatusOffset) return;
+      const bool level = SoLevelFrom(event.value);
+      if (so_ != level) Change(event.ns, kSo, level);
+      so_ = level;
+      return;
+    }
+    if (event.offset == kDataOffset) data_ = event.value;
+    if (event.offset == kControlOffset) control_ = event.value;
+    const Pins next = PinsFrom(data_, control_);
+    if (next.vcc != pins_.vcc) Change(event.ns, kVcc, next.vcc);
+    if (next.cs != pins_.cs) Change(event.ns, kCs, next.cs);
+    if (next.sck != pins_.sck) Change(event.ns, kSck, next.sck);
+    if (next.si != pins_.si) Change(event.ns, kSi, next.si);
+    if (next.aux != pins_.aux) Change(event.ns, kAux, next.aux);
+    pins_ = next;
+  }
+
+  // After the last access: the violations that followed it, and the last
+  // mark's fall.
+  void End() {
+    if (walk_) walk_->Flush();
+    if (pending_ < violations_.size()) MarkUpTo(violations_.back().ns);
+    if (marked_) Change(markedNs_ + kLastMarkNs, kViolation, false);
+  }
+
+ private:
   void Stamp(uint64_t ns) {
     // Several changes in one instant share one time stamp.
     if (stamped_ != ns) out_ << '#' << ns << '\n';
@@ -46,125 +155,56 @@ class VcdBody {
   // Marks go in time order among the accesses: the wire rises at a violation
   // and falls at the first access after the last one in a row.
   void MarkUpTo(uint64_t ns) {
-    for (; pending_ != violations_.end() && pending_->ns <= ns; ++pending_) {
+    for (; pending_ < violations_.size() && violations_[pending_].ns <= ns; ++pending_) {
+      const TimingViolation& violation = violations_[pending_];
       if (marked_) {
-        Stamp(pending_->ns);
+        Stamp(violation.ns);
       } else {
-        Change(pending_->ns, kViolation, true);
+        Change(violation.ns, kViolation, true);
       }
-      out_ << "$comment " << Describe(*pending_) << " $end\n";
+      out_ << "$comment " << Describe(violation) << " $end\n";
       marked_ = true;
-      markedNs_ = pending_->ns;
+      markedNs_ = violation.ns;
     }
     if (marked_ && ns > markedNs_) {
       Change(ns, kViolation, false);
       marked_ = false;
     }
   }
-  void Finish() {
-    if (pending_ != violations_.end()) MarkUpTo(violations_.back().ns);
-    if (marked_) Change(markedNs_ + kLastMarkNs, kViolation, false);
+
+  void TwoWireEvent(const TraceEvent& event, const BusLevels& now) {
+    MarkUpTo(event.ns);
+    if (now.vcc != bus_.vcc) Change(event.ns, kVcc, now.vcc);
+    if (now.scl != bus_.scl) Change(event.ns, kScl, now.scl);
+    if (now.sda != bus_.sda) Change(event.ns, kSda, now.sda);
+    if (now.wp != bus_.wp) Change(event.ns, kWp, now.wp);
+    bus_ = now;
   }
 
- private:
   std::ostream& out_;
   const std::vector<TimingViolation>& violations_;
-  std::vector<TimingViolation>::const_iterator pending_;
+  std::optional<TwoWireWalk> walk_;
+  BusLevels bus_;
+  size_t pending_ = 0;  // the first violation not yet marked
+  uint8_t data_, control_;
+  Pins pins_;
+  std::optional<bool> so_;
   // The header's #0 already stamps changes at time 0.
   std::optional<uint64_t> stamped_ = 0;
   bool marked_ = false;
   uint64_t markedNs_ = 0;
 };
 
-void WriteHeader(std::ostream& out, std::initializer_list<Wire> wires, bool marks) {
-  out << "$version lpt-eeprom simulated socket $end\n";
-  out << "$timescale 1ns $end\n";
-  out << "$scope module socket $end\n";
-  for (const Wire& wire : wires) out << "$var wire 1 " << wire.id << ' ' << wire.name << " $end\n";
-  if (marks) out << "$var wire 1 " << kViolation.id << ' ' << kViolation.name << " $end\n";
-  out << "$upscope $end\n$enddefinitions $end\n";
-}
-
-void WriteSerialVcd(const Trace& trace, std::ostream& out,
-                    const std::vector<TimingViolation>& violations) {
-  const bool marks = !violations.empty();
-  WriteHeader(out, {kCs, kSck, kSi, kSo, kAux, kVcc}, marks);
-
-  uint8_t data = trace.startData, control = trace.startControl;
-  Pins pins = PinsFrom(data, control);
-  // SO is what the status reads saw: unknown until the first one.
-  out << "#0\n$dumpvars\n"
-      << Level(pins.cs) << kCs.id << '\n'
-      << Level(pins.sck) << kSck.id << '\n'
-      << Level(pins.si) << kSi.id << '\n'
-      << 'x' << kSo.id << '\n'
-      << Level(pins.aux) << kAux.id << '\n'
-      << Level(pins.vcc) << kVcc.id << '\n';
-  if (marks) out << Level(false) << kViolation.id << '\n';
-  out << "$end\n";
-
-  VcdBody body(out, violations);
-  std::optional<bool> so;
-  for (const TraceEvent& event : trace.events) {
-    body.MarkUpTo(event.ns);
-    if (!event.write) {
-      if (event.offset != kStatusOffset) continue;
-      const bool level = SoLevelFrom(event.value);
-      if (so != level) body.Change(event.ns, kSo, level);
-      so = level;
-      continue;
-    }
-    if (event.offset == kDataOffset) data = event.value;
-    if (event.offset == kControlOffset) control = event.value;
-    const Pins next = PinsFrom(data, control);
-    if (next.vcc != pins.vcc) body.Change(event.ns, kVcc, next.vcc);
-    if (next.cs != pins.cs) body.Change(event.ns, kCs, next.cs);
-    if (next.sck != pins.sck) body.Change(event.ns, kSck, next.sck);
-    if (next.si != pins.si) body.Change(event.ns, kSi, next.si);
-    if (next.aux != pins.aux) body.Change(event.ns, kAux, next.aux);
-    pins = next;
-  }
-  body.Finish();
-}
-
-// SCL and SDA by those names, so that an I2C decoder takes them as they are.
-void WriteTwoWireVcd(const Trace& trace, std::ostream& out,
-                     const std::vector<TimingViolation>& violations) {
-  const bool marks = !violations.empty();
-  WriteHeader(out, {kScl, kSda, kWp, kVcc}, marks);
-  const std::vector<BusLevels> levels = TwoWireLevels(trace);
-  BusLevels was = levels.front();
-  out << "#0\n$dumpvars\n"
-      << Level(was.scl) << kScl.id << '\n'
-      << Level(was.sda) << kSda.id << '\n'
-      << Level(was.wp) << kWp.id << '\n'
-      << Level(was.vcc) << kVcc.id << '\n';
-  if (marks) out << Level(false) << kViolation.id << '\n';
-  out << "$end\n";
-
-  VcdBody body(out, violations);
-  for (size_t i = 0; i < trace.events.size(); ++i) {
-    const uint64_t ns = trace.events[i].ns;
-    body.MarkUpTo(ns);
-    const BusLevels& now = levels[i + 1];
-    if (now.vcc != was.vcc) body.Change(ns, kVcc, now.vcc);
-    if (now.scl != was.scl) body.Change(ns, kScl, now.scl);
-    if (now.sda != was.sda) body.Change(ns, kSda, now.sda);
-    if (now.wp != was.wp) body.Change(ns, kWp, now.wp);
-    was = now;
-  }
-  body.Finish();
-}
+const std::vector<TimingViolation> kNoViolations;
 
 }  // namespace
 
 void WriteVcd(const Trace& trace, std::ostream& out, const std::vector<TimingViolation>& violations,
               VcdWires wires) {
-  if (wires == VcdWires::TwoWire) {
-    WriteTwoWireVcd(trace, out, violations);
-  } else {
-    WriteSerialVcd(trace, out, violations);
-  }
+  WriteHeader(out, trace.startData, trace.startControl, !violations.empty(), wires);
+  VcdBody body(out, violations, trace.startData, trace.startControl, wires);
+  for (const TraceEvent& event : trace.events) body.Event(event);
+  body.End();
 }
 
 void WriteVcdFile(const Trace& trace, const std::string& path,
@@ -173,6 +213,62 @@ void WriteVcdFile(const Trace& trace, const std::string& path,
   WriteVcd(trace, text, violations, wires);
   const std::string bytes = text.str();
   WriteFileAtomically(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// The body on its way to the temporary file beside the target.
+struct VcdFileStream::State {
+  State(const std::string& path, const std::vector<TimingViolation>& violations, uint8_t data,
+        uint8_t control, VcdWires wires)
+      : file(path), buffer(file), out(&buffer), body(out, violations, data, control, wires) {
+    // The file's own error (a full disk) reaches the caller as it is.
+    out.exceptions(std::ios::badbit);
+  }
+  AtomicFileWriter file;
+  WriterBuffer buffer;
+  std::ostream out;
+  VcdBody body;
+};
+
+VcdFileStream::VcdFileStream(const std::string& path,
+                             const std::vector<TimingViolation>* violations, VcdWires wires)
+    : path_(path), violations_(violations ? violations : &kNoViolations), wires_(wires) {
+  // Refused now rather than after a long run.
+  CheckWritableTarget(path);
+}
+
+VcdFileStream::~VcdFileStream() = default;
+
+void VcdFileStream::Start(uint8_t data, uint8_t control) {
+  startData_ = data;
+  startControl_ = control;
+  held_.clear();
+  state_ = std::make_unique<State>(path_, *violations_, data, control, wires_);
+}
+
+void VcdFileStream::Take(const TraceEvent& event) {
+  if (!state_) Start(0, 0);
+  if (!held_.empty() && event.ns > held_.back().ns) {
+    // Every violation up to the held accesses' time is known by now.
+    for (const TraceEvent& held : held_) state_->body.Event(held);
+    held_.clear();
+  }
+  held_.push_back(event);
+}
+
+void VcdFileStream::Finish() {
+  if (!state_) Start(startData_, startControl_);
+  for (const TraceEvent& held : held_) state_->body.Event(held);
+  held_.clear();
+  state_->body.End();
+  state_->out.flush();
+  std::ostringstream header;
+  WriteHeader(header, startData_, startControl_, !violations_->empty(), wires_);
+  const std::string head = header.str();
+  AtomicFileWriter file(path_);
+  file.Write(reinterpret_cast<const uint8_t*>(head.data()), head.size());
+  state_->file.ReadBack([&](const uint8_t* data, size_t size) { file.Write(data, size); });
+  file.Commit();
+  state_.reset();
 }
 
 }  // namespace lpt::sim

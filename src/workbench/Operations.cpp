@@ -1,6 +1,7 @@
 // The workbench's chip operations: what the worker thread is given and
 // hands back, the run on the worker (a session around one operation), and
 // the finish on the view's thread (the buffer, the log, the failure).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include "session/ChipAccess.h"
 #include "session/ChipSession.h"
 #include "session/Detect.h"
+#include "session/ReadPasses.h"
 #include "session/WriteAndVerify.h"
 #include "workbench/Workbench.h"
 
@@ -89,6 +91,7 @@ struct Workbench::Job {
   SessionOptions options;
   std::vector<uint8_t> bytes;  // write, verify: the buffer
   std::string label;           // "write the 25640 on sim:25640, profile reference"
+  uint32_t passes = 1;         // read
 };
 
 struct Workbench::Outcome {
@@ -101,6 +104,7 @@ struct Workbench::Outcome {
   std::vector<std::string> notes;  // "block protection cleared ..."
   uint64_t unchanged = 0;          // bytes a write skipped: the chip held them
   std::optional<Detection> detection;
+  std::optional<PassComparison> passes;  // a read of more than one pass
   double seconds = 0;
 };
 
@@ -190,8 +194,14 @@ void Workbench::Run(Job& job, WorkerProgress& progress, const CancelFlag& cancel
         case Operation::Detect:
           break;
         case Operation::Read:
-          progress.Begin("read", plan.length);
-          outcome.chip = ReadChip(session, plan, progress, cancel);
+          progress.Begin("read", uint64_t{plan.length} * job.passes);
+          if (job.passes == 1) {
+            outcome.chip = ReadChip(session, plan, progress, cancel);
+          } else {
+            outcome.passes =
+                ComparePasses(plan, ReadPasses(session, plan, job.passes, progress, cancel));
+            outcome.chip = outcome.passes->majority;
+          }
           break;
         case Operation::Verify:
           progress.Begin("verify", plan.length);
@@ -241,6 +251,10 @@ bool Workbench::Start(Operation operation) {
   if (operation != Operation::Detect) what.append(" ").append(ChipLabel(plan_));
   job->label = std::string(OperationName(operation)) + what + " on " + PortText(port_) +
                (base ? " at " + port_.detail : "") + ", profile " + profile_;
+  if (operation == Operation::Read && passes_ > 1) {
+    job->passes = passes_;
+    job->label += ", " + std::to_string(passes_) + " passes";
+  }
   try {
     PortSetting port = port_;
     if (port.kind == PortSetting::Kind::Sim) port.detail = SimImageFor(port.detail);
@@ -314,8 +328,27 @@ void Workbench::Finish(Job& job, Outcome& outcome) {
         filePath_.clear();
         cursor_ = anchor_ = 0;
         selection_ = {};
-        Log(job.label + ": read " + std::to_string(plan.length) + " bytes" + took + "; " +
-            ChecksumText(plan, buffer_.bytes()));
+        if (outcome.passes && !outcome.passes->agreed()) {
+          // The map in the log, the unstable bytes marked, the majority kept.
+          std::vector<uint32_t> unstable;
+          for (const UnstableByte& byte : outcome.passes->unstable) {
+            unstable.push_back(byte.address - plan.offset);
+          }
+          buffer_.MarkDifferences(unstable);
+          const std::string map = StabilityMap(*outcome.passes);
+          for (size_t at = 0, end; at < map.size(); at = end + 1) {
+            end = map.find('\n', at);
+            Log(job.label + ": " + map.substr(at, end - at));
+          }
+          failure = Failure{"the passes disagree: " + DisagreementText(plan, *outcome.passes) +
+                                "; the buffer holds their bitwise majority, the unstable bytes "
+                                "marked",
+                            kExitVerifyMismatch};
+          break;
+        }
+        Log(job.label + ": read " + std::to_string(plan.length) + " bytes" + took +
+            (outcome.passes ? "; the " + std::to_string(job.passes) + " passes agreed" : "") +
+            "; " + ChecksumText(plan, buffer_.bytes()));
         break;
       case Operation::Write:
       case Operation::Verify:

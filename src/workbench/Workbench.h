@@ -73,6 +73,12 @@ class Workbench {
   const PortSetting& port() const { return port_; }
   void SetProfile(const std::string& profile);
   const std::string& profile() const { return profile_; }
+  // How many times a read reads the chip (1 to kMostPasses): with more than
+  // one, passes that disagree are a failure, the buffer holds their bitwise
+  // majority and the unstable bytes are marked as differing.
+  void SetPasses(uint32_t passes);
+  uint32_t passes() const { return passes_; }
+  static constexpr uint32_t kMostPasses = 9;
   // 16-bit 93xx: how files hold each word (false: low byte first).
   void SetBigEndianWords(bool big);
   bool bigEndianWords() const { return plan_.bigEndianWords; }
@@ -151,6 +157,7 @@ class Workbench {
   ChipPlan plan_;
   PortSetting port_;
   std::string profile_;
+  uint32_t passes_ = 1;
   ImageBuffer buffer_;
   uint32_t cursor_ = 0, anchor_ = 0;
   int digitsTyped_ = 0;  // of the byte or word under the cursor
