@@ -2,17 +2,15 @@
 // (a chip session: start-up, power-up, the operation, power-down).
 //
 // Virtual time, 1 us per port access, for every catalogue part in each
-// organisation: read, write with verify, a second write of the same image,
-// verify, and (93xx) erase. Each is printed beside a lower bound worked out
-// from the simulated chip's own parameters, never from the program's code:
-// the port accesses the bits need at that cost (two clock edges per bit
-// sent, two plus a sample per bit received, select and deselect per
-// instruction, the status that shows ready once per cycle), the chip's real
-// write cycles, and the supply's settling time. Counters: sim_ms (the
-// command in virtual time), bound_ms, x_bound (their ratio); x_verify for a
-// second write, against a verify of the same chip. The fast path's write
-// reads first to skip what the chip holds; the bound does not count that
-// read, so what it costs shows in x_bound.
+// organisation (24xx: in standard and in fast mode): read, write with verify, a second write of the
+// same image, verify, and (93xx) erase. Each is printed beside a lower bound worked out from the
+// simulated chip's own parameters, never from the program's code: the port accesses the bits need
+// at that cost (two clock edges per bit sent, two plus a sample per bit received, select and
+// deselect per instruction, the status that shows ready once per cycle), the chip's real write
+// cycles, and the supply's settling time. Counters: sim_ms (the command in virtual time), bound_ms,
+// x_bound (their ratio); x_verify for a second write, against a verify of the same chip. The fast
+// path's write reads first to skip what the chip holds; the bound does not count that read, so what
+// it costs shows in x_bound.
 //
 // read --passes 2 on a clean socket beside one read (x_read: their ratio,
 // virtual time and real time alike).
@@ -21,6 +19,7 @@
 // README's table: the 25040 and the 93C66 in both organisations.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -34,6 +33,7 @@
 #include "session/ChipSession.h"
 #include "session/ReadPasses.h"
 #include "session/WriteAndVerify.h"
+#include "sim/I2c24Chip.h"
 #include "sim/Microwire93Chip.h"
 #include "sim/Spi25Chip.h"
 #include "sim/TimingRules.h"
@@ -86,12 +86,14 @@ const char* CommandName(Command command) {
 struct Part {
   ChipInfo chip;
   int wordBits;
+  bool i2cFast = false;  // 24xx: the bus at fast-mode minimums, on a part that takes them
   std::string label() const {
     std::string name(chip.name);
     if (chip.family == ChipFamily::Microwire93) {
       name += 'x';  // appended apart: g++ 12 warns about the operator+ chain (-Wrestrict)
       name += std::to_string(wordBits);
     }
+    if (chip.family == ChipFamily::I2c24) name += i2cFast ? "-fast" : "-standard";
     return name;
   }
 };
@@ -111,7 +113,9 @@ bool RunCommand(const Part& part, Command command, TimingProfile timing,
   CancelFlag cancel;
   SessionOptions options;
   options.port = "sim:" + std::string(part.chip.name) + socket;
+  if (part.i2cFast) *options.port += ",speed=fast";
   options.access.timing = timing;
+  options.access.i2cFast = part.i2cFast;
   options.access.writeAll = command == Command::WriteAllVerify;
   PartChoice choice{std::string(part.chip.name), {}};
   if (part.chip.family == ChipFamily::Microwire93) choice.org = part.wordBits;
@@ -157,6 +161,31 @@ bool RunCommand(const Part& part, Command command, TimingProfile timing,
   return same;
 }
 
+// 24xx: every bit takes at least the bus's SCL low and high time, and at
+// least its port accesses (two clock edges per bit; a bit the chip sends is
+// sampled too); a START or STOP takes its set-up and hold. One read frame
+// for the whole chip (control, address, repeated START, control, data);
+// each page frame, then its write cycle and the one poll the chip answers.
+double I2cBoundNs(const Part& part, Command command, double powerUp) {
+  const sim::TimingLimits l =
+      part.i2cFast ? sim::I2cFastModeLimits() : sim::DefaultTimingLimits(ChipFamily::I2c24);
+  const double c = kAccessNs;
+  const double bitNs = static_cast<double>(l.clockLowNs + l.clockHighNs);
+  const double sent = std::max(bitNs, 2 * c), received = std::max(bitNs, 3 * c);
+  const double byteOut = 8 * sent + received, byteIn = 8 * received + sent;
+  const double start = static_cast<double>(l.startSetupNs + l.startHoldNs);
+  const double stop = static_cast<double>(l.stopSetupNs + l.busFreeNs);
+  const double address = byteOut * (1 + part.chip.i2cAddressBytes);
+  const double read = start + address + start + byteOut + byteIn * part.chip.sizeBytes + stop;
+  if (command == Command::Read || command == Command::Verify) return powerUp + read;
+  if (command == Command::ReadTwice) return powerUp + 2 * read;
+  const sim::I2c24Params model = sim::DefaultI2c24Params(part.chip);
+  const double pages = static_cast<double>(part.chip.sizeBytes / model.pageBytes);
+  const double page = start + address + byteOut * model.pageBytes + stop +
+                      static_cast<double>(model.writeCycleActualNs) + start + byteOut + stop;
+  return powerUp + pages * page + read;
+}
+
 // The lower bound, from the simulated chip's parameters. A write cycle
 // starts with the access that deselects the chip, so that access is inside
 // the cycle; after the cycle the chip has to be seen ready once.
@@ -164,6 +193,7 @@ double BoundNs(const Part& part, Command command) {
   const double c = kAccessNs;
   const double powerUp = static_cast<double>(sim::DefaultTimingLimits(part.chip.family).powerUpNs);
   const uint32_t size = part.chip.sizeBytes;
+  if (part.chip.family == ChipFamily::I2c24) return I2cBoundNs(part, command, powerUp);
   if (part.chip.family == ChipFamily::Spi25) {
     const sim::Spi25Params model = sim::DefaultSpi25Params(part.chip);
     const double addressBits = 8.0 * part.chip.spiAddressBytes;
@@ -282,7 +312,11 @@ std::string BenchName(const char* clock, TimingProfile timing, const Part& part,
 int RegisterAll() {
   std::vector<Part> parts;
   for (const ChipInfo& chip : kCatalogue) {
-    if (chip.family == ChipFamily::I2c24) continue;  // the two-wire rows are their own
+    if (chip.family == ChipFamily::I2c24) {
+      parts.push_back({chip, 8, false});
+      parts.push_back({chip, 8, true});
+      continue;
+    }
     if (chip.family == ChipFamily::Spi25) {
       parts.push_back({chip, 8});
       continue;
@@ -293,6 +327,8 @@ int RegisterAll() {
   }
   for (TimingProfile timing : {TimingProfile::Fast, TimingProfile::Reference}) {
     for (const Part& part : parts) {
+      // The reference path keeps its own slow timing: one two-wire row each.
+      if (timing == TimingProfile::Reference && part.i2cFast) continue;
       std::vector<Command> commands = {Command::Read, Command::ReadTwice, Command::WriteVerify,
                                        Command::Rewrite, Command::Verify};
       if (timing == TimingProfile::Fast) commands.push_back(Command::WriteAllVerify);

@@ -103,7 +103,7 @@ bool FastI2c::Send(uint8_t byte) {
   return ack;
 }
 
-uint8_t FastI2c::Receive(bool ack) {
+uint8_t FastI2c::ReceiveBits() {
   ClockLow();
   edges_.SetData(true);
   uint8_t byte = 0;
@@ -112,12 +112,15 @@ uint8_t FastI2c::Receive(bool ack) {
     edges_.Rise();
     edges_.Fall();
   }
+  return byte;
+}
+
+void FastI2c::Acknowledge(bool ack) {
   edges_.SetData(!ack);
   edges_.Rise();
   edges_.Fall();
   // The chip drives the next byte's first bit from this fall on.
   edges_.SetData(true);
-  return byte;
 }
 
 bool FastI2c::SdaHigh() {

@@ -19,8 +19,15 @@ class I2cBus {
   // Eight bits out, most significant first, and the ninth clock with SDA
   // let go: true when the chip held SDA low there (ACK).
   virtual bool Send(uint8_t byte) = 0;
-  // Eight bits in, then the ninth clock with SDA low (ack) or let go (NACK).
-  virtual uint8_t Receive(bool ack) = 0;
+  // Eight bits in; then the ninth clock with SDA low (ack) or let go (NACK),
+  // which may be decided on the byte.
+  virtual uint8_t ReceiveBits() = 0;
+  virtual void Acknowledge(bool ack) = 0;
+  uint8_t Receive(bool ack) {
+    const uint8_t byte = ReceiveBits();
+    Acknowledge(ack);
+    return byte;
+  }
   // SDA as it reads now with the host letting it go.
   virtual bool SdaHigh() = 0;
   // One SCL pulse with SDA let go, SCL low after it.

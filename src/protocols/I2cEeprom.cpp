@@ -58,8 +58,10 @@ bool I2cAnswers(I2cBus& bus, uint8_t control) {
   return ack;
 }
 
-void I2cReadFramed(I2cBus& bus, const I2cPart& part, uint8_t control, int addressBytes,
-                   uint32_t address, uint8_t* out, uint32_t count) {
+namespace {
+
+void BeginFramed(I2cBus& bus, const I2cPart& part, uint8_t control, int addressBytes,
+                 uint32_t address) {
   bus.Start();
   try {
     SendAddress(bus, part, control, addressBytes, address);
@@ -70,6 +72,17 @@ void I2cReadFramed(I2cBus& bus, const I2cPart& part, uint8_t control, int addres
     bus.Stop();
     throw;
   }
+}
+
+}  // namespace
+
+void I2cBeginRead(I2cBus& bus, const I2cPart& part, uint32_t address) {
+  BeginFramed(bus, part, I2cControlFor(part, address), part.addressBytes, address);
+}
+
+void I2cReadFramed(I2cBus& bus, const I2cPart& part, uint8_t control, int addressBytes,
+                   uint32_t address, uint8_t* out, uint32_t count) {
+  BeginFramed(bus, part, control, addressBytes, address);
   for (uint32_t i = 0; i < count; ++i) out[i] = bus.Receive(i + 1 < count);
   bus.Stop();
 }

@@ -55,6 +55,10 @@ bool I2cAnswers(I2cBus& bus, uint8_t control);
 // bits. Throws I2cNoAck when a byte before the data is not acknowledged.
 void I2cReadFramed(I2cBus& bus, const I2cPart& part, uint8_t control, int addressBytes,
                    uint32_t address, uint8_t* out, uint32_t count);
+// START, control, the part's address bytes, repeated START, read control:
+// the chip sends from address on, one ReceiveBits and Acknowledge per byte,
+// until the host NACKs and STOPs. Throws I2cNoAck (after a STOP).
+void I2cBeginRead(I2cBus& bus, const I2cPart& part, uint32_t address);
 // The part's own framing from address, sequential to the end of count
 // (wrapping at the end of memory as the chip does).
 void I2cRead(I2cBus& bus, const I2cPart& part, uint32_t address, uint8_t* out, uint32_t count);

@@ -56,7 +56,7 @@ bool ReferenceI2cBus::Send(uint8_t byte) {
   return ack;
 }
 
-uint8_t ReferenceI2cBus::Receive(bool ack) {
+uint8_t ReferenceI2cBus::ReceiveBits() {
   if (sclHigh_) SetScl(false);
   sclHigh_ = false;
   SetSda(true);
@@ -66,9 +66,12 @@ uint8_t ReferenceI2cBus::Receive(bool ack) {
     byte = static_cast<uint8_t>((byte << 1) | (ReadSda() ? 1 : 0));
     SetScl(false);
   }
+  return byte;
+}
+
+void ReferenceI2cBus::Acknowledge(bool ack) {
   Bit(!ack);
   SetSda(true);
-  return byte;
 }
 
 bool ReferenceI2cBus::SdaHigh() {

@@ -16,7 +16,8 @@ class ReferenceI2cBus : public I2cBus {
   void Start() override;
   void Stop() override;
   bool Send(uint8_t byte) override;
-  uint8_t Receive(bool ack) override;
+  uint8_t ReceiveBits() override;
+  void Acknowledge(bool ack) override;
   bool SdaHigh() override;
   void ClockOnce() override;
   void SetWriteProtect(bool high) override;

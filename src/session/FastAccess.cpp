@@ -206,6 +206,44 @@ WriteOutcome RunSpi(FastSpi& spi, const WriteJob& job, Progress& progress,
   return outcome;
 }
 
+// 24xx: as SpiReadFirst, each piece read until its first byte that
+// differs, the chip NACKed there (the rest of the piece is written anyway);
+// a read goes on into the next piece where it follows and the byte matched.
+void I2cReadFirst(FastI2c& bus, WriteJob& job, const std::vector<WritePiece>& pieces,
+                  Progress& reading, const CancelFlag& cancel) {
+  const I2cPart part = I2cPartOf(job.plan.chip);
+  std::vector<uint8_t> before(job.plan.length);
+  bool erased = true, whole = true;
+  uint32_t lastEnd = 0;  // where the piece before ended
+  size_t p = 0;
+  while (p < pieces.size()) {
+    cancel.StopIfRaised();
+    uint32_t at = pieces[p].start;
+    AnsweringOrNot([&] { I2cBeginRead(bus, part, job.plan.offset + at); });
+    for (bool more = true; more;) {
+      const WritePiece& piece = pieces[p];
+      const uint32_t end = piece.start + piece.length;
+      before[at] = bus.ReceiveBits();
+      erased = erased && before[at] == kErasedByte;
+      const bool differs = before[at] != job.bytes[at];
+      ++at;
+      const bool pieceDone = differs || at == end;
+      if (pieceDone) {
+        Count(job, piece, differs);
+        reading.Advance(piece.length);
+        whole = whole && piece.start == lastEnd && at == end;
+        lastEnd = end;
+        ++p;
+      }
+      more = !pieceDone || (p < pieces.size() && pieces[p].start == at);
+      bus.Acknowledge(more);
+    }
+    bus.Stop();
+  }
+  if (whole && lastEnd == job.plan.length) job.before = std::move(before);
+  job.readErased = erased;
+}
+
 // 24xx: WP low for the writes and high again after them. A chip that never
 // acknowledged anything the check before the command has refused already.
 void RunI2c(FastI2c& bus, const WriteJob& job, Progress& progress, const CancelFlag& cancel) {
@@ -306,16 +344,12 @@ void FastPrepare(FastChip& chip, WriteJob& job, Progress& reading, const CancelF
     return;
   }
   const bool writeAll = chip.profile().writeAll;
-  if (chip.i2c() != nullptr) {
-    // Page pieces, against the whole range read first.
+  if (FastI2c* i2c = chip.i2c()) {
     const std::vector<WritePiece> pieces = PagePieces(job, chip.pageBytes());
-    if (!writeAll) {
-      job.before = ReadRange(chip, job.plan, reading, cancel, nullptr);
-      job.readErased = std::all_of(job.before->begin(), job.before->end(),
-                                   [](uint8_t byte) { return byte == kErasedByte; });
-    }
-    for (const WritePiece& piece : pieces) {
-      Count(job, piece, writeAll || Differs(job, *job.before, piece.start, piece.length));
+    if (writeAll) {
+      for (const WritePiece& piece : pieces) Count(job, piece, true);
+    } else {
+      I2cReadFirst(*i2c, job, pieces, reading, cancel);
     }
     return;
   }

@@ -284,8 +284,7 @@ std::vector<I2cFrame> DecodeI2c(const Trace& trace) {
 }
 
 I2cTransfer DescribeI2c(const I2cFrame& frame, int addressBytes, int blockBits) {
-  I2cTransfer transfer;
-  transfer.name = "?";
+  I2cTransfer transfer{"?"};
   if (frame.bytes.empty()) return transfer;
   const I2cByte& control = frame.bytes[0];
   transfer.control = control.value;

@@ -94,8 +94,8 @@ struct I2cTransfer {
   std::string name;  // "write", "read", "address" (a write with no data), "poll" (a
                      // control byte alone), "nack" (the control byte unanswered), "?"
   uint8_t control = 0;
-  uint32_t address = 0;       // write and address: the address the frame sets
-  std::vector<uint8_t> data;  // write: the data bytes; read: the bytes the chip sent
+  uint32_t address = 0;            // write and address: the address the frame sets
+  std::vector<uint8_t> data = {};  // write: the data bytes; read: the bytes the chip sent
 };
 I2cTransfer DescribeI2c(const I2cFrame& frame, int addressBytes, int blockBits);
 

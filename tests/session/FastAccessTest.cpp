@@ -147,6 +147,45 @@ TEST_F(FastAccessTest, TheFirstReadStopsAtAPagesFirstDifference) {
                        {0x000, 9}, {0x010, 0x100 - 0x010 + 1}, {0x108, 512 - 0x108}, {0, 512}}));
 }
 
+// The same on a 24xx: each read that the chip answers ends where a byte
+// differs (NACKed there), pages that match share one read, and only the
+// pages that differ are written; a second write of the image only reads.
+TEST_F(FastAccessTest, TheTwoWireFirstReadStopsAtAPagesFirstDifferenceToo) {
+  Open("24c04");
+  const Bytes image = Pattern(512);
+  memory() = image;
+  for (uint32_t at : {0x011u, 0x015u, 0x100u}) memory()[at] ^= 0xFF;  // pages 1 and 16
+  const WriteJob job = Write(image);
+  EXPECT_EQ(memory(), image);
+  EXPECT_EQ(readBack_, image);
+  EXPECT_EQ(job.bytesToWrite, 32u);
+  EXPECT_FALSE(job.before) << "not read whole";
+  std::vector<std::pair<uint32_t, size_t>> reads;  // address, bytes read
+  std::vector<uint32_t> writes;
+  uint32_t address = 0;
+  for (const sim::I2cFrame& frame : sim::DecodeI2c(trace())) {
+    const sim::I2cTransfer t = sim::DescribeI2c(frame, 1, 1);
+    if (t.name == "address") address = t.address;
+    if (t.name == "read") reads.push_back({address, t.data.size()});
+    if (t.name == "write") writes.push_back(t.address);
+  }
+  // The first reads, then the verify's in chunks of the whole range.
+  EXPECT_EQ(reads, (std::vector<std::pair<uint32_t, size_t>>{
+                       {0x000, 0x12}, {0x020, 0x100 - 0x020 + 1}, {0x110, 512 - 0x110}, {0, 512}}));
+  EXPECT_EQ(writes, (std::vector<uint32_t>{0x010, 0x100}));
+
+  trace().Clear();
+  const WriteJob again = Write(image);
+  EXPECT_EQ(again.bytesToWrite, 0u);
+  ASSERT_TRUE(again.before);
+  size_t frames = 0;
+  for (const sim::I2cFrame& frame : sim::DecodeI2c(trace())) {
+    EXPECT_NE(sim::DescribeI2c(frame, 1, 1).name, "write");
+    ++frames;
+  }
+  EXPECT_EQ(frames, 2u) << "one random read: its address frame and its read";
+}
+
 // A second write of what the chip holds reads it once and nothing more:
 // the first read stands for the verify.
 TEST_F(FastAccessTest, ASecondWriteOfTheSameImageOnlyReads) {
