@@ -427,25 +427,46 @@ constexpr bool I2c24RowIsConsistent(const ChipInfo& chip) {
   return false;
 }
 
-// Every name and alias names one row only, and no alias is empty.
-constexpr bool NamesAreUnique() {
-  auto names = [](const ChipInfo& chip, size_t k) {
-    return k == 0 ? chip.name : AliasAt(chip, k - 1);
-  };
-  for (size_t i = 0; i < kCatalogue.size(); ++i) {
-    const ChipInfo& row = kCatalogue[i];
-    if (row.name.empty()) return false;
-    if (!row.alias.empty() && (row.alias.front() == '/' || row.alias.back() == '/' ||
-                               row.alias.find("//") != std::string_view::npos)) {
-      return false;
-    }
-    for (size_t k = 0; !names(row, k).empty(); ++k) {
-      for (size_t j = 0; j < kCatalogue.size(); ++j) {
-        for (size_t m = 0; !names(kCatalogue[j], m).empty(); ++m) {
-          if (i == j && k == m) continue;
-          if (SameChipName(names(row, k), names(kCatalogue[j], m))) return false;
-        }
+// Every name and alias, each once: the names of all rows split at their
+// '/' (empty where an alias list has an empty entry).
+inline constexpr size_t kMostNamesPerRow = 4;
+struct NameList {
+  std::array<std::string_view, kCatalogue.size() * kMostNamesPerRow> names{};
+  size_t count = 0;
+  bool fits = true;  // no row has more names than kMostNamesPerRow
+};
+constexpr NameList AllNames() {
+  NameList list;
+  for (const ChipInfo& row : kCatalogue) {
+    size_t ofRow = 0;
+    auto add = [&](std::string_view name) {
+      if (++ofRow > kMostNamesPerRow) {
+        list.fits = false;
+        return;
       }
+      list.names[list.count++] = name;
+    };
+    add(row.name);
+    std::string_view rest = row.alias;
+    while (!rest.empty()) {
+      const size_t slash = rest.find('/');
+      add(rest.substr(0, slash));
+      if (slash == std::string_view::npos) break;
+      rest.remove_prefix(slash + 1);
+      if (rest.empty()) add(rest);  // a trailing '/'
+    }
+  }
+  return list;
+}
+
+// Every name and alias names one row only, and none is empty.
+constexpr bool NamesAreUnique() {
+  constexpr NameList list = AllNames();
+  if (!list.fits) return false;
+  for (size_t i = 0; i < list.count; ++i) {
+    if (list.names[i].empty()) return false;
+    for (size_t j = i + 1; j < list.count; ++j) {
+      if (SameChipName(list.names[i], list.names[j])) return false;
     }
   }
   return true;

@@ -136,16 +136,7 @@ void WriteMicrowire(const ChipPlan& plan, const std::vector<uint8_t>& bytes, Pro
 std::vector<uint8_t> ReadI2c(const ChipPlan& plan, Progress& progress, const CancelFlag& cancel) {
   ReferenceI2cBus bus;
   bus.Idle();
-  const I2cPart part = I2cPartOf(plan.chip);
-  std::vector<uint8_t> bytes(plan.length);
-  for (uint32_t done = 0; done < plan.length;) {
-    cancel.StopIfRaised();
-    const uint32_t count = std::min(kI2cReadChunkBytes, plan.length - done);
-    AnsweringOrNot([&] { I2cRead(bus, part, plan.offset + done, bytes.data() + done, count); });
-    done += count;
-    progress.Advance(count);
-  }
-  return bytes;
+  return ReadI2cRange(bus, plan, kI2cReadChunkBytes, progress, cancel);
 }
 
 void WriteI2c(const ChipPlan& plan, const std::vector<uint8_t>& bytes, Progress& progress,
@@ -167,6 +158,20 @@ void WriteI2c(const ChipPlan& plan, const std::vector<uint8_t>& bytes, Progress&
 }
 
 }  // namespace
+
+std::vector<uint8_t> ReadI2cRange(I2cBus& bus, const ChipPlan& plan, uint32_t chunkBytes,
+                                  Progress& progress, const CancelFlag& cancel) {
+  const I2cPart part = I2cPartOf(plan.chip);
+  std::vector<uint8_t> bytes(plan.length);
+  for (uint32_t done = 0; done < plan.length;) {
+    cancel.StopIfRaised();
+    const uint32_t count = std::min(chunkBytes, plan.length - done);
+    AnsweringOrNot([&] { I2cRead(bus, part, plan.offset + done, bytes.data() + done, count); });
+    done += count;
+    progress.Advance(count);
+  }
+  return bytes;
+}
 
 void AnsweringOrNot(const std::function<void()>& run) {
   try {

@@ -26,6 +26,7 @@ class ChipNotAnswering : public std::runtime_error {
 };
 
 class ChipSession;
+class I2cBus;
 
 // The plan's range, in chip order (16-bit words low byte first).
 std::vector<uint8_t> ReadChip(const ChipPlan& plan, Progress& progress, const CancelFlag& cancel);
@@ -79,6 +80,10 @@ ChipNotAnswering MicrowireReadyAtOnce(const ChipPlan& plan, const std::string& w
 // not answering as the part: run does the bus work, and its I2cNoAck
 // comes out as ChipNotAnswering with the same text.
 void AnsweringOrNot(const std::function<void()>& run);
+// 24xx on either face: the plan's range in chunks of chunkBytes, one random
+// read each, so that a cancel acts between them with the bus idle.
+std::vector<uint8_t> ReadI2cRange(I2cBus& bus, const ChipPlan& plan, uint32_t chunkBytes,
+                                  Progress& progress, const CancelFlag& cancel);
 
 // The operations on the session's path (AccessProfile): the ones above on
 // the reference path, the fast path's otherwise.

@@ -114,25 +114,10 @@ void MicrowirePieces(WriteJob& job, bool writeAll) {
   }
 }
 
-// 24xx: one random read per chunk, so that a cancel acts between them with
-// the bus idle.
-std::vector<uint8_t> ReadI2c(FastI2c& bus, const ChipPlan& plan, Progress& progress,
-                             const CancelFlag& cancel) {
-  std::vector<uint8_t> bytes(plan.length);
-  const I2cPart part = I2cPartOf(plan.chip);
-  for (uint32_t done = 0; done < plan.length;) {
-    cancel.StopIfRaised();
-    const uint32_t count = std::min(kI2cReadChunkBytes, plan.length - done);
-    AnsweringOrNot([&] { I2cRead(bus, part, plan.offset + done, bytes.data() + done, count); });
-    done += count;
-    progress.Advance(count);
-  }
-  return bytes;
-}
-
 std::vector<uint8_t> ReadRange(FastChip& chip, const ChipPlan& plan, Progress& progress,
                                const CancelFlag& cancel, bool* dummyBitSeen) {
-  if (FastI2c* i2c = chip.i2c()) return ReadI2c(*i2c, plan, progress, cancel);
+  if (FastI2c* i2c = chip.i2c())
+    return ReadI2cRange(*i2c, plan, kI2cReadChunkBytes, progress, cancel);
   std::vector<uint8_t> bytes(plan.length);
   const uint32_t step = plan.bytesPerWord();
   cancel.StopIfRaised();

@@ -89,11 +89,9 @@ class I2c24Chip : public Chip {
   Phase phase_ = Phase::Idle;
   int clocks_ = 0;  // rising edges in the byte in progress, its ninth included
   uint8_t shift_ = 0;
-  bool ackNext_ = false;       // the byte is complete: pull SDA low for its ninth clock
   bool hostAcked_ = false;     // ReadOut: the host's ACK at the ninth clock
   bool readAfterAck_ = false;  // a read control byte was acknowledged
   uint32_t counter_ = 0;       // the address counter
-  uint8_t block_ = 0;          // block bits of the latest write control byte
   int addressBytes_ = 0;       // address bytes still to come
   uint32_t writeStart_ = 0;    // the address a page write began at
   uint32_t written_ = 0;       // data bytes taken by this page write
