@@ -71,14 +71,13 @@ std::string PortListText(const PortListing& listing) {
 
   // How to use what was found: the base of a card elsewhere than 0x378
   // is the one that people miss.
-  const ParallelPort* example = &listing.ports.front();
+  const ParallelPort* example = nullptr;
   for (const ParallelPort& port : listing.ports) {
-    if (port.base && *port.base != 0x378) {
+    if (port.base && (example == nullptr || (*example->base == 0x378 && *port.base != 0x378))) {
       example = &port;
-      break;
     }
   }
-  if (example->base) {
+  if (example != nullptr) {
     text += "Give a command the port's base, such as --base " + HexText(*example->base);
 #if !defined(_WIN32)
     if (!example->device.empty()) text += ", or its device: --port ppdev:" + example->device;

@@ -48,34 +48,38 @@ void ReadBases(const fs::path& file, ParallelPort& port) {
   }
 }
 
+// Each entry of folder named parportN, as the port numbered N.
+template <class Visit>
+std::error_code ForEachPortEntry(const std::string& folder, std::map<unsigned, ParallelPort>& found,
+                                 Visit visit) {
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (const std::optional<unsigned> number = PortNumber(name)) {
+      ParallelPort& port = found[*number];
+      port.name = name;
+      visit(entry.path(), port);
+    }
+  }
+  return error;
+}
+
 }  // namespace
 
 PortListing ListParallelPorts(const PortListSource& source) {
   PortListing listing;
   std::map<unsigned, ParallelPort> found;
-  std::error_code error;
   // The kernel's own list: every port its parport driver holds, with or
   // without a ppdev device.
-  for (const fs::directory_entry& entry : fs::directory_iterator(source.procFolder, error)) {
-    const std::string name = entry.path().filename().string();
-    const std::optional<unsigned> number = PortNumber(name);
-    if (!number) continue;
-    ParallelPort& port = found[*number];
-    port.name = name;
-    ReadBases(entry.path() / "base-addr", port);
-    port.modes = FirstLine(entry.path() / "modes");
-  }
+  ForEachPortEntry(source.procFolder, found, [](const fs::path& entry, ParallelPort& port) {
+    ReadBases(entry / "base-addr", port);
+    port.modes = FirstLine(entry / "modes");
+  });
   // The devices, which a program opens: a device the kernel does not list
   // (its /proc entries hidden) is still a port.
-  error.clear();
-  for (const fs::directory_entry& entry : fs::directory_iterator(source.devFolder, error)) {
-    const std::string name = entry.path().filename().string();
-    const std::optional<unsigned> number = PortNumber(name);
-    if (!number) continue;
-    ParallelPort& port = found[*number];
-    port.name = name;
-    port.device = entry.path().string();
-  }
+  const std::error_code error = ForEachPortEntry(
+      source.devFolder, found,
+      [](const fs::path& entry, ParallelPort& port) { port.device = entry.string(); });
   if (error && error != std::errc::no_such_file_or_directory) {
     listing.problem = source.devFolder + " cannot be read: " + error.message();
   }
