@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/ChipOptions.h"
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
 #include "hardware/DelUnit.h"
@@ -46,6 +47,7 @@ int run_info(const InfoOptions& options) {
   if (options.base) port.base = ParsePortBase(*options.base);
   port.inpoutAfterNtport = true;  // as every chip command
   ConfigurePorts(port);
+  if (const std::string note = ActivePort->SetUpNote(); !note.empty()) ReportError(note);
   ModuleChain chain(StandardModules());
   if (!chain.StartUp()) {
     // The chain has shut down again and the delay was never calibrated.
@@ -76,8 +78,7 @@ void setup_info(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
       "info",
       "Start up as a chip command would and report: port, probe, driver, delay, port speed");
-  command->add_option("--port", options->port,
-                      std::string(kPortValues) + "; default: $LPT_EEPROM_PORT, else auto");
+  command->add_option("--port", options->port, PortHelp());
   command->add_option("--base", options->base, "Base address of the parallel port (0x378)");
   command->footer(
       "Examples:\n"

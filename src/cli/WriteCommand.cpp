@@ -4,6 +4,8 @@
 #include "cli/ChipWrite.h"
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
+#include "cli/ImageFiles.h"
+#include "cli/StandardStreams.h"
 #include "cli/Summary.h"
 #include "formats/ImageFile.h"
 #include "program/ExitCodes.h"
@@ -28,10 +30,10 @@ std::string AmountText(const LoadedImage& image) {
 int run_write(const WriteOptions& options) {
   ChipPlan plan = PlanChip(options.chip);
   PlanRange(plan, options.image);
-  const LoadedImage image = LoadImage(options.input, options.image, plan);
+  const LoadedImage image = LoadInputImage(options.input, options.image, plan);
   if (!image.whole()) {
-    Say(options.chip,
-        options.input + " writes " + AmountText(image) + "; the rest are left as they are");
+    Say(options.chip, InputName(options.input) + " writes " + AmountText(image) +
+                          "; the rest are left as they are");
   }
 
   // A sparse image goes to the chip run by run; the bytes between the runs
@@ -46,8 +48,9 @@ int run_write(const WriteOptions& options) {
   if (!result) return kExitVerifyMismatch;
 
   std::string summary = std::string(options.noVerify ? "wrote " : "wrote and verified ") +
-                        std::to_string(image.bytesSet) + " bytes of " + options.input + " to " +
-                        ChipLabel(plan) + " " + TookText() + SkippedText(result->skipped) + "; ";
+                        std::to_string(image.bytesSet) + " bytes of " + InputName(options.input) +
+                        " to " + ChipLabel(plan) + " " + TookText() + SkippedText(result->skipped) +
+                        "; ";
   const bool verbose = options.chip.verbose;
   if (!options.noVerify) {
     summary +=
@@ -74,7 +77,9 @@ void setup_write(CLI::App& app) {
   AddChipOptions(*command, options->chip);
   AddImageOptions(*command, options->image, true);
   AddWriteOptions(*command, options->chip);
-  command->add_option("-i,--input", options->input, "The image file to write")->required();
+  command
+      ->add_option("-i,--input", options->input, "The image file to write (- for standard input)")
+      ->required();
   command->add_flag("--no-verify", options->noVerify, "Do not read the chip back");
   command->footer(
       "Examples:\n"

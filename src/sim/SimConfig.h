@@ -16,6 +16,7 @@
 
 #include "sim/Chip.h"
 #include "sim/Clock.h"
+#include "sim/Contact.h"
 
 namespace lpt::sim {
 
@@ -43,6 +44,7 @@ struct SimConfig {
   int badBit = 0;
   std::optional<uint64_t> failAfter;
   bool probeFault = false;
+  ContactFaults contact;  // a bad contact on data-out
   // The ppdev device that the driver chain opens under probe=fault (Linux);
   // not the socket's, but given in the same text.
   std::optional<std::string> device;
