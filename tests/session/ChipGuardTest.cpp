@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -46,8 +47,14 @@ class ChipGuardTest : public SessionTest, public ::testing::WithParamInterface<T
     // A parameterised test's name holds a '/': one file name per test all the same.
     std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::replace(test.begin(), test.end(), '/', '-');
+    // And a stamp of its own: other checkouts' runs of the same test share
+    // the temporary folder, and one image is claimed by one run at a time.
+    if (stamp_.empty()) {
+      stamp_ = std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+    }
     const std::string path =
-        (std::filesystem::temp_directory_path() / ("lpt-" + test + "-" + name)).string();
+        (std::filesystem::temp_directory_path() / ("lpt-" + test + "-" + stamp_ + "-" + name))
+            .string();
     files_.push_back(path);
     return path;
   }
@@ -144,6 +151,7 @@ class ChipGuardTest : public SessionTest, public ::testing::WithParamInterface<T
 
  private:
   std::vector<std::string> files_;
+  std::string stamp_;  // this run's, in every temporary file's name
 };
 
 // Every part in each organisation it takes, erased and with content.
