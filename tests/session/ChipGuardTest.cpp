@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -44,16 +43,13 @@ class ChipGuardTest : public SessionTest, public ::testing::WithParamInterface<T
   }
 
   std::string TempPath(const std::string& name) {
-    // A parameterised test's name holds a '/': one file name per test all the same.
+    // A parameterised test's name holds a '/': one file name per test all the
+    // same, and per run, so that two checkouts' tests never share a file.
+    static const std::string run = std::to_string(std::random_device{}());
     std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::replace(test.begin(), test.end(), '/', '-');
-    // And a stamp of its own: other checkouts' runs of the same test share
-    // the temporary folder, and one image is claimed by one run at a time.
-    if (stamp_.empty()) {
-      stamp_ = std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
-    }
     const std::string path =
-        (std::filesystem::temp_directory_path() / ("lpt-" + test + "-" + stamp_ + "-" + name))
+        (std::filesystem::temp_directory_path() / ("lpt-" + run + "-" + test + "-" + name))
             .string();
     files_.push_back(path);
     return path;
@@ -151,7 +147,6 @@ class ChipGuardTest : public SessionTest, public ::testing::WithParamInterface<T
 
  private:
   std::vector<std::string> files_;
-  std::string stamp_;  // this run's, in every temporary file's name
 };
 
 // Every part in each organisation it takes, erased and with content.
