@@ -112,8 +112,7 @@ int run_read(const ReadOptions& options) {
   SaveOutputImage(options.output, options.image, plan, std::move(outcome.bytes));
   Say(options.chip, "read " + std::to_string(plan.length) + " bytes from " + ChipLabel(plan) +
                         " into " + OutputName(options.output) + " " + TookText() + outcome.said +
-                        "; " +
-                        checksums);
+                        "; " + checksums);
   return kExitOk;
 }
 

@@ -5,6 +5,7 @@
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
 #include "cli/ImageFiles.h"
+#include "cli/SlowerRetry.h"
 #include "cli/StandardStreams.h"
 #include "cli/Summary.h"
 #include "formats/ImageFile.h"
@@ -19,6 +20,7 @@ struct WriteOptions {
   ImageOptions image;
   std::string input;
   bool noVerify = false;
+  bool retrySlower = false;
 };
 
 // "256 of 512 bytes" for an image that leaves bytes out, else "512 bytes".
@@ -43,8 +45,9 @@ int run_write(const WriteOptions& options) {
   // included.
   WriteRequest request = ImageRequest(image.bytes, image.set);
   request.verify = !options.noVerify;
-  const std::optional<WriteResult> result = RunChipWrite(
-      options.chip, plan, "write " + AmountText(image) + " to " + ChipLabel(plan), request);
+  const std::optional<WriteResult> result =
+      RunChipWrite(options.chip, plan, "write " + AmountText(image) + " to " + ChipLabel(plan),
+                   request, options.retrySlower);
   if (!result) return kExitVerifyMismatch;
 
   std::string summary = std::string(options.noVerify ? "wrote " : "wrote and verified ") +
@@ -81,6 +84,7 @@ void setup_write(CLI::App& app) {
       ->add_option("-i,--input", options->input, "The image file to write (- for standard input)")
       ->required();
   command->add_flag("--no-verify", options->noVerify, "Do not read the chip back");
+  AddRetrySlowerOption(*command, options->retrySlower);
   command->footer(
       "Examples:\n"
       "  lpt-eeprom write -c 25040 -i chip.bin\n"

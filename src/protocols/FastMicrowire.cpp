@@ -1,5 +1,7 @@
 #include "protocols/FastMicrowire.h"
 
+#include <algorithm>
+
 #include "protocols/MicrowireInstructions.h"
 
 namespace lpt {
@@ -23,6 +25,7 @@ constexpr uint64_t kDataSetupNs = 100;
 constexpr uint64_t kDataHoldNs = 100;
 constexpr uint64_t kOutputValidNs = 500;  // DO valid after SK rises
 constexpr uint64_t kStatusValidNs = 500;  // ready/busy valid on DO after select rises
+constexpr uint64_t kNsPerUs = 1000;
 
 // A busy chip is sampled at most once a microsecond: its cycle takes
 // milliseconds, and with an access cost of 0 the clock must move between
@@ -48,7 +51,8 @@ MicrowirePart MicrowirePartOf(const ChipInfo& chip, int wordBits) {
 FastMicrowire::FastMicrowire(FastLines& lines, const MicrowirePart& part, uint32_t halfPeriodUs)
     : lines_(lines),
       part_(part),
-      edges_(lines, WithHalfPeriod(MicrowireLineTiming(), halfPeriodUs)) {}
+      edges_(lines, WithHalfPeriod(MicrowireLineTiming(), halfPeriodUs)),
+      statusValidNs_(std::max(kStatusValidNs, uint64_t{halfPeriodUs} * kNsPerUs)) {}
 
 void FastMicrowire::PowerUp() {
   // Every line low leaves the chip deselected; ORG is set with the supply.
@@ -184,7 +188,7 @@ void FastMicrowire::WaitReady(uint32_t cycleMaxMs, const std::string& where) {
   const uint64_t cycleStart = edges_.frameEndedNs();
   const uint64_t timeoutNs = BusyTimeoutNs(cycleMaxMs);
   edges_.BeginFrame({{kSelect, kSelected}, {kDataOut, false}});
-  uint64_t sampleAt = edges_.frameBeganNs() + kStatusValidNs;
+  uint64_t sampleAt = edges_.frameBeganNs() + statusValidNs_;
   pollSamples_ = 0;
   for (;;) {
     lines_.WaitUntil(sampleAt);

@@ -152,14 +152,6 @@ std::vector<ChipInfo> SmallerAlike(const ChipPlan& plan) {
   return parts;
 }
 
-std::vector<uint32_t> SizesOf(const std::vector<ChipInfo>& parts) {
-  std::vector<uint32_t> sizes;
-  for (const ChipInfo& part : parts) sizes.push_back(part.sizeBytes);
-  std::sort(sizes.begin(), sizes.end());
-  sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
-  return sizes;
-}
-
 std::vector<ChipInfo> OfSize(const std::vector<ChipInfo>& parts, uint32_t sizeBytes) {
   std::vector<ChipInfo> same;
   std::copy_if(parts.begin(), parts.end(), std::back_inserter(same),

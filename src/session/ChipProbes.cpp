@@ -153,6 +153,14 @@ std::string PartNames(const std::vector<ChipInfo>& parts) {
   return names;
 }
 
+std::vector<uint32_t> SizesOf(const std::vector<ChipInfo>& parts) {
+  std::vector<uint32_t> sizes;
+  for (const ChipInfo& part : parts) sizes.push_back(part.sizeBytes);
+  std::sort(sizes.begin(), sizes.end());
+  sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+  return sizes;
+}
+
 std::optional<uint8_t> UniformValue(const std::vector<uint8_t>& bytes) {
   if (bytes.empty()) return std::nullopt;
   const uint8_t first = bytes.front();

@@ -75,6 +75,8 @@ std::string MicrowirePartsText(std::optional<int> bitsOrgHigh, std::optional<int
 std::vector<ChipInfo> SpiPartsTaking(int addressBytes);
 // "25010, 25020 or 25040".
 std::string PartNames(const std::vector<ChipInfo>& parts);
+// The sizes of the given parts, ascending, each once.
+std::vector<uint32_t> SizesOf(const std::vector<ChipInfo>& parts);
 
 // The value every byte holds, if they all hold the same (a floating
 // data-out reads 0xFF throughout, a held-low one 0x00); else empty.

@@ -56,15 +56,6 @@ std::string SizeList(const std::vector<uint32_t>& sizes) {
   return text + " bytes";
 }
 
-// The sizes of the given parts, ascending, each once.
-std::vector<uint32_t> SizesOf(const std::vector<ChipInfo>& parts) {
-  std::vector<uint32_t> sizes;
-  for (const ChipInfo& part : parts) sizes.push_back(part.sizeBytes);
-  std::sort(sizes.begin(), sizes.end());
-  sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
-  return sizes;
-}
-
 // A part of size s wraps at every multiple of s: the content at each such
 // boundary B is the content at 0. A boundary that differs rules out every
 // size up to B; of the sizes left, the smallest is likely where the content
