@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
   setup_merge(app);
   setup_diff(app);
   setup_detect(app);
+  setup_produce(app);
 
   InstallInterruptHandler();
   try {

@@ -53,11 +53,15 @@ class SimPort final : public PortBackend {
   // The timing rules the host broke on this socket's chip; nullptr when the
   // socket holds no timing-checked chip (empty, stuck output).
   sim::TimingLog* timing();
+  // feed=: what each chip taken out of the socket held, in order.
+  const std::vector<std::vector<uint8_t>>& removedChips() const { return removed_; }
   // The violations kept for the trace, in time order; nullptr when unchecked.
   const std::vector<sim::TimingViolation>* TimingMarks() override;
 
  private:
   void CountAccess();
+  // feed=: the chip of this moment in the socket, or none.
+  void FollowFeed();
   void ClaimImage();
 
   sim::SimConfig config_;
@@ -67,6 +71,9 @@ class SimPort final : public PortBackend {
   std::unique_ptr<TimeSource> time_;
   uint64_t accesses_ = 0;
   std::vector<uint8_t> storedImage_;  // what the image file holds
+  uint64_t fedChips_ = 0;             // feed=: chips inserted so far
+  std::vector<std::vector<uint8_t>> removed_;
+  std::string removedViolations_;  // the timing rules broken on chips taken out
 };
 
 // The active simulated socket, or nullptr when the port is not simulated:

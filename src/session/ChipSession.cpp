@@ -121,13 +121,9 @@ void ChipSession::Open(std::string_view simChip, const std::string& change, cons
       if (options.verbose) ui.Note("Port access: " + std::to_string(accessNs) + " ns\n");
       fast_ = std::make_unique<FastChip>(*plan, options.access, accessNs);
     }
-    powered_ = true;
-    if (fast_) {
-      fast_->PowerUp();
-    } else {
-      PowerOn();
-    }
-    if (plan != nullptr) CheckBeforeCommand(*plan);
+    plan_ = plan;
+    PowerUp();
+    if (plan != nullptr && !options.waitsForChip) CheckBeforeCommand();
   } catch (...) {
     // No destructor runs for a half-made session: power down here.
     try {
@@ -138,7 +134,29 @@ void ChipSession::Open(std::string_view simChip, const std::string& change, cons
   }
 }
 
-void ChipSession::CheckBeforeCommand(const ChipPlan& plan) {
+void ChipSession::PowerUp() {
+  if (powered_) return;
+  powered_ = true;
+  if (fast_) {
+    fast_->PowerUp();
+  } else {
+    PowerOn();
+  }
+}
+
+void ChipSession::PowerDown() {
+  if (!powered_) return;
+  powered_ = false;
+  if (fast_) {
+    fast_->PowerDown();
+  } else {
+    PowerOff();
+  }
+}
+
+std::string ChipSession::CheckAnswers() {
+  if (plan_ == nullptr) return "";
+  PowerUp();
   // The check runs at the session's own timing, on the face that runs the
   // command.
   std::unique_ptr<ProbeLines> lines;
@@ -147,7 +165,11 @@ void ChipSession::CheckBeforeCommand(const ChipPlan& plan) {
   } else {
     lines = std::make_unique<ReferenceProbeLines>();
   }
-  const std::string problem = CheckChipAnswers(plan, *lines);
+  return CheckChipAnswers(*plan_, *lines);
+}
+
+void ChipSession::CheckBeforeCommand() {
+  const std::string problem = CheckAnswers();
   if (problem.empty()) return;
   if (!options_.force) throw ChipNotAnswering(problem);
   ui_.Warn("going on regardless, as asked: " + problem);
@@ -157,16 +179,10 @@ void ChipSession::Close() {
   if (!open_) return;
   open_ = false;
   std::exception_ptr failure;
-  if (powered_) {
-    try {
-      if (fast_) {
-        fast_->PowerDown();
-      } else {
-        PowerOff();
-      }
-    } catch (...) {
-      failure = std::current_exception();
-    }
+  try {
+    PowerDown();
+  } catch (...) {
+    failure = std::current_exception();
   }
   chain_.ShutDown();
   // What the chip did stands: these two are reported after the command's

@@ -25,6 +25,9 @@ struct SessionOptions {
   // How the lines are driven; the reference path unless a front end asks.
   AccessProfile access;
   bool force = false;  // a socket that fails the check before the command is used anyway
+  // The front end waits for a chip itself (CheckAnswers), so the session
+  // opens on an empty socket without the check.
+  bool waitsForChip = false;
 };
 
 class FastChip;
@@ -61,6 +64,14 @@ class ChipSession {
   // it with exit code 4 (SessionUi::ReportAfterwards).
   void Close();
 
+  // For a front end that waits for a chip and takes one after another
+  // (produce): the socket's power off (lines low, then supply) and on again
+  // between chips, and the check before a command run again: empty when
+  // the socket answers as the plan's part would, else what was seen.
+  void PowerDown();
+  void PowerUp();
+  std::string CheckAnswers();
+
   // The fast path's engine while the session is on it; nullptr on the
   // reference path.
   FastChip* fast() { return fast_.get(); }
@@ -68,10 +79,11 @@ class ChipSession {
  private:
   void Open(std::string_view simChip, const std::string& change, const ChipPlan* plan);
   // The check that the socket answers as the plan's part would.
-  void CheckBeforeCommand(const ChipPlan& plan);
+  void CheckBeforeCommand();
 
   const SessionOptions& options_;
   SessionUi& ui_;
+  const ChipPlan* plan_ = nullptr;
   ModuleChain chain_;
   std::unique_ptr<FastChip> fast_;
   bool powered_ = false;
