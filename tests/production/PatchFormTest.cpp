@@ -76,8 +76,8 @@ class PatchFormTest : public SessionTest {};
 TEST_F(PatchFormTest, EveryFormReadsBackFromTheChip) {
   for (const char* part : {"25040", "93C46"}) {
     SCOPED_TRACE(part);
-    const Job job = ParseJob(std::string("part = ") + part + "\nimage = b.bin\n" + kFields,
-                             "board.job", "");
+    const Job job =
+        ParseJob(std::string("part = ") + part + "\nimage = b.bin\n" + kFields, "board.job", "");
     const ChipPlan plan = PlanChip(job.part);
     std::vector<uint8_t> image(plan.chip.sizeBytes, 0xA5);
     PatchImage(job, 2, image);
@@ -95,8 +95,7 @@ TEST_F(PatchFormTest, EveryFormReadsBackFromTheChip) {
       EXPECT_EQ(result.mismatch.count(), 0u);
       const std::vector<uint8_t>& memory = sim().socket().chip()->Memory();
       ASSERT_EQ(memory.size(), image.size());
-      EXPECT_EQ(std::vector<uint8_t>(memory.begin(), memory.begin() + kExpected.size()),
-                kExpected);
+      EXPECT_EQ(std::vector<uint8_t>(memory.begin(), memory.begin() + kExpected.size()), kExpected);
       EXPECT_EQ(memory[kExpected.size()], 0xA5) << "a byte past the last field was changed";
       session.Close();
     }
