@@ -22,9 +22,12 @@ class RecordingProduction : public ProductionUi, public StageProgress {
  public:
   std::vector<ChipOutcome> chips;
   std::vector<std::string> waits;
-  // Called at every step and every progress report; the count of them so far.
+  // Called at every step and the start of every stage (onEvent) and at
+  // every progress report (onAdvance), with the count of each so far.
   std::function<void(uint64_t event)> onEvent;
+  std::function<void(uint64_t advance)> onAdvance;
   uint64_t events = 0;
+  uint64_t advances = 0;
 
   void Waiting(const std::string& what) override { waits.push_back(what); }
   void Note(const std::string&) override {}
@@ -32,7 +35,10 @@ class RecordingProduction : public ProductionUi, public StageProgress {
   void Step(CycleStep, uint64_t) override { Event(); }
   StageProgress& Progress() override { return *this; }
   void Begin(const std::string&, uint64_t) override { Event(); }
-  void Advance(uint64_t) override { Event(); }
+  void Advance(uint64_t) override {
+    ++advances;
+    if (onAdvance) onAdvance(advances);
+  }
 
  private:
   void Event() {
@@ -84,7 +90,13 @@ class ProductionTest : public TempFolderTest {
   Tally Run(const Job& job, JobRecord& record, const std::string& socket,
             std::optional<uint64_t> count, const CancelFlag& cancel = CancelFlag()) {
     record.Open();
-    options_.port = "sim:25040,time=virtual," + socket;
+    // Chips changed faster than by hand, so that a test polls less, on a
+    // port as slow as a legacy one and chips that finish a write early, so
+    // that a busy chip is asked less often.
+    const std::string timing = socket.find("hold-ms") == std::string::npos
+                                   ? ",hold-ms=1000,gap-ms=400,access-ns=1000,twc-actual-us=200"
+                                   : "";
+    options_.port = "sim:25040,time=virtual," + socket + timing;
     options_.access.timing = TimingProfile::Fast;
     options_.waitsForChip = true;
     plan_ = PlanChip(job.part);
