@@ -13,16 +13,26 @@ namespace {
 // What makes the values of a job: two stations, or two runs, may share a
 // pool only where their fields agree byte for byte.
 std::string Definition(const Job& job) {
-  std::string text = "part=" + job.part.chip;
+  // Appended piece by piece: g++ 12 warns (-Wrestrict) at a literal joined
+  // to a temporary string here.
+  std::string text = "part=";
+  text += job.part.chip;
+  auto add = [&text](char separator, const std::string& piece) {
+    text += separator;
+    text += piece;
+  };
   for (const JobField& f : job.fields) {
-    text += ";" + f.name + ":" + std::to_string(f.address) + "+" + std::to_string(f.length) + "," +
-            FormName(f.form);
-    for (uint8_t b : f.prefix) text += "," + std::to_string(b);
+    add(';', f.name);
+    add(':', std::to_string(f.address));
+    add('+', std::to_string(f.length));
+    add(',', FormName(f.form));
+    for (uint8_t b : f.prefix) add(',', std::to_string(b));
     if (f.column.empty()) {
-      text += "," + std::to_string(f.first) + ".." + std::to_string(f.last) + "/" +
-              std::to_string(f.step);
+      add(',', std::to_string(f.first));
+      add('-', std::to_string(f.last));
+      add('/', std::to_string(f.step));
     } else {
-      text += ",column " + f.column;
+      add(',', "column " + f.column);
     }
   }
   return text;

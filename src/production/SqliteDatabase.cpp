@@ -30,7 +30,8 @@ class SqliteDatabase final : public Database {
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) Fail();
     for (size_t i = 0; i < parameters.size(); ++i) {
-      const std::string name = "$" + std::to_string(i + 1);
+      std::string name = std::to_string(i + 1);
+      name.insert(name.begin(), '$');
       const int at = sqlite3_bind_parameter_index(statement, name.c_str());
       if (at == 0) continue;  // a parameter this statement does not use
       sqlite3_bind_text(statement, at, parameters[i].c_str(),

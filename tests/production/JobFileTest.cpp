@@ -2,6 +2,7 @@
 // refused with the file, the line and the key that is wrong.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "production/JobFile.h"
@@ -36,7 +37,7 @@ TEST(JobFileTest, ReadsEveryKey) {
   EXPECT_EQ(job.name, "board");
   EXPECT_EQ(job.part.chip, "25040");
   EXPECT_EQ(job.adapter, "socket");
-  EXPECT_EQ(job.image, "jobs/board.bin");
+  EXPECT_EQ(std::filesystem::path(job.image), std::filesystem::path("jobs") / "board.bin");
   EXPECT_EQ(job.onFail, OnFail::Next);
   ASSERT_EQ(job.fields.size(), 2u);
   EXPECT_EQ(job.fields[0].address, 0x10u);
