@@ -47,6 +47,10 @@ std::unique_ptr<Database> OpenRecord(const ProduceOptions& options) {
   const std::string target = options.db.value_or(Beside(options.job, ".db"));
   if (IsPostgresUrl(target)) return OpenPostgres(target);
   if (target == options.job) throw UsageError("--db " + target + " is the job file itself");
+  // A report on a record that no run has made would leave an empty one.
+  if (options.report && !std::filesystem::exists(target)) {
+    throw UsageError("no record " + target + " yet: no run of this job has used it");
+  }
   return OpenSqlite(target);
 }
 
@@ -88,6 +92,7 @@ int run_report(const ProduceOptions& options, const Job& job, JobRecord& record)
     throw UsageError("--csv " + csvPath + " is the job's values file; name another");
   }
   CheckOutputFile(csvPath, "--csv");
+  record.CreateTables();
   const std::vector<ChipRow> rows = record.Rows();
   std::string csv = "time,station,part,adapter,value,values,crc32,outcome\n";
   for (const ChipRow& r : rows) {
@@ -114,20 +119,15 @@ int run_report(const ProduceOptions& options, const Job& job, JobRecord& record)
 int run_produce(const ProduceOptions& options) {
   const Job job = LoadJob(options.job);
   const ChipPlan plan = PlanChip(job.part);
-  JobRecord record(OpenRecord(options), job, options.station.value_or(StationName()));
-  if (options.report) return run_report(options, job, record);
-
-  // The whole job is known good before the record or a chip is touched.
-  const LoadedImage image = LoadImage(job.image, ImageOptions{}, plan);
-  const std::vector<uint64_t> voided = record.Open();
-  TerminalProduction ui(options);
-  if (!voided.empty()) {
-    std::string list;
-    for (uint64_t index : voided) list += (list.empty() ? std::string() : std::string("; ")) + ValuesText(job, index);
-    std::printf("voided %zu value%s reserved by a run on this station that did not finish: %s\n",
-                voided.size(), voided.size() == 1 ? "" : "s", list.c_str());
+  const std::string station = options.station.value_or(StationName());
+  if (options.report) {
+    JobRecord record(OpenRecord(options), job, station);
+    return run_report(options, job, record);
   }
 
+  // The whole job is known good, and the port is open, before the record
+  // is made or touched.
+  const LoadedImage image = LoadImage(job.image, ImageOptions{}, plan);
   SessionOptions session;
   session.port = options.port ? options.port : job.port;
   session.yes = options.yes;
@@ -135,6 +135,17 @@ int run_produce(const ProduceOptions& options) {
   session.access.timing = TimingProfile::Fast;
   session.waitsForChip = true;
   ChipSession chips(session, plan, "program chips for job " + job.name, TerminalUi());
+  JobRecord record(OpenRecord(options), job, station);
+  const std::vector<uint64_t> voided = record.Open();
+  TerminalProduction ui(options);
+  if (!voided.empty()) {
+    std::string list;
+    for (uint64_t index : voided) {
+      list += (list.empty() ? std::string() : std::string("; ")) + ValuesText(job, index);
+    }
+    std::printf("voided %zu value%s reserved by a run on this station that did not finish: %s\n",
+                voided.size(), voided.size() == 1 ? "" : "s", list.c_str());
+  }
   ui.Note("job " + job.name + ": " + ChipLabel(plan) + " on " + ActivePort->Describe() +
           ", record " + record.Describe());
   ProductionOptions production;

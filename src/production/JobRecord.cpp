@@ -60,7 +60,7 @@ std::string TimeNow() {
 JobRecord::JobRecord(std::unique_ptr<Database> database, const Job& job, std::string station)
     : db_(std::move(database)), job_(job), station_(std::move(station)) {}
 
-std::vector<uint64_t> JobRecord::Open() {
+void JobRecord::CreateTables() {
   db_->BeginCreating();
   try {
     db_->Query("CREATE TABLE IF NOT EXISTS jobs (name TEXT PRIMARY KEY, definition TEXT NOT NULL)");
@@ -77,7 +77,10 @@ std::vector<uint64_t> JobRecord::Open() {
     db_->Rollback();
     throw;
   }
+}
 
+std::vector<uint64_t> JobRecord::Open() {
+  CreateTables();
   std::vector<uint64_t> voided;
   db_->BeginReserving();
   try {

@@ -42,7 +42,10 @@ struct PoolCounts {
 class JobRecord {
  public:
   JobRecord(std::unique_ptr<Database> database, const Job& job, std::string station);
-  // Creates the tables when new and registers the job; refuses (UsageError)
+  // Creates the tables where they are missing; for a report, which
+  // touches no value.
+  void CreateTables();
+  // CreateTables, then registers the job; refuses (UsageError)
   // a job of the same name whose fields differ. Then voids the values this
   // station left reserved (an interrupted run) and returns their numbers.
   std::vector<uint64_t> Open();

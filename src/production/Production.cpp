@@ -5,6 +5,7 @@
 #include "hardware/TimeSource.h"
 #include "production/PatchForm.h"
 #include "session/ChipAccess.h"
+#include "session/ChipGuard.h"
 #include "session/WriteAndVerify.h"
 #include "support/Checksums.h"
 
@@ -15,12 +16,20 @@ namespace {
 // Looks at the socket until it holds a chip that answers as the plan's
 // part would (chip) or none that does, debounce looks in a row, the socket
 // unpowered between the looks; false once cancel is raised.
+// Something in the socket that answers otherwise than the part (another
+// part, a chip put in the wrong way round) is said once.
 bool WaitFor(bool chip, ChipSession& session, const ProductionOptions& options,
-             const CancelFlag& cancel) {
+             const CancelFlag& cancel, ProductionUi& ui) {
   uint32_t agree = 0;
+  std::string said;
   while (agree < options.debouncePolls) {
     if (cancel.Raised()) return false;
-    const bool answers = session.CheckAnswers().empty();
+    const std::string problem = session.CheckAnswers();
+    const bool answers = problem.empty();
+    if (chip && !answers && !NothingAnswers(problem) && problem != said) {
+      ui.Note("not a chip for this job: " + problem);
+      said = problem;
+    }
     session.PowerDown();
     agree = answers == chip ? agree + 1 : 0;
     if (agree < options.debouncePolls) Sleep(options.pollMs);
@@ -63,7 +72,7 @@ Tally RunProduction(const Job& job, ChipSession& session, const ChipPlan& plan,
       break;
     }
     ui.Waiting("waiting for a " + part + " in the socket");
-    if (!WaitFor(true, session, options, cancel)) {
+    if (!WaitFor(true, session, options, cancel, ui)) {
       tally.end = "stopped while waiting for a chip";
       break;
     }
@@ -97,6 +106,12 @@ Tally RunProduction(const Job& job, ChipSession& session, const ChipPlan& plan,
       record.Finish(*index, "",
                     interrupted ? "interrupted" : std::string("failed: ") + error.what(),
                     ValueState::Voided);
+      // Not the write's own advice to run it again: this chip's value is
+      // gone, and the next run gives it a new one.
+      if (interrupted) {
+        throw Cancelled("chip " + std::to_string(count) + " (" + chip.values +
+                        ") was cut short and its value is void; program it again in the next run");
+      }
       throw;
     }
     ui.Step(CycleStep::Written, count);
@@ -116,7 +131,7 @@ Tally RunProduction(const Job& job, ChipSession& session, const ChipPlan& plan,
     (chip.verified ? tally.verified : tally.failed) += 1;
 
     ui.Waiting("take the chip out");
-    if (!WaitFor(false, session, options, cancel)) {
+    if (!WaitFor(false, session, options, cancel, ui)) {
       tally.end = "stopped while waiting for the chip to be taken out";
       break;
     }

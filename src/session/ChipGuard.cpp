@@ -82,6 +82,10 @@ std::string CheckMicrowire(const ChipPlan& plan, ProbeLines& lines) {
 
 }  // namespace
 
+bool NothingAnswers(const std::string& problem) {
+  return problem == kNothingAnswers;
+}
+
 std::string CheckChipAnswers(const ChipPlan& plan, ProbeLines& lines) {
   return plan.microwire() ? CheckMicrowire(plan, lines) : CheckSpi(plan, lines);
 }

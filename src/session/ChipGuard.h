@@ -19,6 +19,10 @@ namespace lpt {
 // leaves them so.
 std::string CheckChipAnswers(const ChipPlan& plan, ProbeLines& lines);
 
+// True for CheckChipAnswers' word that nothing answers at all (an empty
+// socket), rather than that something answers otherwise.
+bool NothingAnswers(const std::string& problem);
+
 // A warning for a read whose every byte is 0xFF or 0x00, which an erased
 // chip and an empty socket (or a data-out held low) give alike; else empty.
 std::string UniformReadWarning(const ChipPlan& plan, const std::vector<uint8_t>& bytes);
