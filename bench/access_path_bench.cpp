@@ -14,10 +14,14 @@
 // reads first to skip what the chip holds; the bound does not count that
 // read, so what it costs shows in x_bound.
 //
+// read --passes 2 on a clean socket beside one read (x_read: their ratio,
+// virtual time and real time alike).
+//
 // Real time on the simulated socket (time=real) for the commands of the
 // README's table: the 25040 and the 93C66 in both organisations.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -28,6 +32,7 @@
 #include "hardware/nthard.h"
 #include "session/ChipAccess.h"
 #include "session/ChipSession.h"
+#include "session/ReadPasses.h"
 #include "session/WriteAndVerify.h"
 #include "sim/Microwire93Chip.h"
 #include "sim/Spi25Chip.h"
@@ -55,12 +60,15 @@ class NoProgress : public StageProgress {
 
 // WriteVerify and WriteAllVerify start from a chip whose every byte differs
 // from the image; Rewrite, Verify and Read from one that holds it.
-enum class Command { Read, WriteVerify, WriteAllVerify, Rewrite, Verify, Erase };
+// ReadTwice is read --passes 2.
+enum class Command { Read, ReadTwice, WriteVerify, WriteAllVerify, Rewrite, Verify, Erase };
 
 const char* CommandName(Command command) {
   switch (command) {
     case Command::Read:
       return "read";
+    case Command::ReadTwice:
+      return "read_passes_2";
     case Command::WriteVerify:
       return "write_verify";
     case Command::WriteAllVerify:
@@ -80,7 +88,10 @@ struct Part {
   int wordBits;
   std::string label() const {
     std::string name(chip.name);
-    if (chip.family == ChipFamily::Microwire93) name += "x" + std::to_string(wordBits);
+    if (chip.family == ChipFamily::Microwire93) {
+      name += 'x';  // appended apart: g++ 12 warns about the operator+ chain (-Wrestrict)
+      name += std::to_string(wordBits);
+    }
     return name;
   }
 };
@@ -106,8 +117,8 @@ bool RunCommand(const Part& part, Command command, TimingProfile timing,
   if (part.chip.family == ChipFamily::Microwire93) choice.org = part.wordBits;
   const ChipPlan plan = PlanChip(choice);
   const std::vector<uint8_t> image = Pattern(plan.length);
-  const bool holdsImage =
-      command == Command::Rewrite || command == Command::Verify || command == Command::Read;
+  const bool holdsImage = command == Command::Rewrite || command == Command::Verify ||
+                          command == Command::Read || command == Command::ReadTwice;
   std::vector<uint8_t> before = image;
   if (!holdsImage) {
     for (uint8_t& byte : before) byte = static_cast<uint8_t>(~byte);
@@ -121,6 +132,12 @@ bool RunCommand(const Part& part, Command command, TimingProfile timing,
       case Command::Verify:
         same = Compare(plan, image, ReadChip(session, plan, progress, cancel)).count() == 0;
         break;
+      case Command::ReadTwice: {
+        const PassComparison passes =
+            ComparePasses(plan, ReadPasses(session, plan, 2, progress, cancel));
+        same = passes.agreed() && Compare(plan, image, passes.majority).count() == 0;
+        break;
+      }
       case Command::WriteVerify:
       case Command::WriteAllVerify:
       case Command::Rewrite:
@@ -155,6 +172,7 @@ double BoundNs(const Part& part, Command command) {
     auto frame = [c](double bitsOut, double bitsIn) { return c * (2 + 2 * bitsOut + 3 * bitsIn); };
     const double read = frame(8 + addressBits, 8.0 * size);
     if (command == Command::Read || command == Command::Verify) return powerUp + read;
+    if (command == Command::ReadTwice) return powerUp + 2 * read;
     const double pages = static_cast<double>(size / model.pageBytes);
     // After the cycle: the status byte of an RDSR shifted in, and deselect.
     const double seenReady = c * (3 * 8 + 1);
@@ -176,6 +194,8 @@ double BoundNs(const Part& part, Command command) {
     case Command::Read:
     case Command::Verify:
       return powerUp + read;
+    case Command::ReadTwice:
+      return powerUp + 2 * read;
     case Command::Erase:
       return powerUp + 2 * longOpcode + longOpcode - c +
              static_cast<double>(model.eraseAllActualNs) + seenReady;
@@ -214,15 +234,30 @@ void VirtualCommand(benchmark::State& state, Part part, Command command, TimingP
     state.counters["x_verify"] = ns / VirtualNs();
     ResetPorts();
   }
+  if (command == Command::ReadTwice) {
+    RunCommand(part, Command::Read, timing, kVirtual);
+    state.counters["x_read"] = ns / VirtualNs();
+    ResetPorts();
+  }
+}
+
+// Seconds of a command on the real clock.
+double RealSeconds(const Part& part, Command command, TimingProfile timing, bool& same) {
+  const auto start = std::chrono::steady_clock::now();
+  same = RunCommand(part, command, timing, "") && same;
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  ResetPorts();
+  return took.count();
 }
 
 void RealCommand(benchmark::State& state, Part part, Command command, TimingProfile timing) {
   bool same = true;
-  for (auto _ : state) {
-    same = RunCommand(part, command, timing, "") && same;
-    ResetPorts();
-  }
+  double seconds = 0;
+  for (auto _ : state) seconds = RealSeconds(part, command, timing, same);
   if (!same) state.SkipWithError("the chip did not give the image back");
+  if (command == Command::ReadTwice) {
+    state.counters["x_read"] = seconds / RealSeconds(part, Command::Read, timing, same);
+  }
 }
 
 const char* ProfileName(TimingProfile timing) {
@@ -257,8 +292,8 @@ int RegisterAll() {
   }
   for (TimingProfile timing : {TimingProfile::Fast, TimingProfile::Reference}) {
     for (const Part& part : parts) {
-      std::vector<Command> commands = {Command::Read, Command::WriteVerify, Command::Rewrite,
-                                       Command::Verify};
+      std::vector<Command> commands = {Command::Read, Command::ReadTwice, Command::WriteVerify,
+                                       Command::Rewrite, Command::Verify};
       if (timing == TimingProfile::Fast) commands.push_back(Command::WriteAllVerify);
       if (part.chip.family == ChipFamily::Microwire93) commands.push_back(Command::Erase);
       for (Command command : commands) {
@@ -273,7 +308,7 @@ int RegisterAll() {
       {*FindChip("25040"), 8}, {*FindChip("93C66"), 16}, {*FindChip("93C66"), 8}};
   for (TimingProfile timing : {TimingProfile::Fast, TimingProfile::Reference}) {
     for (const Part& part : table) {
-      for (Command command : {Command::Read, Command::WriteVerify}) {
+      for (Command command : {Command::Read, Command::ReadTwice, Command::WriteVerify}) {
         const std::string name = BenchName("real", timing, part, command);
         benchmark::RegisterBenchmark(name.c_str(), RealCommand, part, command, timing)
             ->Iterations(1)

@@ -50,13 +50,6 @@ constexpr uint64_t kTimingShareDenominator = 4;
 
 }  // namespace
 
-LineTiming WithHalfPeriod(LineTiming timing, uint32_t halfPeriodUs) {
-  const uint64_t ns = uint64_t{halfPeriodUs} * kNsPerUs;
-  timing.clockHighNs = std::max(timing.clockHighNs, ns);
-  timing.clockLowNs = std::max(timing.clockLowNs, ns);
-  return timing;
-}
-
 uint64_t MeasureAccessNs() {
   using Clock = std::chrono::steady_clock;
   uint64_t fastestNs = UINT64_MAX;
@@ -145,7 +138,10 @@ uint64_t FastLines::WriteSupply(uint8_t value) {
   return at;
 }
 
+// The write-cycle pauses of a powered socket keep to the millisecond; the
+// timer goes back to the system's own with the supply.
 uint64_t FastLines::PowerUp(std::initializer_list<LineLevel> idle) {
+  HoldFineTimer();
   const uint64_t low = nowNs_;
   WriteControl(kAllLinesLow);
   WaitSince(low, kLinesLowBeforeSupplyNs);
@@ -156,6 +152,7 @@ uint64_t FastLines::PowerUp(std::initializer_list<LineLevel> idle) {
 }
 
 void FastLines::PowerDown() {
+  const FineTimerRelease release;
   const uint64_t low = nowNs_;
   WriteControl(kAllLinesLow);
   WaitSince(low, kLinesLowBeforeOffNs);

@@ -8,13 +8,15 @@
 #include "sim/SimConfig.h"
 #include "sim/Socket.h"
 #include "sim/TimingLog.h"
+#include "sim/Vcd.h"
 #include "support/FileLock.h"
 
 namespace lpt {
 
 class SimPort final : public PortBackend {
  public:
-  // Builds the chip and loads its image, which stays claimed for this run
+  // Builds the chip and loads its image (made erased at the chip's size
+  // when the file does not exist), which stays claimed for this run
   // (support/FileLock.h): a second run on the same image, in this process
   // or another, is refused until the first has ended. Throws UsageError. The first
   // port's three registers are the socket's; other ports read 0xFF and
@@ -26,6 +28,7 @@ class SimPort final : public PortBackend {
   uint8_t Read(uint16_t port) override;
   void Write(uint16_t port, uint8_t value) override;
   std::string Describe() const override;
+  std::string SetUpNote() const override { return setUpNote_; }
 
   // The socket needs no port rights: probe=fault stands in for a fault, so
   // that the driver path runs for real while the traffic stays here.
@@ -55,13 +58,14 @@ class SimPort final : public PortBackend {
   sim::TimingLog* timing();
   // feed=: what each chip taken out of the socket held, in order.
   const std::vector<std::vector<uint8_t>>& removedChips() const { return removed_; }
-  // The violations kept for the trace, in time order; nullptr when unchecked.
-  const std::vector<sim::TimingViolation>* TimingMarks() override;
+  bool StartTraceFile(const std::string& path) override;
+  void FinishTraceFile() override;
 
  private:
   void CountAccess();
   // feed=: the chip of this moment in the socket, or none.
   void FollowFeed();
+  void MakeMissingImage();
   void ClaimImage();
 
   sim::SimConfig config_;
@@ -74,6 +78,9 @@ class SimPort final : public PortBackend {
   uint64_t fedChips_ = 0;             // feed=: chips inserted so far
   std::vector<std::vector<uint8_t>> removed_;
   std::string removedViolations_;  // the timing rules broken on chips taken out
+  std::string setUpNote_;
+  // Declared after the socket, which hands it every access: gone first.
+  std::unique_ptr<sim::VcdFileStream> traceFile_;
 };
 
 // The active simulated socket, or nullptr when the port is not simulated:

@@ -129,7 +129,10 @@ bool ReadDataIn() {
   return LevelIn(kDataIn, PortRead(StatusPort));
 }
 
+// The pauses of a powered socket keep to the millisecond; the timer goes
+// back to the system's own with the supply.
 void PowerOn() {
+  HoldFineTimer();
   WriteRestImage();
   Sleep(kPowerSettleMs);
   PortWrite(DataPort, kSupplyOn);
@@ -139,6 +142,7 @@ void PowerOn() {
 }
 
 void PowerOff() {
+  const FineTimerRelease release;
   WriteRestImage();
   Sleep(kPowerSettleMs);
   PortWrite(DataPort, kSupplyOff);

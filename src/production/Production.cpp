@@ -77,6 +77,21 @@ Tally RunProduction(const Job& job, ChipSession& session, const ChipPlan& plan,
       break;
     }
     ui.Step(CycleStep::ChipFound, count);
+    // The check every command that changes a chip makes first: that it is
+    // no smaller part whose memory wraps (a marker written and restored).
+    // Such a chip gets no value and is waited out.
+    const std::string smaller = session.CheckAnswers(true);
+    session.PowerDown();
+    if (!smaller.empty()) {
+      ui.Note("not a chip for this job: " + smaller);
+      ui.Waiting("take the chip out");
+      if (!WaitFor(false, session, options, cancel, ui)) {
+        tally.end = "stopped while waiting for the chip to be taken out";
+        break;
+      }
+      --count;
+      continue;
+    }
     const std::optional<uint64_t> index = record.Reserve();
     if (!index) {
       tally.end = "the pool is used up (by another station)";

@@ -25,4 +25,17 @@ struct AccessProfile {
   bool fast() const { return timing == TimingProfile::Fast; }
 };
 
+// A command that retries slower (--retry-slower) doubles the clock half
+// period each time, from 1 us where the datasheet clock was used, up to
+// this.
+inline constexpr uint32_t kSlowestRetryClockUs = 128;
+
+// The half period after clockUs (0: the datasheet clock), or none past the
+// slowest.
+inline std::optional<uint32_t> SlowerClock(uint32_t clockUs) {
+  const uint32_t next = clockUs == 0 ? 1 : clockUs * 2;
+  if (next > kSlowestRetryClockUs) return std::nullopt;
+  return next;
+}
+
 }  // namespace lpt

@@ -209,6 +209,7 @@ Mismatch Compare(const ChipPlan& plan, const std::vector<uint8_t>& expected,
     if (!only.empty() && !only[i]) continue;
     ++mismatch.compared;
     const uint8_t got = i < actual.size() ? actual[i] : 0;
+    mismatch.bits.Add(plan.offset + static_cast<uint32_t>(i), expected[i], got);
     if (got != expected[i]) {
       mismatch.bytes.push_back({plan.offset + static_cast<uint32_t>(i), expected[i], got});
     }
@@ -231,6 +232,7 @@ std::string MismatchText(const ChipPlan& plan, const Mismatch& mismatch) {
             (first.address % 2 == 0 ? ", low byte)" : ", high byte)");
   }
   text += ": expected " + HexText(first.expected, 2) + ", read " + HexText(first.got, 2);
+  if (mismatch.bits.any()) text += "; " + mismatch.bits.Text();
   return text;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "session/BitDifferences.h"
 #include "session/Cancel.h"
 #include "session/ChipPlan.h"
 #include "session/Progress.h"
@@ -53,6 +54,7 @@ struct ByteMismatch {
 struct Mismatch {
   uint32_t compared = 0;            // bytes compared
   std::vector<ByteMismatch> bytes;  // every one that differs, by address
+  BitDifferences bits;              // over every compared byte
 
   uint32_t count() const { return static_cast<uint32_t>(bytes.size()); }
 };
@@ -62,8 +64,8 @@ Mismatch Compare(const ChipPlan& plan, const std::vector<uint8_t>& expected,
 // Reads the range back and compares it with expected.
 Mismatch VerifyChip(const ChipPlan& plan, const std::vector<uint8_t>& expected, Progress& progress,
                     const CancelFlag& cancel);
-// "verify failed: 3 of 512 bytes differ; first at 0x010: expected 0x5A, read 0xFF";
-// for a mismatch of at least one byte.
+// "verify failed: 3 of 512 bytes differ; first at 0x010: expected 0x5A, read 0xFF;
+// bit 5 random: wrong in 3 bytes (1 read 1, 2 read 0)"; for a mismatch of at least one byte.
 std::string MismatchText(const ChipPlan& plan, const Mismatch& mismatch);
 
 // What no chip in the socket looks like, on either path: a 25xx status that

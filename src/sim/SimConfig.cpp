@@ -28,6 +28,8 @@ constexpr uint64_t kMaxAddress = 1u << 16;
 constexpr uint64_t kMaxCount = std::numeric_limits<int64_t>::max();
 // An hour: longer than any operator holds a chip or takes to change one.
 constexpr uint64_t kMaxFeedMs = 3600 * 1000;
+constexpr uint64_t kMaxOpenSamples = 1'000'000;
+constexpr uint64_t kMaxSettleNs = 1'000'000;  // a millisecond
 
 [[noreturn]] void Fail(const std::string& what) {
   throw UsageError("sim: " + what);
@@ -57,6 +59,32 @@ std::string Number(std::optional<T>& target, std::string_view value, uint64_t ma
   return why;
 }
 
+// A probability per sample, "0" to "1" in decimals ("0.001"), in parts
+// per billion.
+std::string Probability(uint32_t& ppb, std::string_view value) {
+  constexpr size_t kMaxDecimals = 9;
+  const std::string_view expected = "expected a probability from 0 to 1, such as 0.001";
+  const size_t point = value.find('.');
+  const std::string_view whole = value.substr(0, point);
+  const std::string_view decimals = point == std::string_view::npos ? "" : value.substr(point + 1);
+  if (whole.empty() && decimals.empty()) return std::string(expected);
+  if (decimals.size() > kMaxDecimals) return std::string(expected) + " (at most 9 decimals)";
+  uint64_t parts = 0;
+  for (char c : whole) {
+    if (c < '0' || c > '9' || parts > 1) return std::string(expected);
+    parts = parts * 10 + static_cast<uint64_t>(c - '0');
+  }
+  std::string digits(decimals);
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::string(expected);
+  }
+  digits.resize(kMaxDecimals, '0');
+  parts = parts * kPartsPerBillion + std::stoull(digits);
+  if (parts > kPartsPerBillion) return std::string(expected);
+  ppb = static_cast<uint32_t>(parts);
+  return "";
+}
+
 // Rows in the order the README lists them; the parsers check only the value
 // itself, what depends on the chip is checked once the whole text is read.
 constexpr SimKey kKeys[] = {
@@ -66,7 +94,8 @@ constexpr SimKey kKeys[] = {
        c.image = std::string(v);
        return "";
      },
-     "initial memory, exactly the chip's size; stored back atomically at the end"},
+     "initial memory, exactly the chip's size (made erased when missing); stored back "
+     "atomically at the end"},
     {"org", "8|16", KeyScope::Microwire93,
      [](SimConfig& c, std::string_view v) -> std::string {
        if (v != "8" && v != "16") return "expected 8 or 16";
@@ -137,6 +166,26 @@ constexpr SimKey kKeys[] = {
     {"bad-bit", "0..7", KeyScope::MemoryChip,
      [](SimConfig& c, std::string_view v) { return Number(c.badBit, v, 7); },
      "the bit inverted there (default 0)"},
+    {"flip-rate", "P", KeyScope::AnySocket,
+     [](SimConfig& c, std::string_view v) { return Probability(c.contact.flipPpb, v); },
+     "a bad contact: each sample of a driven data-out reads inverted with probability P"},
+    {"open-rate", "P", KeyScope::AnySocket,
+     [](SimConfig& c, std::string_view v) { return Probability(c.contact.openPpb, v); },
+     "a bad contact: at each sample of a driven data-out the contact opens with probability P, "
+     "and the line reads high (the pull-up) for open-samples samples"},
+    {"open-samples", "N", KeyScope::AnySocket,
+     [](SimConfig& c, std::string_view v) -> std::string {
+       std::string why = Number(c.contact.openSamples, v, kMaxOpenSamples);
+       if (why.empty() && c.contact.openSamples == 0) why = NumberExpected(1, kMaxOpenSamples);
+       return why;
+     },
+     "how many samples an opening lasts (default 16)"},
+    {"settle-ns", "N", KeyScope::AnySocket,
+     [](SimConfig& c, std::string_view v) { return Number(c.contact.settleNs, v, kMaxSettleNs); },
+     "a data-out that settles late: a change reaches the port N ns after the chip makes it"},
+    {"seed", "N", KeyScope::AnySocket,
+     [](SimConfig& c, std::string_view v) { return Number(c.contact.seed, v, kMaxCount); },
+     "the seed of flip-rate and open-rate: the same seed, the same flips (default 1)"},
     {"fail-after", "N", KeyScope::AnySocket,
      [](SimConfig& c, std::string_view v) { return Number(c.failAfter, v, kMaxCount); },
      "the port stops answering after N register accesses"},
@@ -209,6 +258,38 @@ void CheckScope(const SimKey& key, const std::string& chip, const std::optional<
   }
 }
 
+// Keys of a family that only some of its parts have: a WPEN bit (the
+// 25080 and larger), an ORG pin (not the fixed A and B parts).
+struct PartFeatureKey {
+  bool (*given)(const SimConfig& config);
+  bool (*has)(const ChipInfo& info);
+  std::string (*lacking)(const ChipInfo& info);
+};
+constexpr PartFeatureKey kPartFeatureKeys[] = {
+    {[](const SimConfig& c) { return c.wpen.has_value(); },
+     [](const ChipInfo& i) { return i.family != ChipFamily::Spi25 || i.statusHasWpen; },
+     [](const ChipInfo& i) {
+       return "wpen= applies to the 25080 and larger; the " + std::string(i.name) +
+              " has no WPEN bit";
+     }},
+    {[](const SimConfig& c) { return c.org.has_value(); },
+     [](const ChipInfo& i) {
+       return i.family != ChipFamily::Microwire93 || i.organisation == Organisation::OrgPin;
+     },
+     [](const ChipInfo& i) {
+       return "org= ties the ORG pin; the " + std::string(i.name) + " has none (" +
+              std::string(OrganisationText(i)) + ")";
+     }},
+};
+
+// Refuses a key that the part lacks, with the text (and for a config built
+// by hand, when the chip is built).
+void CheckPartFeatures(const SimConfig& config, const ChipInfo& info) {
+  for (const PartFeatureKey& key : kPartFeatureKeys) {
+    if (key.given(config) && !key.has(info)) Fail(key.lacking(info));
+  }
+}
+
 // What depends on the chip beyond the keys' scopes: the page against its
 // size, the bad byte inside it, and no half-given bad-bit fault.
 void CheckFitsChip(const SimConfig& config, bool badBitGiven) {
@@ -267,6 +348,16 @@ void CheckActualCycles(const SimConfig& config) {
       Fail(key + "=" + std::to_string(*actual) + ": expected at most the maximum " + maxKey + "=" +
            std::to_string(maxMs) + " (" + std::to_string(maxMs * kUsPerMs) + " us)");
     }
+  }
+}
+
+// The bad contact's settings that mean something only beside its rates.
+void CheckContact(const std::set<std::string>& given) {
+  if (given.count("open-samples") != 0 && given.count("open-rate") == 0) {
+    Fail("open-samples= needs open-rate=P");
+  }
+  if (given.count("seed") != 0 && given.count("flip-rate") == 0 && given.count("open-rate") == 0) {
+    Fail("seed= needs flip-rate=P or open-rate=P");
   }
 }
 
@@ -332,8 +423,10 @@ SimConfig ParseSimConfig(const std::string& text, std::string_view defaultChip) 
   }
   const std::optional<ChipInfo> info = FindChip(config.chip);
   for (const SimKey* key : keys) CheckScope(*key, config.chip, info);
+  if (info) CheckPartFeatures(config, *info);
   CheckFitsChip(config, given.count("bad-bit") != 0);
   CheckActualCycles(config);
+  CheckContact(given);
   return config;
 }
 
@@ -345,6 +438,7 @@ std::unique_ptr<Chip> MakeChip(const SimConfig& config) {
   const std::optional<ChipInfo> info = FindChip(config.chip);
   if (!info) Fail("unknown chip \"" + config.chip + "\"; expected one of " + SimChipNames());
 
+  CheckPartFeatures(config, *info);
   ChipFaults faults;
   faults.writesIgnored = config.writesIgnored;
   faults.neverReady = config.neverReady;
@@ -358,21 +452,11 @@ std::unique_ptr<Chip> MakeChip(const SimConfig& config) {
     params.writeCycleActualNs = ActualNs(config.twcActualUs, params.writeCycleNs);
     if (config.pageBytes) params.pageBytes = *config.pageBytes;
     params.blockProtect = config.blockProtect;
-    if (config.wpen) {
-      if (!info->statusHasWpen) {
-        Fail("wpen= applies to the 25080 and larger; the " + std::string(info->name) +
-             " has no WPEN bit");
-      }
-      params.wpen = *config.wpen;
-    }
+    if (config.wpen) params.wpen = *config.wpen;
     params.faults = faults;
     chip = std::make_unique<Spi25Chip>(params);
   } else {
     Microwire93Params params = DefaultMicrowire93Params(*info);
-    if (config.org && info->organisation != Organisation::OrgPin) {
-      Fail("org= ties the ORG pin; the " + std::string(info->name) + " has none (" +
-           std::string(OrganisationText(*info)) + ")");
-    }
     params.org = config.org;
     if (config.twcMs) params.writeCycleNs = *config.twcMs * kNsPerMs;
     if (config.eralMs) params.eraseAllNs = *config.eralMs * kNsPerMs;

@@ -16,6 +16,7 @@
 
 #include "sim/Chip.h"
 #include "sim/Clock.h"
+#include "sim/Contact.h"
 
 namespace lpt::sim {
 
@@ -49,6 +50,7 @@ struct SimConfig {
   uint64_t holdMs = 2000;
   uint64_t gapMs = 500;
   bool probeFault = false;
+  ContactFaults contact;  // a bad contact on data-out
   // The ppdev device that the driver chain opens under probe=fault (Linux);
   // not the socket's, but given in the same text.
   std::optional<std::string> device;

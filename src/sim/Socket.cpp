@@ -12,7 +12,13 @@ void Socket::Insert(std::unique_ptr<Chip> chip) {
   if (chip_) chip_->Update(pins_, clock_.NowNs());
 }
 
+void Socket::StreamTrace(TraceSink* sink) {
+  sink_ = sink;
+  if (sink_) sink_->Start(data_, control_);
+}
+
 void Socket::Record(uint8_t offset, uint8_t value, bool write, uint64_t nowNs) {
+  if (sink_) sink_->Take({nowNs, offset, value, write});
   if (!trace_.enabled) return;
   if (trace_.events.empty()) {
     trace_.startData = data_;
@@ -31,6 +37,7 @@ void Socket::WriteRegister(unsigned offset, uint8_t value) {
   if (!(next == pins_)) {
     pins_ = next;
     if (chip_) chip_->Update(pins_, now);
+    if (contact_) contact_->InputsChanged(now);
   }
   clock_.AdvanceNs(accessCostNs_);
 }
@@ -43,7 +50,9 @@ uint8_t Socket::ReadRegister(unsigned offset) {
   if (offset == kStatusOffset) {
     // A floating output (deselected, no chip, no supply) is pulled up.
     Drive drive = (chip_ && pins_.vcc) ? chip_->Output(now) : Drive::HighZ;
-    value = StatusFor(drive != Drive::Low);
+    bool high = drive != Drive::Low;
+    if (contact_) high = contact_->Sample(high, drive != Drive::HighZ, now);
+    value = StatusFor(high);
   }
   Record(static_cast<uint8_t>(offset), value, false, now);
   clock_.AdvanceNs(accessCostNs_);

@@ -5,12 +5,16 @@
 // while all eight data lines are high; status bits that no line drives read
 // 1 (pull-ups). Offsets other than the three registers are not decoded:
 // writes do nothing and reads give 0xFF. Every access is recorded in the
-// trace at the clock's time, then the access cost passes.
+// trace at the clock's time, then the access cost passes. A bad contact
+// on data-out (sim/Contact.h) can sit between the chip and the status
+// register.
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "sim/Chip.h"
 #include "sim/Clock.h"
+#include "sim/Contact.h"
 #include "sim/Trace.h"
 
 namespace lpt::sim {
@@ -26,9 +30,15 @@ class Socket {
 
   Pins pins() const { return pins_; }
   Trace& trace() { return trace_; }
+  // Also hands every access to sink from now on, whether or not the trace
+  // holds it (nullptr stops that). The sink must outlive the socket or be
+  // taken away first.
+  void StreamTrace(TraceSink* sink);
   Clock& clock() { return clock_; }
   // Virtual time each register access costs (1000 ns for a legacy port).
   void SetAccessCostNs(uint64_t ns) { accessCostNs_ = ns; }
+  // Puts a bad contact on the data-out pin; a clean socket has none.
+  void SetContact(const ContactFaults& faults) { contact_.emplace(faults); }
 
  private:
   void Record(uint8_t offset, uint8_t value, bool write, uint64_t nowNs);
@@ -38,7 +48,9 @@ class Socket {
   uint8_t data_ = 0, control_ = 0;
   Pins pins_;
   uint64_t accessCostNs_ = 0;
+  std::optional<Contact> contact_;
   Trace trace_;
+  TraceSink* sink_ = nullptr;
 };
 
 }  // namespace lpt::sim

@@ -91,6 +91,13 @@ void ImageBuffer::ClearDifferences() {
   differs_.assign(bytes_.size(), false);
 }
 
+void ImageBuffer::MarkDifferences(const std::vector<uint32_t>& addresses) {
+  ClearDifferences();
+  for (uint32_t address : addresses) {
+    if (address < differs_.size()) differs_[address] = true;
+  }
+}
+
 uint32_t ImageBuffer::DifferenceCount() const {
   return static_cast<uint32_t>(std::count(differs_.begin(), differs_.end(), true));
 }

@@ -43,6 +43,8 @@ class ImageBuffer {
   // other shorter than the buffer leaves the rest unmarked.
   void SetDifferences(const std::vector<uint8_t>& other);
   void ClearDifferences();
+  // Marks these bytes alone (the unstable bytes of a read in passes).
+  void MarkDifferences(const std::vector<uint32_t>& addresses);
   bool Differs(uint32_t address) const { return differs_[address]; }
   uint32_t DifferenceCount() const;
   // The first difference after address, wrapping round; nullopt without any.

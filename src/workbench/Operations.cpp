@@ -1,16 +1,17 @@
 // The workbench's chip operations: what the worker thread is given and
 // hands back, the run on the worker (a session around one operation), and
 // the finish on the view's thread (the buffer, the log, the failure).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
 
 #include "formats/WordOrder.h"
-#include "hardware/nthard.h"
 #include "program/ExitCodes.h"
 #include "session/ChipAccess.h"
 #include "session/ChipSession.h"
 #include "session/Detect.h"
+#include "session/ReadPasses.h"
 #include "session/WriteAndVerify.h"
 #include "workbench/Workbench.h"
 
@@ -90,6 +91,7 @@ struct Workbench::Job {
   SessionOptions options;
   std::vector<uint8_t> bytes;  // write, verify: the buffer
   std::string label;           // "write the 25640 on sim:25640, profile reference"
+  uint32_t passes = 1;         // read
 };
 
 struct Workbench::Outcome {
@@ -98,10 +100,11 @@ struct Workbench::Outcome {
   Mismatch mismatch;
   Failure failure;
   std::vector<Failure> late;
-  std::vector<BusLine> bus;
+  std::vector<BusRow> bus;
   std::vector<std::string> notes;  // "block protection cleared ..."
   uint64_t unchanged = 0;          // bytes a write skipped: the chip held them
   std::optional<Detection> detection;
+  std::optional<PassComparison> passes;  // a read of more than one pass
   double seconds = 0;
 };
 
@@ -160,20 +163,6 @@ class Workbench::WorkerProgress : public StageProgress,
   const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
-namespace {
-
-// The Bus pane shows the operation's frames; the power-up and the check
-// before the command are left out. A large part keeps none.
-void StartBusTrace(const ChipPlan& plan) {
-  sim::Trace* trace = ActivePort->RegisterTrace();
-  if (trace != nullptr && plan.length <= Workbench::kBusTraceMaxBytes) {
-    trace->Clear();
-    trace->enabled = true;
-  }
-}
-
-}  // namespace
-
 // The worker thread's whole work: the session opens the port, powers the
 // socket, runs the operation and powers down, whatever happens.
 void Workbench::Run(Job& job, WorkerProgress& progress, const CancelFlag& cancel,
@@ -181,6 +170,12 @@ void Workbench::Run(Job& job, WorkerProgress& progress, const CancelFlag& cancel
   const auto started = std::chrono::steady_clock::now();
   const ChipPlan& plan = job.plan;
   WorkerUi ui;
+  // The Bus pane shows the operation's frames; the session leaves the
+  // power-up and the check before the command out. A large part keeps none.
+  BusTrace bus;
+  bus.record = plan.length <= kBusTraceMaxBytes;
+  SessionOptions options = job.options;
+  options.bus = &bus;
   try {
     const std::string change =
         job.operation == Operation::Write
@@ -189,20 +184,24 @@ void Workbench::Run(Job& job, WorkerProgress& progress, const CancelFlag& cancel
                                             : "";
     if (job.operation == Operation::Detect) {
       // No part is assumed: the session skips the check a command makes.
-      ChipSession session(job.options, "", ui);
-      StartBusTrace(plan);
+      ChipSession session(options, "", ui);
       progress.Begin("detect", 0);
       outcome.detection = DetectChip({}, cancel);
       session.Close();
     } else {
-      ChipSession session(job.options, plan, change, ui);
-      StartBusTrace(plan);
+      ChipSession session(options, plan, change, ui);
       switch (job.operation) {
         case Operation::Detect:
           break;
         case Operation::Read:
-          progress.Begin("read", plan.length);
-          outcome.chip = ReadChip(session, plan, progress, cancel);
+          progress.Begin("read", uint64_t{plan.length} * job.passes);
+          if (job.passes == 1) {
+            outcome.chip = ReadChip(session, plan, progress, cancel);
+          } else {
+            outcome.passes =
+                ComparePasses(plan, ReadPasses(session, plan, job.passes, progress, cancel));
+            outcome.chip = outcome.passes->majority;
+          }
           break;
         case Operation::Verify:
           progress.Begin("verify", plan.length);
@@ -228,16 +227,12 @@ void Workbench::Run(Job& job, WorkerProgress& progress, const CancelFlag& cancel
   } catch (...) {
     outcome.failure = FailureOf(std::current_exception(), progress.done(), progress.total());
   }
-  if (ActivePort != nullptr) {
-    if (sim::Trace* trace = ActivePort->RegisterTrace(); trace != nullptr && trace->enabled) {
-      outcome.bus = DescribeBus(*trace, plan);
-      trace->Clear();
-      trace->enabled = false;
-    } else if (trace != nullptr && plan.length > kBusTraceMaxBytes) {
-      outcome.bus = {{0, "frames are kept for parts of up to " + std::to_string(kBusTraceMaxBytes) +
-                             " bytes; the " + std::string(plan.chip.name) + " holds " +
-                             std::to_string(plan.length)}};
-    }
+  if (bus.available && bus.record) {
+    outcome.bus = DescribeBus(bus.trace, plan);
+  } else if (bus.available) {
+    outcome.bus = {{0, "frames are kept for parts of up to " + std::to_string(kBusTraceMaxBytes) +
+                           " bytes; the " + std::string(plan.chip.name) + " holds " +
+                           std::to_string(plan.length)}};
   }
   outcome.late = std::move(ui.late);
   outcome.seconds =
@@ -256,6 +251,10 @@ bool Workbench::Start(Operation operation) {
   if (operation != Operation::Detect) what.append(" ").append(ChipLabel(plan_));
   job->label = std::string(OperationName(operation)) + what + " on " + PortText(port_) +
                (base ? " at " + port_.detail : "") + ", profile " + profile_;
+  if (operation == Operation::Read && passes_ > 1) {
+    job->passes = passes_;
+    job->label += ", " + std::to_string(passes_) + " passes";
+  }
   try {
     PortSetting port = port_;
     if (port.kind == PortSetting::Kind::Sim) port.detail = SimImageFor(port.detail);
@@ -329,8 +328,27 @@ void Workbench::Finish(Job& job, Outcome& outcome) {
         filePath_.clear();
         cursor_ = anchor_ = 0;
         selection_ = {};
-        Log(job.label + ": read " + std::to_string(plan.length) + " bytes" + took + "; " +
-            ChecksumText(plan, buffer_.bytes()));
+        if (outcome.passes && !outcome.passes->agreed()) {
+          // The map in the log, the unstable bytes marked, the majority kept.
+          std::vector<uint32_t> unstable;
+          for (const UnstableByte& byte : outcome.passes->unstable) {
+            unstable.push_back(byte.address - plan.offset);
+          }
+          buffer_.MarkDifferences(unstable);
+          const std::string map = StabilityMap(*outcome.passes);
+          for (size_t at = 0, end; at < map.size(); at = end + 1) {
+            end = map.find('\n', at);
+            Log(job.label + ": " + map.substr(at, end - at));
+          }
+          failure = Failure{"the passes disagree: " + DisagreementText(plan, *outcome.passes) +
+                                "; the buffer holds their bitwise majority, the unstable bytes "
+                                "marked",
+                            kExitVerifyMismatch};
+          break;
+        }
+        Log(job.label + ": read " + std::to_string(plan.length) + " bytes" + took +
+            (outcome.passes ? "; the " + std::to_string(job.passes) + " passes agreed" : "") +
+            "; " + ChecksumText(plan, buffer_.bytes()));
         break;
       case Operation::Write:
       case Operation::Verify:

@@ -1,5 +1,6 @@
 #include "workbench/Workbench.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -114,6 +115,11 @@ void Workbench::SetProfile(const std::string& profile) {
   for (const std::string& known : TimingProfiles()) {
     if (known == profile) profile_ = profile;
   }
+  view_.Changed(kChangedState);
+}
+
+void Workbench::SetPasses(uint32_t passes) {
+  passes_ = std::clamp(passes, uint32_t{1}, kMostPasses);
   view_.Changed(kChangedState);
 }
 

@@ -16,7 +16,7 @@
 #include "formats/ImageFile.h"
 #include "session/Cancel.h"
 #include "session/ChipPlan.h"
-#include "workbench/BusLines.h"
+#include "workbench/BusPane.h"
 #include "workbench/Failure.h"
 #include "workbench/ImageBuffer.h"
 #include "workbench/PartRows.h"
@@ -73,6 +73,12 @@ class Workbench {
   const PortSetting& port() const { return port_; }
   void SetProfile(const std::string& profile);
   const std::string& profile() const { return profile_; }
+  // How many times a read reads the chip (1 to kMostPasses): with more than
+  // one, passes that disagree are a failure, the buffer holds their bitwise
+  // majority and the unstable bytes are marked as differing.
+  void SetPasses(uint32_t passes);
+  uint32_t passes() const { return passes_; }
+  static constexpr uint32_t kMostPasses = 9;
   // 16-bit 93xx: how files hold each word (false: low byte first).
   void SetBigEndianWords(bool big);
   bool bigEndianWords() const { return plan_.bigEndianWords; }
@@ -125,7 +131,7 @@ class Workbench {
   void Cancel() { cancel_.Raise(); }
   ProgressState progress() const;
   const std::vector<LogLine>& log() const { return log_; }
-  const std::vector<BusLine>& bus() const { return bus_; }
+  const std::vector<BusRow>& bus() const { return bus_; }
   // The Bus pane keeps the frames of parts up to this size: a larger part's
   // trace would hold hundreds of megabytes.
   static constexpr uint32_t kBusTraceMaxBytes = 8192;
@@ -151,13 +157,14 @@ class Workbench {
   ChipPlan plan_;
   PortSetting port_;
   std::string profile_;
+  uint32_t passes_ = 1;
   ImageBuffer buffer_;
   uint32_t cursor_ = 0, anchor_ = 0;
   int digitsTyped_ = 0;  // of the byte or word under the cursor
   Selection selection_;
   std::string filePath_;
   std::vector<LogLine> log_;
-  std::vector<BusLine> bus_;
+  std::vector<BusRow> bus_;
   Failure lastFailure_;
   std::string simFolder_;  // images that keep a simulated chip's memory between operations
 

@@ -6,11 +6,15 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
+#include "WindowsProcess.h"
 #include "hardware/WindowsFolders.h"
 
 namespace {
 
+using lpt::test::Process;
+using lpt::test::ProcessOptions;
 using lpt::test::ReadText;
 using lpt::test::TempTree;
 using lpt::test::WindowsPath;
@@ -48,49 +52,34 @@ class ConsoleProcess : public ::testing::Test {
   }
 
   // Runs the copy; a box it shows is dismissed and recorded.
-  Outcome Run(const std::string& args) {
+  Outcome Run(const std::vector<std::string>& args) {
     Outcome outcome;
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    const std::string outPath = tree_.Path("stdout.txt"), errPath = tree_.Path("stderr.txt");
-    HANDLE out = CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                             CREATE_ALWAYS, 0, nullptr);
-    HANDLE err = CreateFileA(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                             CREATE_ALWAYS, 0, nullptr);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = out;
-    startup.hStdError = err;
-    PROCESS_INFORMATION process{};
-    const std::string exe = program_ + "lpt-eeprom.exe";
-    std::string commandLine = "\"" + exe + "\" " + args;
-    SetEnvironmentVariableA("LPT_EEPROM_PORT", nullptr);
-    if (!CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                        tree_.Folder("work").c_str(), &startup, &process)) {
-      ADD_FAILURE() << "cannot start " << exe << ": error " << GetLastError();
-    } else {
+    ProcessOptions options;
+    options.folder = tree_.Folder("work");
+    options.environment["LPT_EEPROM_PORT"] = std::nullopt;
+    options.outPath = tree_.Path("stdout.txt");
+    options.errPath = tree_.Path("stderr.txt");
+    {
+      Process process(program_ + "lpt-eeprom.exe", args, options);
+      if (!process.started()) {
+        ADD_FAILURE() << "cannot start " << program_ << "lpt-eeprom.exe: error "
+                      << process.startError();
+        return outcome;
+      }
       for (DWORD waited = 0; waited < kWaitForExitMs; waited += 50) {
-        if (WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0) break;
-        BoxSearch search{process.dwProcessId, nullptr};
+        if (process.Wait(50)) break;
+        BoxSearch search{process.id(), nullptr};
         EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&search));
         if (search.found != nullptr) {
           outcome.boxShown = true;
           PostMessageW(search.found, WM_COMMAND, IDOK, 0);
         }
       }
-      if (WaitForSingleObject(process.hProcess, 0) != WAIT_OBJECT_0) {
-        TerminateProcess(process.hProcess, 99);
-        WaitForSingleObject(process.hProcess, INFINITE);
-      }
-      GetExitCodeProcess(process.hProcess, &outcome.exitCode);
-      CloseHandle(process.hThread);
-      CloseHandle(process.hProcess);
+      process.End(99);
+      outcome.exitCode = process.ExitCode();
     }
-    CloseHandle(out);
-    CloseHandle(err);
-    outcome.out = ReadText(outPath);
-    outcome.err = ReadText(errPath);
+    outcome.out = ReadText(options.outPath);
+    outcome.err = ReadText(options.errPath);
     return outcome;
   }
 
@@ -110,8 +99,10 @@ TEST_F(ConsoleProcess, NoUsableDriverIsReportedOnStderrWithCode2AndNoBox) {
     if (layout.library != nullptr) {
       ASSERT_TRUE(TempTree::Copy(WindowsPath(layout.library), program_ + "ntport.dll"));
     }
-    for (const char* args : {"info --port direct", "read -c 25040 -o out.bin"}) {
-      SCOPED_TRACE(std::string(layout.layout) + ": " + args);
+    const std::vector<std::vector<std::string>> commands = {
+        {"info", "--port", "direct"}, {"read", "-c", "25040", "-o", "out.bin"}};
+    for (const std::vector<std::string>& args : commands) {
+      SCOPED_TRACE(std::string(layout.layout) + ": " + args[0]);
       const Outcome run = Run(args);
       EXPECT_FALSE(run.boxShown);
       EXPECT_EQ(run.exitCode, 2u) << run.out << run.err;

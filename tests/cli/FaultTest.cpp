@@ -27,6 +27,44 @@ TEST_F(CliTest, VerifyReportsTheFirstDifferenceAndTheCount) {
   EXPECT_NE(run.err.find(values), std::string::npos) << Said(run);
 }
 
+// Beyond the bytes, which bits differ and how: a bit that reads 1 in every
+// byte that should hold 0 there is stuck at 1 (a data line held up), the
+// mirror stuck at 0, anything else random; a bit wrong in one byte alone
+// names it.
+TEST_F(CliTest, VerifyTellsWhichBitsDifferAndHow) {
+  const std::vector<uint8_t> file = Pattern(512);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> chip;
+    std::string port;
+    std::vector<const char*> says;
+  };
+  std::vector<uint8_t> up = file, down = file, noisy = file;
+  for (uint8_t& byte : up) byte |= 0x01;
+  for (uint8_t& byte : down) byte &= 0x7F;
+  noisy[0x020] ^= 0x20;
+  noisy[0x025] ^= 0x20;
+  noisy[0x1F3] ^= 0x24;
+  const Case cases[] = {
+      {"stuck at 1", up, "", {"; bit 0 stuck at 1 (every byte that should hold 0 there read 1)"}},
+      {"stuck at 0", down, "", {"; bit 7 stuck at 0 (every byte that should hold 1 there read 0)"}},
+      {"random",
+       noisy,
+       "",
+       {"bit 2 only at 0x1F3: read 1", "bit 5 random: wrong in 3 bytes (1 read 1, 2 read 0)"}},
+      {"one cell", file, ",fault=bad-bit,bad-addr=0x10,bad-bit=3", {"bit 3 only at 0x010: read 1"}},
+  };
+  MakeFile("in.bin", file);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeChip(c.chip);
+    const ToolRun run =
+        Run({"verify", "-c", "25040", "-i", "in.bin", "--port", Sim("25040", c.port)});
+    EXPECT_EQ(run.exitCode, 1) << Said(run);
+    for (const char* part : c.says) EXPECT_NE(run.err.find(part), std::string::npos) << Said(run);
+  }
+}
+
 TEST_F(CliTest, WritesThatDoNotTakeFailVerify) {
   struct Case {
     const char* chip;
@@ -46,6 +84,9 @@ TEST_F(CliTest, WritesThatDoNotTakeFailVerify) {
     const ToolRun run = Run({"write", "-c", c.chip, "-i", "in.bin", "--port", Sim(c.chip, c.port)});
     EXPECT_EQ(run.exitCode, 1) << Said(run);
     EXPECT_NE(run.err.find("verify failed"), std::string::npos) << Said(run);
+    // An erased chip that took nothing reads 1 wherever a 0 was written.
+    EXPECT_NE(run.err.find("bits 0, 1, 2, 3, 4, 5, 6, 7 stuck at 1"), std::string::npos)
+        << Said(run);
     EXPECT_EQ(ChipMemory(), std::vector<uint8_t>(c.size, 0xFF));
   }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 
 namespace {
 
+using lpt::test::Process;
+using lpt::test::ProcessOptions;
 using lpt::test::ReadText;
 using lpt::test::TempTree;
 using lpt::test::WindowsPath;
@@ -18,6 +21,14 @@ using lpt::test::WindowsPath;
 // Traffic goes to the simulated socket; the probe reports a fault, so the
 // driver path runs for real.
 const std::string kDriverPath = "--port sim:25040,probe=fault,time=virtual";
+
+// The arguments of a command line without quotes.
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
 
 struct Outcome {
   DWORD exitCode = 0xFFFFFFFF;
@@ -42,44 +53,28 @@ class StartupProcess : public ::testing::Test {
     Outcome outcome;
     const std::string log = tree_.Path("calls.log");
     DeleteFileA(log.c_str());
-    SetEnvironmentVariableA("NTPORT_DOUBLE_LOG", log.c_str());
-    SetEnvironmentVariableA("LPT_EEPROM_PORT", nullptr);
-    char savedPath[32768] = {};
-    GetEnvironmentVariableA("PATH", savedPath, sizeof savedPath);
+    ProcessOptions options;
+    options.folder = cwd;
+    options.environment["NTPORT_DOUBLE_LOG"] = log;
+    options.environment["LPT_EEPROM_PORT"] = std::nullopt;
     if (!extraPath.empty()) {
-      SetEnvironmentVariableA("PATH", (extraPath + ";" + savedPath).c_str());
+      char path[32768] = {};
+      GetEnvironmentVariableA("PATH", path, sizeof path);
+      options.environment["PATH"] = extraPath + ";" + path;
     }
-
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    const std::string outPath = tree_.Path("stdout.txt"), errPath = tree_.Path("stderr.txt");
-    HANDLE out = CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                             CREATE_ALWAYS, 0, nullptr);
-    HANDLE err = CreateFileA(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                             CREATE_ALWAYS, 0, nullptr);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = out;
-    startup.hStdError = err;
-    PROCESS_INFORMATION process{};
-    const std::string exe = program_ + "lpt-startup.exe";
-    std::string commandLine = "\"" + exe + "\" " + args;
-    const BOOL started = CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, cwd.c_str(), &startup, &process);
-    SetEnvironmentVariableA("PATH", savedPath);
-    if (started) {
-      WaitForSingleObject(process.hProcess, INFINITE);
-      GetExitCodeProcess(process.hProcess, &outcome.exitCode);
-      CloseHandle(process.hThread);
-      CloseHandle(process.hProcess);
-    } else {
-      ADD_FAILURE() << "cannot start " << exe << ": error " << GetLastError();
+    options.outPath = tree_.Path("stdout.txt");
+    options.errPath = tree_.Path("stderr.txt");
+    {
+      Process process(program_ + "lpt-startup.exe", Words(args), options);
+      if (process.Wait()) {
+        outcome.exitCode = process.ExitCode();
+      } else {
+        ADD_FAILURE() << "cannot start " << program_ << "lpt-startup.exe: error "
+                      << process.startError();
+      }
     }
-    CloseHandle(out);
-    CloseHandle(err);
-    outcome.out = ReadText(outPath);
-    outcome.err = ReadText(errPath);
+    outcome.out = ReadText(options.outPath);
+    outcome.err = ReadText(options.errPath);
     outcome.log = ReadText(log);
     return outcome;
   }

@@ -7,18 +7,9 @@
 #include <sstream>
 #include <string>
 
-namespace lpt::test {
+#include "WindowsProcess.h"  // WindowsPath
 
-// A build path as CMake gives it (/work/...) seen from Windows: Wine maps
-// the Unix root to drive Z:.
-inline std::string WindowsPath(const std::string& path) {
-  if (path.empty() || path[0] != '/') return path;
-  std::string windows = "Z:" + path;
-  for (char& c : windows) {
-    if (c == '/') c = '\\';
-  }
-  return windows;
-}
+namespace lpt::test {
 
 // The whole file ("" when it does not exist), with CR LF read as LF.
 inline std::string ReadText(const std::string& path) {

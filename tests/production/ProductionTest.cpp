@@ -63,8 +63,10 @@ TEST_F(ProductionTest, AFailedVerifyVoidsTheValueOrPassesItOn) {
               (voids ? std::vector<uint64_t>{0, 1} : std::vector<uint64_t>{}));
     EXPECT_EQ(record->ValuesIn("free"), voids ? std::vector<uint64_t>{} : std::vector<uint64_t>{0});
     EXPECT_EQ(record->ValuesIn("used"), std::vector<uint64_t>{});
-    EXPECT_EQ(record->Rows()[0].outcome,
-              "verify failed: 1 of 512 bytes differ; first at 0x010: expected 0xE8, read 0xE9")
+    EXPECT_EQ(
+        record->Rows()[0].outcome,
+        "verify failed: 1 of 512 bytes differ; first at 0x010: expected 0xE8, read 0xE9; bit 0 "
+        "only at 0x010: read 1 where 0 was expected")
         << record->Rows()[0].outcome;
     CloseSocket();
   }

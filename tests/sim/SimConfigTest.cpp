@@ -61,6 +61,17 @@ TEST(SimConfigTest, DefaultsAndEveryOption) {
   EXPECT_EQ(mw.wralActualUs, 0u);
   EXPECT_FALSE(spi.twcActualUs);
   EXPECT_EQ(ParseSimConfig("stuck-low").chip, "stuck-low");
+
+  const SimConfig contact =
+      ParseSimConfig("flip-rate=0.001,open-rate=.5,open-samples=3,settle-ns=2500,seed=0x2A");
+  EXPECT_EQ(contact.contact.flipPpb, 1'000'000u);
+  EXPECT_EQ(contact.contact.openPpb, 500'000'000u);
+  EXPECT_EQ(contact.contact.openSamples, 3u);
+  EXPECT_EQ(contact.contact.settleNs, 2500u);
+  EXPECT_EQ(contact.contact.seed, 42u);
+  EXPECT_EQ(ParseSimConfig("flip-rate=1").contact.flipPpb, kPartsPerBillion);
+  EXPECT_EQ(ParseSimConfig("flip-rate=0.000000001").contact.flipPpb, 1u);
+  EXPECT_FALSE(plain.contact.any());
 }
 
 TEST(SimConfigTest, BadTextIsRefusedNamingWhatWasWrongAndWhatIsAccepted) {
@@ -87,6 +98,10 @@ TEST(SimConfigTest, BadTextIsRefusedNamingWhatWasWrongAndWhatIsAccepted) {
       {"25040,fault=bad-bit,bad-addr=512", {"bad-addr=512", "0 to 511"}},
       {"25040,fault=bad-bit,bad-addr=1,bad-bit=8", {"bad-bit=8", "0 to 7"}},
       {"25040,org=8", {"org=", "93xx", "25040"}},
+      // A key of the family that this part lacks: refused with the text.
+      {"25040,wpen=1", {"wpen=", "25040", "no WPEN bit"}},
+      {"93c66a,org=8", {"org=", "93C66A", "x8 only"}},
+      {"93c46b,org=16", {"org=", "93C46B", "x16 only"}},
       {"93c66,page=16", {"page=", "25xx", "93C66"}},
       {"empty,image=x.bin", {"image=", "empty"}},
       {"25040,bp=1,bp=2", {"bp", "twice"}},
@@ -100,6 +115,15 @@ TEST(SimConfigTest, BadTextIsRefusedNamingWhatWasWrongAndWhatIsAccepted) {
       {"25040,eral-actual-us=100", {"eral-actual-us=", "93xx", "25040"}},
       {"stuck-low,twc-actual-us=100", {"twc-actual-us=", "stuck-low"}},
       {"25040,twc-actual-us=x", {"twc-actual-us=x", "decimal or 0x hex"}},
+      {"25040,flip-rate=1.5", {"flip-rate=1.5", "probability from 0 to 1"}},
+      {"25040,flip-rate=-0.1", {"flip-rate=-0.1", "probability"}},
+      {"25040,flip-rate=.", {"flip-rate=.", "probability"}},
+      {"25040,flip-rate=1e-3", {"flip-rate=1e-3", "such as 0.001"}},
+      {"25040,open-rate=0.0000000001", {"open-rate=", "9 decimals"}},
+      {"25040,open-rate=0.1,open-samples=0", {"open-samples=0", "1 to"}},
+      {"25040,open-samples=4", {"open-samples=", "open-rate"}},
+      {"25040,seed=4", {"seed=", "flip-rate", "open-rate"}},
+      {"25040,settle-ns=2000000", {"settle-ns=", "1000000"}},
   };
   for (const Case& c : cases) {
     try {

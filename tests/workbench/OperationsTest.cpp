@@ -38,6 +38,35 @@ TEST_F(WorkbenchTest, ReadFillsTheBufferWithTheModelsImage) {
   }
 }
 
+// Reading in passes: through a clean socket they agree and say so; through
+// a contact that opens now and then the buffer holds their majority, the
+// unstable bytes alone are marked, the log has the stability map and the
+// failure is the command line's (exit code 1).
+TEST_F(WorkbenchTest, ReadInPassesMarksTheUnstableBytes) {
+  const std::vector<uint8_t> image = Pattern(512);
+  workbench.SetPasses(3);
+  UsePart({"25040", {}}, image);
+  Run(Operation::Read);
+  EXPECT_EQ(workbench.buffer().bytes(), image);
+  EXPECT_TRUE(Contains(lastLog(), "3 passes agreed")) << lastLog();
+  ResetPorts();
+
+  UsePart({"25040", {}}, image, ",open-rate=0.0005,open-samples=2,seed=3");
+  Run(Operation::Read);
+  EXPECT_EQ(workbench.lastFailure().exitCode, kExitVerifyMismatch);
+  EXPECT_TRUE(Contains(workbench.lastFailure().message, "the passes disagree")) << lastLog();
+  EXPECT_EQ(workbench.buffer().bytes(), image) << "the majority of three";
+  uint32_t marked = 0;
+  for (uint32_t at = 0; at < 512; ++at) marked += workbench.buffer().Differs(at) ? 1 : 0;
+  EXPECT_GT(marked, 0u);
+  EXPECT_TRUE(workbench.buffer().Differs(0x029));
+  bool mapped = false;
+  for (const LogLine& line : workbench.log()) mapped = mapped || Contains(line.text, "0x029: ");
+  EXPECT_TRUE(mapped);
+  EXPECT_FALSE(powered());
+  ResetPorts();
+}
+
 // Typing two hex digits and filling a selection, then writing: the model
 // changes in exactly those bytes, the read-back agrees, and the edit marks
 // go once the chip holds the edits.
@@ -218,10 +247,10 @@ TEST_F(WorkbenchTest, ASimulatedChipKeepsItsMemoryBetweenOperations) {
 // addresses as the chip took them; the status and ready polls of a write
 // folded into one line each.
 TEST_F(WorkbenchTest, TheBusPaneShowsTheLastOperationsFrames) {
-  const std::vector<BusLine>& bus = workbench.bus();
+  const std::vector<BusRow>& bus = workbench.bus();
   auto has = [&](const std::string& text) {
     return std::any_of(bus.begin(), bus.end(),
-                       [&](const BusLine& line) { return Contains(line.text, text); });
+                       [&](const BusRow& line) { return Contains(line.text, text); });
   };
   UsePart({"25040", {}}, Pattern(512));
   Run(Operation::Read);

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "session/Interrupt.h"
 #include "support/FileUnit.h"
 #include "ui/CaptionFit.h"
-#include "ui/win32/WideText.h"
+#include "win32kit/MessageLoop.h"
+#include "win32kit/WideText.h"
 
 namespace lpt {
 
@@ -16,7 +18,6 @@ namespace {
 // Child control identifiers: this base plus the control's declaration index.
 constexpr int kFirstControlId = 100;
 constexpr int kPointsPerInch = 72;
-constexpr const wchar_t* kViewProperty = L"lpt.Win32FormView";
 
 // Each side of a push button: its 2-pixel raised frame, the focus rectangle
 // just inside it and a pixel's gap to the caption.
@@ -143,16 +144,15 @@ Win32FormView::Win32FormView(TForm1& form, HINSTANCE instance)
 
 Win32FormView::Win32FormView(TForm1& form, HINSTANCE instance, std::span<const char* const> faces)
     : form_(form), instance_(instance), errorTitle_(ProgramTitle()) {
-  window_ = CreateWindowExW(WS_EX_CONTROLPARENT, kFormWindowClass,
-                            WideFromUtf8(kFormCaption).c_str(), WS_OVERLAPPEDWINDOW, kFormLeft,
-                            kFormTop, kFormWidth, kFormHeight, nullptr, nullptr, instance_, this);
+  Create(WS_EX_CONTROLPARENT, kFormWindowClass, WideFromUtf8(kFormCaption).c_str(),
+         WS_OVERLAPPEDWINDOW, kFormLeft, kFormTop, kFormWidth, kFormHeight, nullptr, instance_);
   ChooseFonts(faces);
   CreateControls();
   Refresh();
 }
 
 Win32FormView::~Win32FormView() {
-  if (window_ != nullptr) DestroyWindow(window_);
+  if (window() != nullptr) DestroyWindow(window());
   DeleteObject(formFont_);
   DeleteObject(memoFont_);
 }
@@ -162,7 +162,7 @@ void Win32FormView::RegisterWindowClass(HINSTANCE instance) {
   InitCommonControlsEx(&common);
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = WindowProc;
+  windowClass.lpfnWndProc = ViewWindow::WindowProc;
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   windowClass.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
@@ -174,7 +174,7 @@ void Win32FormView::RegisterWindowClass(HINSTANCE instance) {
 void Win32FormView::ChooseFonts(std::span<const char* const> faces) {
   const Win32CaptionMeasure measure;
   RECT client{};
-  GetClientRect(window_, &client);
+  GetClientRect(window(), &client);
   const FontFit fit =
       FitCaptions(form_, client.right - client.left, measure, faces, measure.Substitute(kFormFont));
   // The captions are Russian: the Cyrillic set is asked for even where the
@@ -201,7 +201,7 @@ void Win32FormView::CreateControls() {
     const size_t index = static_cast<size_t>(control->id);
     HWND child = CreateWindowExW(
         ExStyleFor(control->kind), ClassFor(control->kind), WideFromUtf8(control->text).c_str(),
-        StyleFor(*control), control->left, control->top, widths_[index], control->height, window_,
+        StyleFor(*control), control->left, control->top, widths_[index], control->height, window(),
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + index)), instance_, nullptr);
     SendMessageW(child, WM_SETFONT,
                  reinterpret_cast<WPARAM>(control->ownFont ? memoFont_ : formFont_), FALSE);
@@ -239,7 +239,8 @@ void Win32FormView::Refresh() {
 }
 
 void Win32FormView::ReportError(const std::string& message) {
-  MessageBoxW(window_, WideFromMessage(message).c_str(), errorTitle_.c_str(), MB_OK | MB_ICONERROR);
+  MessageBoxW(window(), WideFromMessage(message).c_str(), errorTitle_.c_str(),
+              MB_OK | MB_ICONERROR);
 }
 
 void Win32FormView::Dispatch(const std::function<void()>& handler) {
@@ -248,32 +249,10 @@ void Win32FormView::Dispatch(const std::function<void()>& handler) {
 }
 
 void Win32FormView::Run() {
-  ShowWindow(window_, SW_SHOWNORMAL);
-  UpdateWindow(window_);
+  ShowWindow(window(), SW_SHOWNORMAL);
+  UpdateWindow(window());
   SetFocus(controls_[static_cast<size_t>(ControlId::Button1)]);
-  MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    if (window_ != nullptr && IsDialogMessageW(window_, &message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-}
-
-LRESULT CALLBACK Win32FormView::WindowProc(HWND window, UINT message, WPARAM wParam,
-                                           LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    SetPropW(window, kViewProperty, create->lpCreateParams);
-  }
-  auto* view = static_cast<Win32FormView*>(GetPropW(window, kViewProperty));
-  if (view == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-  if (view->window_ == nullptr) view->window_ = window;
-  if (message == WM_NCDESTROY) {
-    RemovePropW(window, kViewProperty);
-    view->window_ = nullptr;
-    return DefWindowProcW(window, message, wParam, lParam);
-  }
-  return view->Handle(message, wParam, lParam);
+  RunMessageLoop(window());
 }
 
 LRESULT Win32FormView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -332,8 +311,21 @@ LRESULT Win32FormView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       // Hidden first, so closing switches the socket off as hiding does,
       // while the port is still open.
-      ShowWindow(window_, SW_HIDE);
-      DestroyWindow(window_);
+      ShowWindow(window(), SW_HIDE);
+      DestroyWindow(window());
+      return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      // Log-off or shut-down: the system may end the process as soon as this
+      // returns, so the close and the program's wind-down (the modules shut
+      // down, the simulated chip stored) happen here.
+      if (wParam != FALSE) {
+        RaiseInterrupt("the session ending");
+        ShowWindow(window(), SW_HIDE);
+        WindDownNow();
+        DestroyWindow(window());
+      }
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
@@ -341,7 +333,7 @@ LRESULT Win32FormView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  return DefWindowProcW(window_, message, wParam, lParam);
+  return Default(message, wParam, lParam);
 }
 
 }  // namespace lpt

@@ -12,6 +12,7 @@
 
 #include "ui/RunHandler.h"
 #include "ui/TForm1.h"
+#include "win32kit/ViewWindow.h"
 
 namespace lpt {
 
@@ -23,13 +24,13 @@ struct Win32FontChoice {
   int pixelSize = 0;
 };
 
-class Win32FormView {
+class Win32FormView : public ViewWindow {
  public:
   Win32FormView(TForm1& form, HINSTANCE instance);
   // With the window font taken from faces (best first) in place of the
   // faces nearest to MS Sans Serif.
   Win32FormView(TForm1& form, HINSTANCE instance, std::span<const char* const> faces);
-  ~Win32FormView();
+  ~Win32FormView() override;
   Win32FormView(const Win32FormView&) = delete;
   Win32FormView& operator=(const Win32FormView&) = delete;
 
@@ -40,14 +41,12 @@ class Win32FormView {
   // the window has been closed and destroyed.
   void Run();
 
-  HWND window() const { return window_; }
   HWND controlFor(ControlId id) const { return controls_[static_cast<size_t>(id)]; }
   // The window's font: the face and character height it settled on.
   const Win32FontChoice& fontChoice() const { return fontChoice_; }
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
   void ChooseFonts(std::span<const char* const> faces);
   void CreateControls();
   void Dispatch(const std::function<void()>& handler);
@@ -57,7 +56,6 @@ class Win32FormView {
 
   TForm1& form_;
   HINSTANCE instance_;
-  HWND window_ = nullptr;
   HWND lastFocus_ = nullptr;
   bool applying_ = false;
   HFONT formFont_ = nullptr;

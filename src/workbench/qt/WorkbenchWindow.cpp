@@ -30,6 +30,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "formats/ImageFormats.h"
 #include "workbench/qt/HexModel.h"
 
 namespace lpt::workbench {
@@ -37,12 +38,21 @@ namespace lpt::workbench {
 namespace {
 
 constexpr const char* kCaption = "lpt-eeprom workbench";
-constexpr const char* kFileFilters =
-    "Images (*.bin *.hex *.ihx *.ihex *.s19 *.s28 *.s37 *.srec *.mot);;Binary (*.bin);;"
-    "Intel HEX (*.hex);;S-record (*.s19 *.srec);;All files (*)";
 
 QString Q(const std::string& text) {
   return QString::fromStdString(text);
+}
+
+// The file boxes' choices, "Images (*.bin *.hex ...);;Binary (*.bin);;...".
+QString FileFilters() {
+  QStringList filters;
+  for (const FileFilter& filter : ImageFileFilters()) {
+    QStringList patterns;
+    for (const std::string& pattern : filter.patterns) patterns << Q(pattern);
+    filters << Q(filter.name) + " (" + patterns.join(' ') + ")";
+  }
+  filters << "All files (*)";
+  return filters.join(";;");
 }
 
 const char* PortHint(PortSetting::Kind kind) {
@@ -172,6 +182,16 @@ void WorkbenchWindow::BuildPickers() {
   connect(profile_, &QComboBox::activated, this,
           [this] { workbench_->SetProfile(profile_->currentText().toStdString()); });
   pickers->addWidget(profile_);
+
+  pickers->addWidget(new QLabel("  Passes "));
+  passes_ = new QComboBox;
+  passes_->setToolTip("A read reads the chip this often and marks the bytes that read differently");
+  for (uint32_t count = 1; count <= Workbench::kMostPasses; ++count) {
+    passes_->addItem(QString::number(count));
+  }
+  connect(passes_, &QComboBox::activated, this,
+          [this](int index) { workbench_->SetPasses(static_cast<uint32_t>(index) + 1); });
+  pickers->addWidget(passes_);
 
   pickers->addWidget(new QLabel("  "));
   words_ = new QCheckBox("Words");
@@ -331,7 +351,7 @@ void WorkbenchWindow::Changed(unsigned what) {
   }
   if (what & kChangedBus) {
     QString text;
-    for (const BusLine& line : workbench_->bus()) {
+    for (const BusRow& line : workbench_->bus()) {
       text += QString("%1  %2\n").arg(Q(BusTime(line.ns)), 14).arg(Q(line.text));
     }
     bus_->setPlainText(text);
@@ -344,7 +364,7 @@ void WorkbenchWindow::Changed(unsigned what) {
     for (QAction* port : {read_, write_, verify_, erase_, detect_, open_, compare_})
       port->setEnabled(!busy);
     for (QWidget* picker :
-         std::initializer_list<QWidget*>{part_, portKind_, portDetail_, profile_}) {
+         std::initializer_list<QWidget*>{part_, portKind_, portDetail_, profile_, passes_}) {
       picker->setEnabled(!busy);
     }
     undo_->setEnabled(!busy && workbench_->buffer().CanUndo());
@@ -364,6 +384,7 @@ void WorkbenchWindow::SyncPickers() {
   portDetail_->setPlaceholderText(PortHint(port.kind));
   portDetail_->setVisible(port.kind != PortSetting::Kind::Auto);
   profile_->setCurrentText(Q(workbench_->profile()));
+  passes_->setCurrentIndex(static_cast<int>(workbench_->passes()) - 1);
   const bool sixteen = workbench_->plan().wordBits == 16;
   words_->setEnabled(sixteen);
   wordOrder_->setEnabled(sixteen);
@@ -422,12 +443,13 @@ bool WorkbenchWindow::Confirm(const std::string& question) {
 }
 
 std::string WorkbenchWindow::AskSavePath() {
-  return QFileDialog::getSaveFileName(this, "Save the buffer", QString(), kFileFilters)
+  return QFileDialog::getSaveFileName(this, "Save the buffer", QString(), FileFilters())
       .toStdString();
 }
 
 void WorkbenchWindow::OpenAsked() {
-  const QString path = QFileDialog::getOpenFileName(this, "Open an image", QString(), kFileFilters);
+  const QString path =
+      QFileDialog::getOpenFileName(this, "Open an image", QString(), FileFilters());
   if (!path.isEmpty()) OpenFile(path);
 }
 
@@ -441,7 +463,7 @@ void WorkbenchWindow::SaveAsAsked() {
 
 void WorkbenchWindow::CompareAsked() {
   const QString path =
-      QFileDialog::getOpenFileName(this, "Compare the buffer with", QString(), kFileFilters);
+      QFileDialog::getOpenFileName(this, "Compare the buffer with", QString(), FileFilters());
   if (!path.isEmpty()) workbench_->Compare(path.toStdString());
 }
 
@@ -474,8 +496,13 @@ bool WorkbenchWindow::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
+void WorkbenchWindow::CloseForInterrupt() {
+  closingForInterrupt_ = true;
+  close();
+}
+
 void WorkbenchWindow::closeEvent(QCloseEvent* event) {
-  if (!workbench_->MayClose()) {
+  if (!closingForInterrupt_ && !workbench_->MayClose()) {
     event->ignore();
     return;
   }

@@ -8,7 +8,6 @@ namespace lpt::workbench {
 
 namespace {
 
-constexpr const wchar_t* kViewProperty = L"lpt.HexListView";
 constexpr wchar_t kDigits[] = L"0123456789ABCDEF";
 
 constexpr COLORREF kCursorBack = RGB(0x33, 0x66, 0xCC);
@@ -35,40 +34,38 @@ int ColumnWidth(HWND list, const wchar_t* widest) {
 
 HexListView::HexListView(Workbench& workbench, HWND parent, HINSTANCE instance, int id, HFONT font)
     : workbench_(workbench) {
-  list_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA |
-                              LVS_SINGLESEL | LVS_NOSORTHEADER,
-                          0, 0, 100, 100, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                          instance, nullptr);
-  SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_DOUBLEBUFFER, LVS_EX_DOUBLEBUFFER);
+  HWND list = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA |
+                                  LVS_SINGLESEL | LVS_NOSORTHEADER,
+                              0, 0, 100, 100, parent,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+  SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_DOUBLEBUFFER, LVS_EX_DOUBLEBUFFER);
 
   LVCOLUMNW column{};
   column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
   std::wstring title = L"Offset";
   column.fmt = LVCFMT_LEFT;
   column.pszText = title.data();
-  column.cx = ColumnWidth(list_, L"Offset");
-  SendMessageW(list_, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
-  const int byteWidth = ColumnWidth(list_, L"WW");
+  column.cx = ColumnWidth(list, L"Offset");
+  SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+  const int byteWidth = ColumnWidth(list, L"WW");
   for (int at = 0; at < static_cast<int>(kBytesPerRow); ++at) {
     title = {L'0', kDigits[at]};
     column.pszText = title.data();
     column.cx = byteWidth;
     column.fmt = LVCFMT_CENTER;
-    SendMessageW(list_, LVM_INSERTCOLUMNW, at + 1, reinterpret_cast<LPARAM>(&column));
+    SendMessageW(list, LVM_INSERTCOLUMNW, at + 1, reinterpret_cast<LPARAM>(&column));
   }
   title = L"Text";
   column.pszText = title.data();
   column.fmt = LVCFMT_LEFT;
-  column.cx = ColumnWidth(list_, L"WWWWWWWWWWWWWWWW");
-  SendMessageW(list_, LVM_INSERTCOLUMNW, kTextColumn, reinterpret_cast<LPARAM>(&column));
+  column.cx = ColumnWidth(list, L"WWWWWWWWWWWWWWWW");
+  SendMessageW(list, LVM_INSERTCOLUMNW, kTextColumn, reinterpret_cast<LPARAM>(&column));
 
   // The list's own keys and clicks move its row selection; the presenter's
   // cursor is a byte, so they come here first.
-  SetPropW(list_, kViewProperty, this);
-  listProc_ = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(list_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ListProc)));
+  Subclass(list);
   Refresh();
 }
 
@@ -103,17 +100,17 @@ std::wstring HexListView::CellText(const ImageBuffer& buffer, uint32_t row, int 
 
 void HexListView::Refresh() {
   const auto rows = static_cast<WPARAM>(rowCount());
-  if (SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0) != static_cast<LRESULT>(rows)) {
-    SendMessageW(list_, LVM_SETITEMCOUNT, rows, LVSICF_NOSCROLL);
+  if (SendMessageW(window(), LVM_GETITEMCOUNT, 0, 0) != static_cast<LRESULT>(rows)) {
+    SendMessageW(window(), LVM_SETITEMCOUNT, rows, LVSICF_NOSCROLL);
   }
   if (rows > 0) {
-    SendMessageW(list_, LVM_ENSUREVISIBLE, workbench_.cursor() / kBytesPerRow, FALSE);
+    SendMessageW(window(), LVM_ENSUREVISIBLE, workbench_.cursor() / kBytesPerRow, FALSE);
   }
-  InvalidateRect(list_, nullptr, FALSE);
+  InvalidateRect(window(), nullptr, FALSE);
 }
 
 bool HexListView::Notify(const NMHDR& header, LRESULT& result) {
-  if (header.hwndFrom != list_) return false;
+  if (header.hwndFrom != window()) return false;
   switch (header.code) {
     case LVN_GETDISPINFOW: {
       auto& info = const_cast<NMLVDISPINFOW&>(reinterpret_cast<const NMLVDISPINFOW&>(header));
@@ -215,22 +212,10 @@ bool HexListView::Key(WPARAM key) {
   return true;
 }
 
-LRESULT CALLBACK HexListView::ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* view = static_cast<HexListView*>(GetPropW(list, kViewProperty));
-  if (message == WM_NCDESTROY) {
-    RemovePropW(list, kViewProperty);
-    const WNDPROC original = view->listProc_;
-    SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
-    view->list_ = nullptr;
-    return CallWindowProcW(original, list, message, wParam, lParam);
-  }
-  return view->Handle(message, wParam, lParam);
-}
-
 void HexListView::PointAt(LPARAM point, bool extend) {
   LVHITTESTINFO hit{};
   hit.pt = {static_cast<short>(LOWORD(point)), static_cast<short>(HIWORD(point))};
-  SendMessageW(list_, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+  SendMessageW(window(), LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
   if (hit.iItem < 0 || hit.iSubItem < 1 || hit.iSubItem > static_cast<int>(kBytesPerRow)) return;
   const uint32_t address =
       static_cast<uint32_t>(hit.iItem) * kBytesPerRow + static_cast<uint32_t>(hit.iSubItem - 1);
@@ -249,9 +234,9 @@ LRESULT HexListView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam > L' ') return 0;  // no search of the rows by their text
       break;
     case WM_LBUTTONDOWN:
-      SetFocus(list_);
+      SetFocus(window());
       // Held down, the button drags a selection from this byte.
-      SetCapture(list_);
+      SetCapture(window());
       dragging_ = true;
       PointAt(lParam, ShiftDown());
       return 0;
@@ -272,7 +257,7 @@ LRESULT HexListView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  return CallWindowProcW(listProc_, list_, message, wParam, lParam);
+  return Default(message, wParam, lParam);
 }
 
 }  // namespace lpt::workbench

@@ -12,21 +12,18 @@
 
 #include <string>
 
+#include "win32kit/ViewWindow.h"
 #include "workbench/Workbench.h"
 
 namespace lpt::workbench {
 
-class HexListView {
+class HexListView : public ViewWindow {
  public:
   static constexpr uint32_t kBytesPerRow = 16;
   // Column 0 the offset, 1..16 the bytes, 17 the text.
   static constexpr int kTextColumn = kBytesPerRow + 1;
 
   HexListView(Workbench& workbench, HWND parent, HINSTANCE instance, int id, HFONT font);
-  HexListView(const HexListView&) = delete;
-  HexListView& operator=(const HexListView&) = delete;
-
-  HWND window() const { return list_; }
   // The rows anew (their count follows the part's size), the cursor in sight.
   void Refresh();
   // The parent's WM_NOTIFY from the list; true with result set when handled.
@@ -36,8 +33,7 @@ class HexListView {
   static std::wstring CellText(const ImageBuffer& buffer, uint32_t row, int column);
 
  private:
-  static LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
   LRESULT CustomDraw(NMLVCUSTOMDRAW& draw);
   bool Key(WPARAM key);
   // The byte under a mouse point (client coordinates) as the cursor.
@@ -45,8 +41,6 @@ class HexListView {
   uint32_t rowCount() const;
 
   Workbench& workbench_;
-  HWND list_ = nullptr;
-  WNDPROC listProc_ = nullptr;
   bool dragging_ = false;
   std::wstring cell_;  // the text handed out for the cell being drawn
 };

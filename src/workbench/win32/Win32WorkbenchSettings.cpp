@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "ui/win32/WideText.h"
+#include "win32kit/WideText.h"
 #include "workbench/PartRows.h"
 #include "workbench/Workbench.h"
 

@@ -6,28 +6,26 @@
 
 #include <algorithm>
 
-#include "ui/win32/WideText.h"
+#include "formats/ImageFormats.h"
+#include "session/Interrupt.h"
+#include "win32kit/MessageLoop.h"
+#include "win32kit/WideText.h"
 
 namespace lpt::workbench {
 
 namespace {
 
-constexpr const wchar_t* kViewProperty = L"lpt.Win32WorkbenchWindow";
 constexpr const wchar_t* kCaption = L"lpt-eeprom workbench";
 // What the worker thread posts: run the queued tasks.
 constexpr UINT kRunPosted = WM_APP + 1;
+// The program was told to end (the console's Ctrl-C or close).
+constexpr UINT kInterruptClose = WM_APP + 2;
 
 constexpr int kGap = 4;
 constexpr int kRowHeight = 26;
 constexpr int kLabelHeight = 16;
 constexpr int kPaneHeight = 150;
 constexpr int kButtonPadding = 18;
-
-// Filters for the file boxes: pairs of text and pattern, two NULs at the end.
-constexpr wchar_t kFileFilters[] =
-    L"Images (*.bin;*.hex;*.ihx;*.ihex;*.s19;*.srec)\0*.bin;*.hex;*.ihx;*.ihex;*.s19;*.s28;*.s37;"
-    L"*.srec;*.mot\0Binary (*.bin)\0*.bin\0Intel HEX (*.hex)\0*.hex;*.ihx;*.ihex\0"
-    L"S-record (*.s19;*.srec)\0*.s19;*.s28;*.s37;*.srec;*.mot\0All files (*.*)\0*.*\0";
 
 struct ToolButton {
   Win32WorkbenchWindow::ControlId id;
@@ -102,6 +100,54 @@ int TextWidth(HWND window, HFONT font, const std::wstring& text) {
   return extent.cx;
 }
 
+int TextHeight(HWND window, HFONT font) {
+  HDC dc = GetDC(window);
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(window, dc);
+  return metrics.tmHeight;
+}
+
+// A drop-down list wide enough for its longest choice beside its button.
+int PickerWidth(HWND picker, HFONT font) {
+  int widest = 0;
+  const LRESULT count = SendMessageW(picker, CB_GETCOUNT, 0, 0);
+  for (LRESULT item = 0; item < count; ++item) {
+    std::wstring text(static_cast<size_t>(SendMessageW(picker, CB_GETLBTEXTLEN, item, 0)), L' ');
+    SendMessageW(picker, CB_GETLBTEXT, item, reinterpret_cast<LPARAM>(text.data()));
+    widest = std::max(widest, TextWidth(picker, font, text));
+  }
+  return widest + GetSystemMetrics(SM_CXVSCROLL) + 4 * GetSystemMetrics(SM_CXEDGE) + 8;
+}
+
+// Units of controls set out left to right, each moved whole onto a new
+// line where it would pass the right margin.
+class Flow {
+ public:
+  Flow(int width, int top, int lineHeight) : right_(width - kGap), top_(top), line_(lineHeight) {}
+
+  // The left edge for a unit of this width, gap after the one before it.
+  int Take(int width, int gap) {
+    if (x_ > kGap && x_ + gap + width > right_) {
+      x_ = kGap;
+      top_ += line_ + kGap;
+    } else if (x_ > kGap) {
+      x_ += gap;
+    }
+    const int left = x_;
+    x_ += width;
+    return left;
+  }
+  int top() const { return top_; }
+  int bottom() const { return top_ + line_; }
+
+ private:
+  int right_, top_, line_;
+  int x_ = kGap;
+};
+
 std::wstring TextOf(HWND control) {
   std::wstring text(static_cast<size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
   text.resize(
@@ -127,17 +173,31 @@ std::wstring WindowsLines(const std::string& text) {
 
 }  // namespace
 
+std::wstring FileBoxFilters() {
+  std::wstring filters;
+  for (const FileFilter& filter : ImageFileFilters()) {
+    std::wstring patterns;
+    for (const std::string& pattern : filter.patterns) {
+      patterns += (patterns.empty() ? L"" : L";") + WideFromUtf8(pattern);
+    }
+    filters += WideFromUtf8(filter.name) + L" (" + patterns + L")" + L'\0' + patterns + L'\0';
+  }
+  filters += L"All files (*.*)";
+  filters += L'\0';
+  filters += L"*.*";
+  filters += std::wstring(2, L'\0');  // the list's end
+  return filters;
+}
+
 Win32WorkbenchWindow::Win32WorkbenchWindow(HINSTANCE instance, const std::string& settingsPath)
     : instance_(instance), settingsPath_(settingsPath) {
   settings_ = LoadWin32Settings(settingsPath_);
   workbench_ = std::make_unique<Workbench>(*this);
   uiFont_ = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   fixedFont_ = MakeFixedFont();
-  window_ =
-      CreateWindowExW(WS_EX_ACCEPTFILES | WS_EX_CONTROLPARENT, kWorkbenchWindowClass, kCaption,
-                      WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
-                      settings_.width, settings_.height, nullptr, nullptr, instance_, this);
-  postTarget_ = window_;
+  postTarget_ = Create(WS_EX_ACCEPTFILES | WS_EX_CONTROLPARENT, kWorkbenchWindowClass, kCaption,
+                       WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
+                       settings_.width, settings_.height, nullptr, instance_);
   CreateControls();
   workbench_->ChoosePart(RowOf(workbench_->parts(), settings_.part));
   workbench_->SetPort(settings_.port);
@@ -149,7 +209,7 @@ Win32WorkbenchWindow::Win32WorkbenchWindow(HINSTANCE instance, const std::string
 Win32WorkbenchWindow::~Win32WorkbenchWindow() {
   // The worker posts to this window: it must be gone first.
   workbench_->Shutdown();
-  if (window_ != nullptr) DestroyWindow(window_);
+  if (window() != nullptr) DestroyWindow(window());
   DeleteObject(fixedFont_);
 }
 
@@ -160,7 +220,7 @@ void Win32WorkbenchWindow::RegisterWindowClass(HINSTANCE instance) {
   InitCommonControlsEx(&common);
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = WindowProc;
+  windowClass.lpfnWndProc = ViewWindow::WindowProc;
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   windowClass.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
@@ -172,7 +232,7 @@ void Win32WorkbenchWindow::RegisterWindowClass(HINSTANCE instance) {
 HWND Win32WorkbenchWindow::Add(const wchar_t* windowClass, const std::wstring& text, DWORD style,
                                int id, DWORD exStyle) {
   HWND child = CreateWindowExW(
-      exStyle, windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, window_,
+      exStyle, windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, window(),
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
   SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(uiFont_), FALSE);
   return child;
@@ -205,11 +265,17 @@ void Win32WorkbenchWindow::CreateControls() {
   for (const std::string& name : TimingProfiles()) {
     SendMessageW(profile, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFromUtf8(name).c_str()));
   }
+  Add(L"STATIC", L"Passes", SS_LEFT, kPassesLabel);
+  HWND passes = Add(L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kPasses);
+  for (uint32_t count = 1; count <= Workbench::kMostPasses; ++count) {
+    SendMessageW(passes, CB_ADDSTRING, 0,
+                 reinterpret_cast<LPARAM>(WideFromUtf8(std::to_string(count)).c_str()));
+  }
   HWND order = Add(L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kWordOrder);
   SendMessageW(order, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"files low byte first"));
   SendMessageW(order, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"files high byte first"));
 
-  hex_ = std::make_unique<HexListView>(*workbench_, window_, instance_, kHex, fixedFont_);
+  hex_ = std::make_unique<HexListView>(*workbench_, window(), instance_, kHex, fixedFont_);
 
   Add(L"STATIC", L"Log", SS_LEFT, kLogLabel);
   Add(L"STATIC", L"Bus (the simulated socket's frames of the last operation)", SS_LEFT, kBusLabel);
@@ -220,6 +286,8 @@ void Win32WorkbenchWindow::CreateControls() {
                     WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | wrap,
                     id, WS_EX_CLIENTEDGE);
     SendMessageW(pane, WM_SETFONT, reinterpret_cast<WPARAM>(fixedFont_), FALSE);
+    // After the font, which sets its own: the first column clear of the frame.
+    SendMessageW(pane, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(4, 4));
     SendMessageW(pane, EM_SETLIMITTEXT, 0, 0);  // a long log is not cut at 32 KB
   }
 
@@ -231,7 +299,7 @@ void Win32WorkbenchWindow::CreateControls() {
 
 void Win32WorkbenchWindow::Layout() {
   RECT client{};
-  GetClientRect(window_, &client);
+  GetClientRect(window(), &client);
   const int width = client.right;
   HWND status = control(kStatus);
   SendMessageW(status, WM_SIZE, 0, 0);
@@ -241,65 +309,85 @@ void Win32WorkbenchWindow::Layout() {
   const int parts[] = {std::max(width - 260, 100), -1};
   SendMessageW(status, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
 
+  // Everything is measured in the fonts the system has given, which where
+  // Windows' own are missing (Wine) are wider or taller than designed.
+  const int textHeight = TextHeight(window(), uiFont_);
+  const int rowHeight = std::max(kRowHeight, textHeight + 10);
+  const int labelHeight = std::max(kLabelHeight, textHeight + 2);
   auto place = [](HWND control, int x, int y, int w, int h) {
-    SetWindowPos(control, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
-    // Drawn whole again: a pane moved by the progress row showing or going
-    // otherwise keeps a stale strip of its old lines.
-    InvalidateRect(control, nullptr, TRUE);
+    // Not copied: a pane moved by the progress row showing or going would
+    // otherwise keep a stale strip of what was drawn at its old place.
+    SetWindowPos(control, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
   };
-  int x = kGap;
+
+  Flow tools(width, kGap, rowHeight);
   for (const auto& [button, id] : toolRow_) {
-    if (StartsGroup(id)) x += 3 * kGap;
-    const int w = id == kValue ? 70 : TextWidth(button, uiFont_, TextOf(button)) + kButtonPadding;
-    // The value box is an edit's height, centred on the buttons' row.
+    const int gap = StartsGroup(id) ? 4 * kGap : kGap;
     if (id == kValue) {
-      place(button, x, kGap + 2, w, kRowHeight - 4);
+      // The value box is an edit's height, centred on the buttons' row.
+      const int w = std::max(70, TextWidth(button, uiFont_, L"0x00000") + 12);
+      const int x = tools.Take(w, gap);
+      place(button, x, tools.top() + 2, w, rowHeight - 4);
     } else {
-      place(button, x, kGap, std::max(w, 50), kRowHeight);
+      const int w = std::max(TextWidth(button, uiFont_, TextOf(button)) + kButtonPadding, 50);
+      const int x = tools.Take(w, gap);
+      place(button, x, tools.top(), w, rowHeight);
     }
-    x += std::max(w, 50) + kGap;
   }
 
-  const int pickersTop = kGap + kRowHeight + kGap;
-  const int labelTop = pickersTop + 5;
-  x = kGap;
-  auto label = [&](int id, const wchar_t* text) {
-    const int w = TextWidth(window_, uiFont_, text) + kGap;
-    place(control(static_cast<ControlId>(id)), x, labelTop, w, kLabelHeight);
-    x += w;
+  // A label and its pickers move onto a new line together.
+  Flow pickers(width, tools.bottom() + kGap, rowHeight);
+  auto unit = [&](int labelId, std::initializer_list<std::pair<int, int>> boxes) {
+    HWND label = labelId != 0 ? control(static_cast<ControlId>(labelId)) : nullptr;
+    const int labelWidth = label != nullptr ? TextWidth(label, uiFont_, TextOf(label)) + kGap : 0;
+    int total = labelWidth;
+    for (const auto& [id, w] : boxes) total += w + (total > labelWidth ? kGap : 0);
+    int x = pickers.Take(total, 2 * kGap);
+    if (label != nullptr) {
+      place(label, x, pickers.top() + (rowHeight - labelHeight) / 2, labelWidth, labelHeight);
+      x += labelWidth;
+    }
+    for (const auto& [id, w] : boxes) {
+      const bool edit = id == kPortDetail;
+      // A drop-down list's height is its list's when open.
+      place(control(static_cast<ControlId>(id)), x, pickers.top() + (edit ? 2 : 0), w,
+            edit ? rowHeight - 4 : 400);
+      x += w + kGap;
+    }
   };
-  auto picker = [&](int id, int w) {
-    place(control(static_cast<ControlId>(id)), x, pickersTop, w, id == kPortDetail ? 22 : 400);
-    x += w + 2 * kGap;
-  };
-  label(kPartLabel, L"Part");
-  picker(kPart, 250);
-  label(kPortLabel, L"Port");
-  picker(kPortKind, 120);
-  picker(kPortDetail, 230);
-  label(kProfileLabel, L"Profile");
-  picker(kProfile, 100);
-  picker(kWordOrder, 150);
+  const int detailWidth =
+      std::max(200, TextWidth(window(), uiFont_, L"25640,time=virtual,image=chip.bin") + 12);
+  unit(kPartLabel, {{kPart, PickerWidth(control(kPart), uiFont_)}});
+  unit(kPortLabel,
+       {{kPortKind, PickerWidth(control(kPortKind), uiFont_)}, {kPortDetail, detailWidth}});
+  unit(kProfileLabel, {{kProfile, PickerWidth(control(kProfile), uiFont_)}});
+  unit(kPassesLabel, {{kPasses, PickerWidth(control(kPasses), uiFont_)}});
+  unit(0, {{kWordOrder, PickerWidth(control(kWordOrder), uiFont_)}});
 
   const bool busy = workbench_->Busy();
-  const int progressHeight = busy ? kRowHeight + kGap : 0;
+  const int progressHeight = busy ? rowHeight + kGap : 0;
   const int bottom = client.bottom - statusHeight - progressHeight;
   const int paneTop = bottom - kPaneHeight - kGap;
-  const int hexTop = pickersTop + kRowHeight + kGap;
+  const int hexTop = pickers.bottom() + kGap;
   place(hex_->window(), kGap, hexTop, width - 2 * kGap,
-        std::max(paneTop - kLabelHeight - kGap - hexTop, 40));
+        std::max(paneTop - labelHeight - kGap - hexTop, 40));
   const int logWidth = (width - 3 * kGap) * 3 / 5;
-  place(control(kLogLabel), kGap, paneTop - kLabelHeight, logWidth, kLabelHeight);
-  place(control(kBusLabel), 2 * kGap + logWidth, paneTop - kLabelHeight,
-        width - 3 * kGap - logWidth, kLabelHeight);
+  place(control(kLogLabel), kGap, paneTop - labelHeight, logWidth, labelHeight);
+  place(control(kBusLabel), 2 * kGap + logWidth, paneTop - labelHeight, width - 3 * kGap - logWidth,
+        labelHeight);
   place(control(kLog), kGap, paneTop, logWidth, kPaneHeight);
   place(control(kBus), 2 * kGap + logWidth, paneTop, width - 3 * kGap - logWidth, kPaneHeight);
 
   const int progressTop = bottom + kGap / 2;
-  place(control(kProgress), kGap, progressTop + 4, 220, kRowHeight - 8);
-  place(control(kCancel), width - kGap - 80, progressTop, 80, kRowHeight);
-  place(control(kProgressText), 220 + 3 * kGap, progressTop, width - 220 - 80 - 6 * kGap,
-        kRowHeight);
+  HWND cancel = control(kCancel);
+  const int cancelWidth = std::max(80, TextWidth(cancel, uiFont_, TextOf(cancel)) + kButtonPadding);
+  place(control(kProgress), kGap, progressTop + 4, 220, rowHeight - 8);
+  place(cancel, width - kGap - cancelWidth, progressTop, cancelWidth, rowHeight);
+  place(control(kProgressText), 220 + 3 * kGap, progressTop, width - 220 - cancelWidth - 6 * kGap,
+        rowHeight);
+  // Drawn whole again, frames and scroll bars too.
+  RedrawWindow(window(), nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 bool Win32WorkbenchWindow::UsePart(const PartChoice& part) {
@@ -318,40 +406,37 @@ bool Win32WorkbenchWindow::OpenFile(const std::string& path) {
 }
 
 void Win32WorkbenchWindow::Show() {
-  ShowWindow(window_, SW_SHOWNORMAL);
-  UpdateWindow(window_);
+  ShowWindow(window(), SW_SHOWNORMAL);
+  UpdateWindow(window());
   SetFocus(hex_->window());
 }
 
 void Win32WorkbenchWindow::Run() {
-  if (!IsWindowVisible(window_)) Show();
-  MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    if (message.message == WM_KEYDOWN && window_ != nullptr) {
-      // The operations' keys, wherever the focus is in the window.
-      static const struct {
-        WPARAM key;
-        int id;
-      } keys[] = {{VK_F5, kRead}, {VK_F6, kWrite}, {VK_F7, kVerify}, {VK_F8, kNextDifference}};
-      bool taken = false;
-      for (const auto& key : keys) {
-        if (message.wParam == key.key && IsWindowEnabled(control(static_cast<ControlId>(key.id)))) {
-          Command(key.id, BN_CLICKED);
-          taken = true;
-        }
-      }
-      const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
-      if (!taken && ctrl && message.hwnd == hex_->window()) {
-        if (message.wParam == 'Z') workbench_->Undo();
-        if (message.wParam == 'Y') workbench_->Redo();
-        taken = message.wParam == 'Z' || message.wParam == 'Y';
-      }
-      if (taken) continue;
+  if (!IsWindowVisible(window())) Show();
+  RunMessageLoop(window(), [this](const MSG& message) { return TakeKey(message); });
+}
+
+bool Win32WorkbenchWindow::TakeKey(const MSG& message) {
+  if (message.message != WM_KEYDOWN || window() == nullptr) return false;
+  // The operations' keys, wherever the focus is in the window.
+  static const struct {
+    WPARAM key;
+    int id;
+  } keys[] = {{VK_F5, kRead}, {VK_F6, kWrite}, {VK_F7, kVerify}, {VK_F8, kNextDifference}};
+  bool taken = false;
+  for (const auto& key : keys) {
+    if (message.wParam == key.key && IsWindowEnabled(control(static_cast<ControlId>(key.id)))) {
+      Command(key.id, BN_CLICKED);
+      taken = true;
     }
-    if (window_ != nullptr && IsDialogMessageW(window_, &message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
   }
+  const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+  if (!taken && ctrl && message.hwnd == hex_->window()) {
+    if (message.wParam == 'Z') workbench_->Undo();
+    if (message.wParam == 'Y') workbench_->Redo();
+    taken = message.wParam == 'Z' || message.wParam == 'Y';
+  }
+  return taken;
 }
 
 void Win32WorkbenchWindow::Post(std::function<void()> task) {
@@ -388,7 +473,7 @@ void Win32WorkbenchWindow::Changed(unsigned what) {
   }
   if (what & kChangedBus) {
     std::string text;
-    for (const BusLine& line : workbench_->bus()) {
+    for (const BusRow& line : workbench_->bus()) {
       std::string time = BusTime(line.ns);
       if (time.size() < 14) time.insert(0, 14 - time.size(), ' ');
       text += time + "  " + line.text + "\n";
@@ -396,7 +481,7 @@ void Win32WorkbenchWindow::Changed(unsigned what) {
     SetWindowTextW(control(kBus), WindowsLines(text).c_str());
   }
   if (what & (kChangedBuffer | kChangedState)) {
-    SetWindowTextW(window_, WideFromUtf8(workbench_->Title()).c_str());
+    SetWindowTextW(window(), WideFromUtf8(workbench_->Title()).c_str());
     SendMessageW(control(kStatus), SB_SETTEXTW, 0,
                  reinterpret_cast<LPARAM>(WideFromUtf8(workbench_->StatusText()).c_str()));
     SendMessageW(control(kStatus), SB_SETTEXTW, 1,
@@ -405,7 +490,7 @@ void Win32WorkbenchWindow::Changed(unsigned what) {
   if (what & kChangedState) {
     const bool busy = workbench_->Busy();
     for (int id : {kRead, kWrite, kVerify, kErase, kDetect, kOpen, kCompare, kPart, kPortKind,
-                   kPortDetail, kProfile, kWordOrder, kFill}) {
+                   kPortDetail, kProfile, kPasses, kWordOrder, kFill}) {
       EnableWindow(control(static_cast<ControlId>(id)), !busy);
     }
     EnableWindow(control(kUndo), !busy && workbench_->buffer().CanUndo());
@@ -429,6 +514,7 @@ void Win32WorkbenchWindow::SyncPickers() {
   const std::wstring profile = WideFromUtf8(workbench_->profile());
   SendMessageW(control(kProfile), CB_SELECTSTRING, static_cast<WPARAM>(-1),
                reinterpret_cast<LPARAM>(profile.c_str()));
+  SendMessageW(control(kPasses), CB_SETCURSEL, workbench_->passes() - 1, 0);
   const bool sixteen = workbench_->plan().wordBits == 16;
   HWND order = control(kWordOrder);
   EnableWindow(order, sixteen && !workbench_->Busy());
@@ -531,6 +617,12 @@ void Win32WorkbenchWindow::Command(int id, int code) {
         workbench_->SetProfile(Utf8FromWide(TextOf(control(kProfile))));
       }
       break;
+    case kPasses:
+      if (code == CBN_SELCHANGE) {
+        const LRESULT row = SendMessageW(control(kPasses), CB_GETCURSEL, 0, 0);
+        if (row >= 0) workbench_->SetPasses(static_cast<uint32_t>(row) + 1);
+      }
+      break;
     case kWordOrder:
       if (code == CBN_SELCHANGE) {
         workbench_->SetBigEndianWords(SendMessageW(control(kWordOrder), CB_GETCURSEL, 0, 0) == 1);
@@ -558,8 +650,9 @@ std::string Win32WorkbenchWindow::AskOpenPath(const wchar_t* title) {
   wchar_t path[MAX_PATH] = {};
   OPENFILENAMEW box{};
   box.lStructSize = sizeof box;
-  box.hwndOwner = window_;
-  box.lpstrFilter = kFileFilters;
+  box.hwndOwner = window();
+  const std::wstring filters = FileBoxFilters();
+  box.lpstrFilter = filters.c_str();
   box.lpstrFile = path;
   box.nMaxFile = MAX_PATH;
   box.lpstrTitle = title;
@@ -571,8 +664,9 @@ std::string Win32WorkbenchWindow::AskSavePath() {
   wchar_t path[MAX_PATH] = {};
   OPENFILENAMEW box{};
   box.lStructSize = sizeof box;
-  box.hwndOwner = window_;
-  box.lpstrFilter = kFileFilters;
+  box.hwndOwner = window();
+  const std::wstring filters = FileBoxFilters();
+  box.lpstrFilter = filters.c_str();
   box.lpstrFile = path;
   box.nMaxFile = MAX_PATH;
   box.lpstrTitle = L"Save the buffer";
@@ -582,11 +676,11 @@ std::string Win32WorkbenchWindow::AskSavePath() {
 }
 
 void Win32WorkbenchWindow::ShowFailure(const std::string& message) {
-  MessageBoxW(window_, WideFromMessage(message).c_str(), kCaption, MB_OK | MB_ICONWARNING);
+  MessageBoxW(window(), WideFromMessage(message).c_str(), kCaption, MB_OK | MB_ICONWARNING);
 }
 
 UnsavedAnswer Win32WorkbenchWindow::AskUnsaved(const std::string& question) {
-  const int answer = MessageBoxW(window_, WideFromUtf8(question).c_str(), kCaption,
+  const int answer = MessageBoxW(window(), WideFromUtf8(question).c_str(), kCaption,
                                  MB_YESNOCANCEL | MB_ICONQUESTION);
   if (answer == IDYES) return UnsavedAnswer::Save;
   if (answer == IDNO) return UnsavedAnswer::Discard;
@@ -594,7 +688,7 @@ UnsavedAnswer Win32WorkbenchWindow::AskUnsaved(const std::string& question) {
 }
 
 bool Win32WorkbenchWindow::Confirm(const std::string& question) {
-  return MessageBoxW(window_, WideFromUtf8(question).c_str(), kCaption,
+  return MessageBoxW(window(), WideFromUtf8(question).c_str(), kCaption,
                      MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
@@ -605,38 +699,25 @@ void Win32WorkbenchWindow::DropFiles(HDROP drop) {
   if (one) OpenFile(Utf8FromWide(path));
 }
 
-bool Win32WorkbenchWindow::Close() {
-  if (!workbench_->MayClose()) return false;
+void Win32WorkbenchWindow::PostCloseForInterrupt(HWND window) {
+  PostMessageW(window, kInterruptClose, 0, 0);
+}
+
+bool Win32WorkbenchWindow::Close(bool ask) {
+  if (ask && !workbench_->MayClose()) return false;
   // Closing during an operation cancels it; the socket is powered down.
   workbench_->Shutdown();
   settings_.part = workbench_->parts()[workbench_->partRow()].part;
   settings_.port = workbench_->port();
   settings_.profile = workbench_->profile();
   RECT frame{};
-  if (!IsIconic(window_) && !IsZoomed(window_) && GetWindowRect(window_, &frame)) {
+  if (!IsIconic(window()) && !IsZoomed(window()) && GetWindowRect(window(), &frame)) {
     settings_.width = frame.right - frame.left;
     settings_.height = frame.bottom - frame.top;
   }
   SaveWin32Settings(settingsPath_, settings_);
-  DestroyWindow(window_);
+  DestroyWindow(window());
   return true;
-}
-
-LRESULT CALLBACK Win32WorkbenchWindow::WindowProc(HWND window, UINT message, WPARAM wParam,
-                                                  LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    SetPropW(window, kViewProperty, create->lpCreateParams);
-  }
-  auto* view = static_cast<Win32WorkbenchWindow*>(GetPropW(window, kViewProperty));
-  if (view == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-  if (view->window_ == nullptr) view->window_ = window;
-  if (message == WM_NCDESTROY) {
-    RemovePropW(window, kViewProperty);
-    view->window_ = nullptr;
-    return DefWindowProcW(window, message, wParam, lParam);
-  }
-  return view->Handle(message, wParam, lParam);
 }
 
 LRESULT Win32WorkbenchWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -666,7 +747,21 @@ LRESULT Win32WorkbenchWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
       DropFiles(reinterpret_cast<HDROP>(wParam));
       return 0;
     case WM_CLOSE:
-      Close();
+      Close(true);
+      return 0;
+    case kInterruptClose:
+      Close(false);
+      return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      // Log-off or shut-down: the system may end the process as soon as this
+      // returns, so the whole close (the operation cancelled, the socket
+      // powered down, the settings written back) happens here.
+      if (wParam != FALSE) {
+        RaiseInterrupt("the session ending");
+        Close(false);
+      }
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
@@ -674,7 +769,7 @@ LRESULT Win32WorkbenchWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     default:
       break;
   }
-  return DefWindowProcW(window_, message, wParam, lParam);
+  return Default(message, wParam, lParam);
 }
 
 }  // namespace lpt::workbench

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "win32kit/ViewWindow.h"
 #include "workbench/Workbench.h"
 #include "workbench/win32/HexListView.h"
 #include "workbench/win32/Win32WorkbenchSettings.h"
@@ -24,7 +25,11 @@ namespace lpt::workbench {
 
 inline constexpr const wchar_t* kWorkbenchWindowClass = L"LptEepromWorkbench";
 
-class Win32WorkbenchWindow : public WorkbenchView {
+// The file boxes' lpstrFilter: pairs of a choice's text and its patterns,
+// each ending in NUL, the list in one more.
+std::wstring FileBoxFilters();
+
+class Win32WorkbenchWindow : public WorkbenchView, public ViewWindow {
  public:
   // The controls a caller (the tests, the program) finds by this id.
   enum ControlId : int {
@@ -60,6 +65,8 @@ class Win32WorkbenchWindow : public WorkbenchView {
     kProfileLabel,
     kLogLabel,
     kBusLabel,
+    kPasses,
+    kPassesLabel,
   };
 
   // settingsPath: read now, written back when the window closes.
@@ -71,14 +78,17 @@ class Win32WorkbenchWindow : public WorkbenchView {
   static void RegisterWindowClass(HINSTANCE instance);
 
   Workbench& workbench() { return *workbench_; }
-  HWND window() const { return window_; }
-  HWND control(ControlId id) const { return GetDlgItem(window_, id); }
+  HWND control(ControlId id) const { return GetDlgItem(window(), id); }
   // The command line's choices over the stored ones; false for a part the
   // catalogue does not hold.
   bool UsePart(const PartChoice& part);
   void UsePort(const PortSetting& port);
   bool OpenFile(const std::string& path);
   void Show();
+  // Has window close as the person's close does, but without asking about
+  // unsaved edits: the program was told to end. Any thread; a window that
+  // has gone takes nothing.
+  static void PostCloseForInterrupt(HWND window);
   // Shows the window (if not yet shown) and runs the message loop until the
   // window is destroyed.
   void Run();
@@ -92,13 +102,15 @@ class Win32WorkbenchWindow : public WorkbenchView {
   std::string AskSavePath() override;
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
   HWND Add(const wchar_t* windowClass, const std::wstring& text, DWORD style, int id,
            DWORD exStyle = 0);
   void CreateControls();
   void Layout();
   void Command(int id, int code);
+  // The window's own keys (F5..F8, Ctrl+Z/Y in the hex view), before the
+  // focused control sees them; true when taken.
+  bool TakeKey(const MSG& message);
   void RunPosted();
   void SyncPickers();
   void ShowProgress();
@@ -106,14 +118,14 @@ class Win32WorkbenchWindow : public WorkbenchView {
   std::string ValueText() const;
   std::string AskOpenPath(const wchar_t* title);
   void DropFiles(HDROP drop);
-  bool Close();
+  // ask: the unsaved-edit question first (false: the program must end).
+  bool Close(bool ask);
 
   HINSTANCE instance_;
   std::string settingsPath_;
   Win32WorkbenchSettings settings_;
   std::unique_ptr<Workbench> workbench_;
   std::unique_ptr<HexListView> hex_;
-  HWND window_ = nullptr;
   // What the worker thread posts to: the window as made, never reset (a
   // post after the window has gone fails harmlessly).
   HWND postTarget_ = nullptr;

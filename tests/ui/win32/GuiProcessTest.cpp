@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "WindowsProcess.h"
 
 namespace {
 
@@ -17,16 +22,9 @@ constexpr DWORD kPollMs = 50;
 constexpr DWORD kWaitForExitMs = 30000;
 constexpr DWORD kWaitForEffectMs = 10000;
 
-// A build path as CMake gives it (/work/...) seen from Windows: Wine maps
-// the Unix root to drive Z:.
-std::string WindowsPath(const std::string& path) {
-  if (path.empty() || path[0] != '/') return path;
-  std::string windows = "Z:" + path;
-  for (char& c : windows) {
-    if (c == '/') c = '\\';
-  }
-  return windows;
-}
+using lpt::test::Process;
+using lpt::test::ProcessOptions;
+using lpt::test::WindowsPath;
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -127,15 +125,7 @@ class GuiProcessTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (process_.hProcess != nullptr) {
-      if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
-        TerminateProcess(process_.hProcess, 99);
-        WaitForSingleObject(process_.hProcess, kWaitForExitMs);
-      }
-      CloseHandle(process_.hThread);
-      CloseHandle(process_.hProcess);
-    }
-    if (output_ != INVALID_HANDLE_VALUE) CloseHandle(output_);
+    process_.reset();  // ended where it still runs
     RemoveTree(root_);
   }
   std::string OutputPath() const { return root_ + "\\output.txt"; }
@@ -149,30 +139,15 @@ class GuiProcessTest : public ::testing::Test {
   }
 
   void Launch(const std::string& port) {
-    SetEnvironmentVariableA("LPT_EEPROM_PORT", nullptr);
-    SetEnvironmentVariableA("LPT_EEPROM_CONTENT", nullptr);
-    // Built by appending: GCC 12 warns wrongly about "..." + std::string here.
-    std::string commandLine = "\"";
-    commandLine += Exe();
-    commandLine += "\" --port ";
-    commandLine += port;
-    commandLine += " --content \"";
-    commandLine += work_;
-    commandLine += "content.bin\"";
+    ProcessOptions options;
+    options.folder = work_;
+    options.environment = {{"LPT_EEPROM_PORT", std::nullopt}, {"LPT_EEPROM_CONTENT", std::nullopt}};
     // Its stdout and stderr go to a file beside the folders.
-    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-    output_ = CreateFileA(OutputPath().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                          &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(output_, INVALID_HANDLE_VALUE);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = output_;
-    startup.hStdError = output_;
-    ASSERT_TRUE(CreateProcessA(Exe().c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                               nullptr, work_.c_str(), &startup, &process_))
-        << "error " << GetLastError();
+    options.outPath = options.errPath = OutputPath();
+    process_ = std::make_unique<Process>(
+        Exe(), std::vector<std::string>{"--port", port, "--content", work_ + "content.bin"},
+        options);
+    ASSERT_TRUE(process_->started()) << "error " << process_->startError();
   }
 
   void WaitForWindow() {
@@ -181,15 +156,14 @@ class GuiProcessTest : public ::testing::Test {
       while ((window = FindWindowExW(nullptr, window, L"TForm1", L"Form1")) != nullptr) {
         DWORD owner = 0;
         GetWindowThreadProcessId(window, &owner);
-        if (owner == process_.dwProcessId && IsWindowVisible(window)) {
+        if (owner == process_->id() && IsWindowVisible(window)) {
           form_ = window;
           return;
         }
       }
-      if (WaitForSingleObject(process_.hProcess, kPollMs) == WAIT_OBJECT_0) {
-        DWORD code = 0;
-        GetExitCodeProcess(process_.hProcess, &code);
-        FAIL() << "the program ended with exit code " << code << " before showing its window";
+      if (process_->Wait(kPollMs)) {
+        FAIL() << "the program ended with exit code " << process_->ExitCode()
+               << " before showing its window";
       }
     }
     FAIL() << "no window \"Form1\" within " << kWaitForWindowMs << " ms";
@@ -206,7 +180,7 @@ class GuiProcessTest : public ::testing::Test {
   HWND Focus() const {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
-    GetGUIThreadInfo(process_.dwThreadId, &info);
+    GetGUIThreadInfo(process_->threadId(), &info);
     return info.hwndFocus;
   }
 
@@ -222,7 +196,7 @@ class GuiProcessTest : public ::testing::Test {
 
   // A message box of the program's, once one is up (nullptr after the wait).
   HWND WaitForBox() {
-    BoxSearch search{process_.dwProcessId, nullptr};
+    BoxSearch search{process_->id(), nullptr};
     WaitUntil([&] {
       EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&search));
       return search.found != nullptr;
@@ -245,9 +219,8 @@ class GuiProcessTest : public ::testing::Test {
   // Closes the window; the exit code, once the program kept every timing.
   DWORD Close() {
     PostMessageW(form_, WM_CLOSE, 0, 0);
-    EXPECT_EQ(WaitForSingleObject(process_.hProcess, kWaitForExitMs), WAIT_OBJECT_0);
-    DWORD code = 0xFFFFFFFF;
-    GetExitCodeProcess(process_.hProcess, &code);
+    EXPECT_TRUE(process_->Wait(kWaitForExitMs));
+    const DWORD code = process_->ExitCode();
     const std::string output = ReadText(OutputPath());
     EXPECT_EQ(output.find(" timing violation"), std::string::npos) << output;
     return code;
@@ -255,8 +228,7 @@ class GuiProcessTest : public ::testing::Test {
 
   std::string root_, program_, work_;
   std::vector<uint8_t> image_;
-  PROCESS_INFORMATION process_{};
-  HANDLE output_ = INVALID_HANDLE_VALUE;
+  std::unique_ptr<Process> process_;
   HWND form_ = nullptr;
 };
 
@@ -334,10 +306,34 @@ TEST_F(GuiProcessTest, WithoutTheDriverTheWindowProgramShowsItsBoxAndEndsWith2) 
   std::wstring text;
   ASSERT_TRUE(Dismiss(box, text));
   EXPECT_EQ(text, L"Error load NTPort!");
-  ASSERT_EQ(WaitForSingleObject(process_.hProcess, kWaitForExitMs), WAIT_OBJECT_0);
-  DWORD code = 0xFFFFFFFF;
-  GetExitCodeProcess(process_.hProcess, &code);
+  ASSERT_TRUE(process_->Wait(kWaitForExitMs));
+  const DWORD code = process_->ExitCode();
   EXPECT_EQ(code, 2u);
+}
+
+// Log-off or shut-down: the system may end the process as soon as the
+// window has answered WM_ENDSESSION, so by then the socket is powered down
+// and the simulated chip stored, as the window's own close does.
+TEST_F(GuiProcessTest, TheSessionsEndPowersDownAndStoresTheChipBeforeTheProcessIsEnded) {
+  std::vector<uint8_t> content(256);
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<uint8_t>(0xA0 ^ i);
+  std::ofstream(work_ + "content.bin", std::ios::binary)
+      .write(reinterpret_cast<const char*>(content.data()),
+             static_cast<std::streamsize>(content.size()));
+  ASSERT_NO_FATAL_FAILURE(Start("sim:25040,time=virtual,image=" + work_ + "image.bin"));
+  SendMessageW(Child(kConfirm), BM_CLICK, 0, 0);
+  SendMessageW(Child(kWrite), BM_CLICK, 0, 0);
+  ASSERT_NE(TextOf(Child(kLabel)), L"Label1");  // the write has run
+
+  EXPECT_NE(SendMessageW(form_, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), 0);
+  SendMessageW(form_, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  // What the system does next.
+  process_->End(99);
+  ASSERT_TRUE(process_->Wait(kWaitForExitMs));
+  const std::vector<uint8_t> stored = ReadBytes(work_ + "image.bin");
+  ASSERT_EQ(stored.size(), 512u);
+  EXPECT_TRUE(std::equal(content.begin(), content.end(), stored.begin()))
+      << "the chip's image was not stored";
 }
 
 #ifdef LPT_NTPORT_DOUBLE
@@ -369,9 +365,8 @@ TEST_F(GuiProcessTest, APortTheDriverDidNotOpenFaultsIntoTheErrorBoxAndTheWindow
   box = WaitForBox();
   ASSERT_NE(box, nullptr) << "no error box for the fault in FormHide";
   ASSERT_TRUE(Dismiss(box, text));
-  ASSERT_EQ(WaitForSingleObject(process_.hProcess, kWaitForExitMs), WAIT_OBJECT_0);
-  DWORD code = 0xFFFFFFFF;
-  GetExitCodeProcess(process_.hProcess, &code);
+  ASSERT_TRUE(process_->Wait(kWaitForExitMs));
+  const DWORD code = process_->ExitCode();
   EXPECT_EQ(code, 0u);
 }
 

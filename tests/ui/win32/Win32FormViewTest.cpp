@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "WindowLayout.h"
 #include "ui/CaptionFit.h"
 #include "ui/TForm1.h"
 #include "ui/win32/Win32FormView.h"
@@ -30,34 +31,11 @@ std::string CaseName(const ::testing::TestParamInfo<FaceCase>& info) {
   return info.param.name;
 }
 
-RECT PlaceOf(HWND child) {
-  RECT rect{};
-  GetWindowRect(child, &rect);
-  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
-  return rect;
-}
-
-bool Shown(HWND child) {
-  return (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) != 0;
-}
-
-std::wstring TextOf(HWND child) {
-  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(child)) + 1, L'\0');
-  text.resize(
-      static_cast<size_t>(GetWindowTextW(child, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
-// The text as the control draws it: in its own font, on its own DC.
-SIZE ExtentIn(HWND child, const std::wstring& text) {
-  HDC dc = GetDC(child);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)));
-  SIZE extent{};
-  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-  SelectObject(dc, old);
-  ReleaseDC(child, dc);
-  return extent;
-}
+using test::ExpectNoOverlap;
+using test::ExtentIn;
+using test::PlaceOf;
+using test::Shown;
+using test::TextOf;
 
 class Win32FormViewTest : public ::testing::TestWithParam<FaceCase> {
  protected:
@@ -73,7 +51,7 @@ TEST_P(Win32FormViewTest, EveryShownCaptionFitsAndNoControlsOverlap) {
   EXPECT_GE(choice.pixelSize, kSmallestPixelSize);
   EXPECT_LE(choice.pixelSize, kFormFont.pixelHeight);
 
-  std::vector<std::pair<const char*, RECT>> shown;
+  std::vector<std::pair<std::string, RECT>> shown;
   for (const Control& control : form.controls()) {
     HWND child = view.controlFor(control.id);
     ASSERT_NE(child, nullptr) << control.name;
@@ -89,13 +67,7 @@ TEST_P(Win32FormViewTest, EveryShownCaptionFitsAndNoControlsOverlap) {
           << control.name << " in " << choice.face << " " << choice.pixelSize << " px";
     }
   }
-  for (size_t i = 0; i < shown.size(); ++i) {
-    for (size_t j = i + 1; j < shown.size(); ++j) {
-      RECT common{};
-      EXPECT_FALSE(IntersectRect(&common, &shown[i].second, &shown[j].second))
-          << shown[i].first << " overlaps " << shown[j].first;
-    }
-  }
+  ExpectNoOverlap(shown);
 
   HWND memo = view.controlFor(ControlId::Memo1);
   HDC dc = GetDC(memo);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -14,9 +15,11 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 #include "hardware/nthard.h"
+#include "workbench/ImageEndings.h"
 #include "workbench/qt/HexModel.h"
 #include "workbench/qt/WorkbenchWindow.h"
 
@@ -102,6 +105,31 @@ class WorkbenchWindowTest : public QObject {
     QVERIFY(window_->isVisible());
     window_->workbench().Undo();
     QVERIFY(window_->close());
+  }
+
+  // The file box offers every ending the readers take, under its format's
+  // choice and under every image's; the command line's guess agrees.
+  void theFileBoxOffersEveryEndingTheReadersTake() {
+    QStringList filters;
+    QTimer::singleShot(0, [&filters] {
+      auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      filters = box->nameFilters();
+      box->reject();
+    });
+    window_->AskSavePath();
+    QVERIFY(!filters.isEmpty());
+    for (const lpt::test::ImageEnding& ending : lpt::test::kImageEndings) {
+      QCOMPARE(lpt::FormatFor({}, std::string("chip") + ending.ending), ending.format);
+      for (const QString& choice : {QString("Images"), QString(ending.boxChoice)}) {
+        const auto found = std::find_if(filters.begin(), filters.end(), [&](const QString& f) {
+          return f.startsWith(choice + " (");
+        });
+        QVERIFY2(found != filters.end(), qPrintable(choice));
+        const QStringList patterns = found->mid(choice.size() + 2).chopped(1).split(' ');
+        QVERIFY2(patterns.contains(QString("*") + ending.ending), qPrintable(*found));
+      }
+    }
   }
 
   // A file dropped on the window opens, and joins the recent files.

@@ -10,24 +10,20 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "WindowsProcess.h"
 
 namespace {
 
 constexpr DWORD kWaitMs = 30000;
 constexpr DWORD kPollMs = 50;
 
-// A build path as CMake gives it (/work/...) seen from Windows: Wine maps
-// the Unix root to drive Z:.
-std::string WindowsPath(const std::string& path) {
-  if (path.empty() || path[0] != '/') return path;
-  std::string windows = "Z:" + path;
-  for (char& c : windows) {
-    if (c == '/') c = '\\';
-  }
-  return windows;
-}
+using lpt::test::Process;
+using lpt::test::ProcessOptions;
+using lpt::test::WindowsPath;
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -85,42 +81,22 @@ class WorkbenchProcessTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (process_.hProcess != nullptr) {
-      if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
-        TerminateProcess(process_.hProcess, 99);
-        WaitForSingleObject(process_.hProcess, kWaitMs);
-      }
-      if (remote_ != nullptr) VirtualFreeEx(process_.hProcess, remote_, 0, MEM_RELEASE);
-      CloseHandle(process_.hThread);
-      CloseHandle(process_.hProcess);
+    if (process_ != nullptr && remote_ != nullptr) {
+      VirtualFreeEx(process_->handle(), remote_, 0, MEM_RELEASE);
     }
-    if (output_ != INVALID_HANDLE_VALUE) CloseHandle(output_);
+    process_.reset();  // ended where it still runs
     for (const char* name : {"chip.bin", "settings.ini", "output.txt"}) {
       DeleteFileA((root_ + name).c_str());
     }
     RemoveDirectoryA(root_.c_str());
   }
 
-  void Start(const std::string& arguments) {
-    // Built by appending: GCC 12 warns wrongly about "..." + std::string here.
-    std::string commandLine = "\"";
-    commandLine += WindowsPath(LPT_WORKBENCH_EXE);
-    commandLine += "\" ";
-    commandLine += arguments;
-    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-    output_ = CreateFileA((root_ + "output.txt").c_str(), GENERIC_WRITE,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, CREATE_ALWAYS,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(output_, INVALID_HANDLE_VALUE);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = output_;
-    startup.hStdError = output_;
-    ASSERT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                               root_.c_str(), &startup, &process_))
-        << "error " << GetLastError();
+  void Start(const std::vector<std::string>& arguments) {
+    ProcessOptions options;
+    options.folder = root_;
+    options.outPath = options.errPath = root_ + "output.txt";
+    process_ = std::make_unique<Process>(WindowsPath(LPT_WORKBENCH_EXE), arguments, options);
+    ASSERT_TRUE(process_->started()) << "error " << process_->startError();
     ASSERT_TRUE(WaitUntil([&] {
       window_ = Find(nullptr, L"LptEepromWorkbench", nullptr);
       return window_ != nullptr && IsWindowVisible(window_);
@@ -129,7 +105,7 @@ class WorkbenchProcessTest : public ::testing::Test {
 
   // A top-level window (parent nullptr) or a child of the program's.
   HWND Find(HWND parent, const wchar_t* windowClass, const wchar_t* text) {
-    Search search{windowClass, text, process_.dwProcessId, nullptr};
+    Search search{windowClass, text, process_->id(), nullptr};
     if (parent == nullptr) {
       EnumWindows(Match, reinterpret_cast<LPARAM>(&search));
     } else {
@@ -147,18 +123,18 @@ class WorkbenchProcessTest : public ::testing::Test {
     };
     if (remote_ == nullptr) {
       remote_ = static_cast<Remote*>(
-          VirtualAllocEx(process_.hProcess, nullptr, sizeof(Remote), MEM_COMMIT, PAGE_READWRITE));
+          VirtualAllocEx(process_->handle(), nullptr, sizeof(Remote), MEM_COMMIT, PAGE_READWRITE));
     }
     auto* remote = static_cast<Remote*>(remote_);
     Remote mine{};  // the text cleared: a row the list lacks leaves it so
     mine.item.iSubItem = column;
     mine.item.pszText = remote->text;
     mine.item.cchTextMax = 64;
-    WriteProcessMemory(process_.hProcess, remote, &mine, sizeof mine, nullptr);
+    WriteProcessMemory(process_->handle(), remote, &mine, sizeof mine, nullptr);
     SendMessageW(Find(window_, L"SysListView32", nullptr), LVM_GETITEMTEXTW, row,
                  reinterpret_cast<LPARAM>(&remote->item));
     wchar_t text[64] = {};
-    ReadProcessMemory(process_.hProcess, remote->text, text, sizeof text, nullptr);
+    ReadProcessMemory(process_->handle(), remote->text, text, sizeof text, nullptr);
     text[63] = L'\0';
     return text;
   }
@@ -167,32 +143,29 @@ class WorkbenchProcessTest : public ::testing::Test {
   LPARAM CellPoint(int row, int column) {
     Cell(row, column);  // the program's memory is there
     RECT rect{LVIR_BOUNDS, column, 0, 0};
-    WriteProcessMemory(process_.hProcess, remote_, &rect, sizeof rect, nullptr);
+    WriteProcessMemory(process_->handle(), remote_, &rect, sizeof rect, nullptr);
     SendMessageW(Find(window_, L"SysListView32", nullptr), LVM_GETSUBITEMRECT, row,
                  reinterpret_cast<LPARAM>(remote_));
-    ReadProcessMemory(process_.hProcess, remote_, &rect, sizeof rect, nullptr);
+    ReadProcessMemory(process_->handle(), remote_, &rect, sizeof rect, nullptr);
     return MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
   }
 
   DWORD ExitCode() {
-    EXPECT_EQ(WaitForSingleObject(process_.hProcess, kWaitMs), WAIT_OBJECT_0);
-    DWORD code = 0xFFFFFFFF;
-    GetExitCodeProcess(process_.hProcess, &code);
-    return code;
+    EXPECT_TRUE(process_->Wait(kWaitMs));
+    return process_->ExitCode();
   }
 
   std::string root_;
   std::vector<uint8_t> image_;
-  PROCESS_INFORMATION process_{};
-  HANDLE output_ = INVALID_HANDLE_VALUE;
+  std::unique_ptr<Process> process_;
   HWND window_ = nullptr;
   void* remote_ = nullptr;
 };
 
 TEST_F(WorkbenchProcessTest, ReadShowsTheChipInTheHexViewAnEditAsksBeforeClosing) {
   // A 25010 chosen, a 25040 in the socket.
-  ASSERT_NO_FATAL_FAILURE(Start("--settings \"" + root_ + "settings.ini\" -c 25010 --port \"sim:" +
-                                "25040,time=virtual,image=" + root_ + "chip.bin\""));
+  ASSERT_NO_FATAL_FAILURE(Start({"--settings", root_ + "settings.ini", "-c", "25010", "--port",
+                                 "sim:25040,time=virtual,image=" + root_ + "chip.bin"}));
   HWND list = Find(window_, L"SysListView32", nullptr);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 8);
@@ -263,6 +236,28 @@ TEST_F(WorkbenchProcessTest, ReadShowsTheChipInTheHexViewAnEditAsksBeforeClosing
   const std::string settings = ReadText(root_ + "settings.ini");
   EXPECT_NE(settings.find("chip=25040"), std::string::npos) << settings;
   EXPECT_NE(settings.find("port=sim"), std::string::npos) << settings;
+}
+
+// Log-off or shut-down: the system may end the process as soon as the
+// window has answered WM_ENDSESSION, so the window closes there as its own
+// close does (settings written back), without a question nobody can answer.
+TEST_F(WorkbenchProcessTest, TheSessionsEndClosesTheWindowWithoutAskingAboutEdits) {
+  ASSERT_NO_FATAL_FAILURE(Start({"--settings", root_ + "settings.ini", "-c", "25040", "--port",
+                                 "sim:25040,time=virtual,image=" + root_ + "chip.bin"}));
+  HWND list = Find(window_, L"SysListView32", nullptr);
+  ASSERT_NE(list, nullptr);
+  PostMessageW(list, WM_CHAR, L'a', 0);
+  PostMessageW(list, WM_CHAR, L'5', 0);
+  ASSERT_TRUE(WaitUntil([&] { return Cell(0, 1) == L"A5"; }));
+
+  EXPECT_NE(SendMessageW(window_, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), 0);
+  SendMessageW(window_, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  EXPECT_EQ(Find(nullptr, L"#32770", nullptr), nullptr) << "a box waits for a click";
+  EXPECT_NE(ReadText(root_ + "settings.ini").find("chip=25040"), std::string::npos);
+  // Here the system would end the process; left alone, it ends by itself.
+  EXPECT_EQ(ExitCode(), 130u);
+  const std::string output = ReadText(root_ + "output.txt");
+  EXPECT_NE(output.find("interrupted by the session ending"), std::string::npos) << output;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "ui/win32/WideText.h"
+#include "win32kit/WideText.h"
 
 #include <windows.h>
 
