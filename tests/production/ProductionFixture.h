@@ -22,6 +22,7 @@ class RecordingProduction : public ProductionUi, public StageProgress {
  public:
   std::vector<ChipOutcome> chips;
   std::vector<std::string> waits;
+  std::vector<std::string> notes;
   // Called at every step and the start of every stage (onEvent) and at
   // every progress report (onAdvance), with the count of each so far.
   std::function<void(uint64_t event)> onEvent;
@@ -30,7 +31,7 @@ class RecordingProduction : public ProductionUi, public StageProgress {
   uint64_t advances = 0;
 
   void Waiting(const std::string& what) override { waits.push_back(what); }
-  void Note(const std::string&) override {}
+  void Note(const std::string& line) override { notes.push_back(line); }
   void ChipDone(const ChipOutcome& outcome) override { chips.push_back(outcome); }
   void Step(CycleStep, uint64_t) override { Event(); }
   StageProgress& Progress() override { return *this; }
@@ -96,7 +97,7 @@ class ProductionTest : public TempFolderTest {
     const std::string timing = socket.find("hold-ms") == std::string::npos
                                    ? ",hold-ms=1000,gap-ms=400,access-ns=1000,twc-actual-us=200"
                                    : "";
-    options_.port = "sim:25040,time=virtual," + socket + timing;
+    options_.port = "sim:" + simChip_ + ",time=virtual," + socket + timing;
     options_.access.timing = TimingProfile::Fast;
     options_.waitsForChip = true;
     plan_ = PlanChip(job.part);
@@ -118,6 +119,7 @@ class ProductionTest : public TempFolderTest {
   }
 
   std::vector<uint8_t> image_;
+  std::string simChip_ = "25040";  // what the fed chips are
   RecordingProduction ui;
   RecordingUi sessionUi_;
   SessionOptions options_;

@@ -84,6 +84,20 @@ TEST_F(ProductionTest, AChipThatBouncesIsNotWritten) {
   EXPECT_EQ(record->Counts().free(), 10u);
 }
 
+// A 25020 answers every frame as a 25040 would, its memory wrapping at
+// its own size: the check before the write finds it, and it gets no value.
+TEST_F(ProductionTest, ASmallerPartGetsNoValue) {
+  const Job job = LoadJobText(kSerialJob);
+  auto record = Record(job);
+  simChip_ = "25020";
+  EXPECT_THROW(Run(job, *record, "feed=1,fail-after=200000", 1), PortFault);
+  ASSERT_EQ(ui.notes.size(), 1u);
+  EXPECT_EQ(ui.notes[0].rfind("not a chip for this job: the chip in the socket is a 25020", 0), 0u)
+      << ui.notes[0];
+  EXPECT_TRUE(record->Rows().empty());
+  EXPECT_EQ(record->Counts().free(), 10u);
+}
+
 TEST_F(ProductionTest, CtrlCBetweenChipsEndsCleanly) {
   const Job job = LoadJobText(kSerialJob);
   auto record = Record(job);
