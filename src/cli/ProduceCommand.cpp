@@ -175,8 +175,9 @@ void setup_produce(CLI::App& app) {
                       "postgresql://USER@HOST/DATABASE, shared by several stations");
   command->add_option("--station", options->station,
                       "This station's name in the record (default: the computer's name)");
-  command->add_option("--port", options->port,
-                      std::string(kPortValues) + "; default: the job's port, $LPT_EEPROM_PORT");
+  command->add_option(
+      "--port", options->port,
+      std::string(kPortValues) + "; default: the job's port, else $LPT_EEPROM_PORT, else auto");
   command->add_option("--count", options->count, "Stop after N chips")->check(CLI::PositiveNumber);
   command->add_flag("--report", options->report,
                     "Print the job's record and write it as CSV; no chip is touched");
