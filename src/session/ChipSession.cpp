@@ -34,6 +34,8 @@ PortChoice ChosenPort(const SessionOptions& options, std::string_view simChip) {
   PortChoice port =
       PortChoiceFrom(options.port ? &*options.port : nullptr, std::getenv(kPortVariable), simChip);
   if (options.base) port.base = ParsePortBase(*options.base);
+  // Windows: where ntport.dll fails, inpout32.dll is tried next.
+  port.inpoutAfterNtport = true;
   if (port.kind == PortChoice::Kind::Sim) {
     if (!options.trace.empty()) CheckOutputFile(options.trace, "--trace");
   } else if (!options.trace.empty()) {
