@@ -22,5 +22,6 @@ void setup_merge(CLI::App& app);
 void setup_diff(CLI::App& app);
 void setup_detect(CLI::App& app);
 void setup_ports(CLI::App& app);
+void setup_produce(CLI::App& app);
 
 }  // namespace lpt::cli

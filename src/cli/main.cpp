@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
   setup_diff(app);
   setup_detect(app);
   setup_ports(app);
+  setup_produce(app);
 
   InstallInterruptHandler();
   try {
