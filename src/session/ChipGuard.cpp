@@ -171,32 +171,22 @@ std::string CheckI2cBlocks(const ChipPlan& plan, I2cBus& bus, const I2cSocketPro
            " (one per 256-byte block): it is a smaller part; choose the part in the socket "
            "(lpt-eeprom detect tells which)";
   }
-  // One block, answering alone: nothing to compare.
-  if (probe.answering() == blocks && blocks == 1) return "";
+  // Only the plan's own blocks answer: nothing to compare.
+  if (probe.answering() == blocks) return "";
   const int bytes = plan.chip.i2cAddressBytes;
   std::vector<std::vector<uint8_t>> own;
   for (int select = 0; select < blocks; ++select) {
     own.push_back(I2cProbeRead(bus, select, bytes, 0, kI2cCompareBytes));
+    // A chip that stopped answering (taken out) tells nothing of its blocks.
+    if (own.back().empty()) return kI2cNothingAnswers;
   }
-  // The blocks repeating every few: a smaller part with its pins
-  // unconnected inside, where the plan's blocks would differ.
-  for (int period = 1; period < blocks && !Uniform(own[0]); period *= 2) {
-    bool repeats = true;
-    for (int select = period; select < blocks; ++select) {
-      repeats =
-          repeats && own[static_cast<size_t>(select)] == own[static_cast<size_t>(select % period)];
-    }
-    if (!repeats) continue;
-    return "the control bytes read the same data every " + std::to_string(period) +
-           (period == 1 ? " block" : " blocks") + ", where " + ChipLabel(plan) + "'s " +
-           std::to_string(blocks) + " blocks would differ: a part of " +
-           std::to_string(period * 256) +
-           " bytes or fewer with its address pins unconnected answers so; choose the part in the "
-           "socket (lpt-eeprom detect tells which)";
-  }
+  // Blocks that read alike prove nothing by themselves (a chip may hold the
+  // same data twice): a smaller part with its pins unconnected is found
+  // before a change by the marker of CheckChipSize.
   for (int select = blocks; select < kI2cSelects; ++select) {
     if (!probe.answers[static_cast<size_t>(select)]) continue;
     const std::vector<uint8_t> other = I2cProbeRead(bus, select, bytes, 0, kI2cCompareBytes);
+    if (other.empty()) return kI2cNothingAnswers;
     const std::vector<uint8_t>& same = own[static_cast<size_t>(select % blocks)];
     if (other != same && !(Uniform(other) && Uniform(same))) {
       return "control byte " + HexText(I2cControlOfSelect(select), 2) + " reads other data than " +
@@ -207,26 +197,6 @@ std::string CheckI2cBlocks(const ChipPlan& plan, I2cBus& bus, const I2cSocketPro
     }
   }
   return "";
-}
-
-// A smaller part repeats its memory where the plan's would go on: reads
-// from half the plan's size are those from 0.
-std::string CheckI2cWrap(const ChipPlan& plan, I2cBus& bus) {
-  const uint32_t half = plan.chip.sizeBytes / 2;
-  const int bytes = plan.chip.i2cAddressBytes;
-  // The parts with block bits show their size in their blocks instead.
-  if (plan.chip.i2cBlockBits > 0) return "";
-  const uint32_t smallest = bytes == 2 ? 4096 : 128;
-  if (plan.chip.sizeBytes <= smallest) return "";
-  const std::vector<uint8_t> low = I2cProbeRead(bus, 0, bytes, 0, kI2cCompareBytes);
-  const std::vector<uint8_t> high = I2cProbeRead(bus, 0, bytes, half, kI2cCompareBytes);
-  if (low.empty() || low != high || Uniform(low)) return "";
-  return "the bytes from " + HexText(half, 3) +
-         " repeat those from 0x000: the chip in the socket "
-         "holds " +
-         std::to_string(half) + " bytes or fewer, where " + ChipLabel(plan) + " holds " +
-         std::to_string(plan.chip.sizeBytes) +
-         "; choose the part in the socket (lpt-eeprom detect tells which)";
 }
 
 std::string CheckI2c(const ChipPlan& plan, ProbeLines& lines) {
@@ -242,9 +212,9 @@ std::string CheckI2c(const ChipPlan& plan, ProbeLines& lines) {
            "; it is a " + PartNames(I2cPartsTaking(*width.addressBytes)) +
            "; choose the part in the socket (lpt-eeprom detect tells which)";
   }
-  std::string problem = CheckI2cBlocks(plan, bus, probe);
-  if (problem.empty()) problem = CheckI2cWrap(plan, bus);
-  return problem;
+  // A smaller part of the same framing is found before a change by the
+  // marker of CheckChipSize, as on the other families.
+  return CheckI2cBlocks(plan, bus, probe);
 }
 
 // The parts of the chosen part's family and organisation that take its
@@ -257,9 +227,10 @@ std::vector<ChipInfo> SmallerAlike(const ChipPlan& plan) {
         chip.sizeBytes >= plan.chip.sizeBytes) {
       continue;
     }
-    // 24xx: the same address bytes and block bits frame every transfer alike.
+    // 24xx: the same address bytes, and no more block bits: a smaller part
+    // with its pins unconnected answers every control byte of the plan's.
     const bool sameWidth = plan.i2c() ? chip.i2cAddressBytes == plan.chip.i2cAddressBytes &&
-                                            chip.i2cBlockBits == plan.chip.i2cBlockBits
+                                            chip.i2cBlockBits <= plan.chip.i2cBlockBits
                            : plan.microwire()
                                ? HasWordBits(chip, plan.wordBits) &&
                                      GeometryFor(chip, plan.wordBits).addressBits ==
@@ -344,7 +315,7 @@ void AllowWrites(const ChipPlan& plan, ProbeLines& lines, bool allowed) {
 }  // namespace
 
 bool NothingAnswers(const std::string& problem) {
-  return problem == kNothingAnswers;
+  return problem == kNothingAnswers || problem == kI2cNothingAnswers;
 }
 
 std::string CheckChipSize(const ChipPlan& plan, ProbeLines& lines) {

@@ -35,6 +35,26 @@ TEST_F(ProductionTest, EachChipGetsTheNextValueAndTheRecordSaysSo) {
   EXPECT_EQ(record->Counts().free(), 7u);
 }
 
+// Two-wire chips: the empty socket between them is waited out as for the
+// other families, not reported as a wrong chip.
+TEST_F(ProductionTest, TwoWireChipsAreFedAndTheEmptySocketIsNoWrongChip) {
+  simChip_ = "24c04";
+  const Job job = LoadJobText(std::string(kSerialJob).replace(0, 12, "part = 24C04"));
+  auto record = Record(job);
+  const Tally tally = Run(job, *record, "feed=2", 2);
+  EXPECT_EQ(tally.verified, 2u);
+  EXPECT_EQ(tally.end, "2 chips, as asked");
+  const auto chips = RemovedChips();
+  ASSERT_EQ(chips.size(), 2u) << [&] {
+    std::string t;
+    for (auto& w : ui.waits) t += w + "\n";
+    for (auto& n : ui.notes) t += n + "\n";
+    return t;
+  }();
+  for (uint32_t i = 0; i < 2; ++i) EXPECT_EQ(chips[i], WithSerial(image_, 1000 + i)) << i;
+  EXPECT_EQ(ui.notes, std::vector<std::string>{});
+}
+
 TEST_F(ProductionTest, EndsWhenThePoolIsUsedUp) {
   const Job job =
       LoadJobText(std::string(kSerialJob).replace(std::string(kSerialJob).find("1009"), 4, "1001"));

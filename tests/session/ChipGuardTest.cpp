@@ -266,10 +266,6 @@ TEST_P(ChipGuardTest, AnEmptyStuckOrOtherPartStopsTheCommandWithWhatWasSeen) {
        {"24C64", {}},
        "takes one address byte, where the 24C64 takes two address bytes (16 bits)",
        2048},
-      {"24c128", {"24C256", {}}, "holds 16384 bytes or fewer, where the 24C256 holds 32768", 16384},
-      {"24c01", {"24C02", {}}, "holds 128 bytes or fewer, where the 24C02 holds 256", 128},
-      {"24c02,a-pins=unconnected", {"24C16", {}}, "read the same data every 1 block", 256},
-      {"24c04,a-pins=unconnected", {"24C16", {}}, "read the same data every 2 blocks", 512},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.socket) + " chosen as " + c.chosen.chip);
@@ -367,6 +363,17 @@ TEST_P(ChipGuardTest, ASmallerChipOfTheSameWidthIsRefusedBeforeAChange) {
        1024,
        "is a 93C76, smaller than the 93C86 (x8): a marker written at byte 0x400 showed at 0"},
       {"93c56a", {"93C66A", {}}, 256, "is a 93C56A, smaller than the 93C66A (x8)"},
+      {"24c128",
+       {"24C256", {}},
+       16384,
+       "is a 24C128, smaller than the 24C256: a marker written at 0x4000"},
+      {"24c01",
+       {"24C02", {}},
+       128,
+       "is a 24C01, smaller than the 24C02: a marker written at 0x080"},
+      // Pins unconnected inside: every control byte answers, the blocks repeat.
+      {"24c02,a-pins=unconnected", {"24C16", {}}, 256, "is a 24C02, smaller than the 24C16"},
+      {"24c04,a-pins=unconnected", {"24C16", {}}, 512, "is a 24C04, smaller than the 24C16"},
   };
   for (const Case& c : cases) {
     for (const bool erased : {true, false}) {
@@ -411,6 +418,20 @@ TEST_P(ChipGuardTest, APartHoldingItsContentTwicePassesBeforeAChange) {
   }
   EXPECT_EQ(memory(), twice);
   Close();
+
+  // A 24C04 whose two blocks hold the same data: a read and a write go on.
+  std::vector<uint8_t> blocks = Random(256);
+  blocks.insert(blocks.end(), blocks.begin(), blocks.end());
+  const ChipPlan twoWire = PlanChip({"24C04", {}});
+  for (const char* change : {"", "write"}) {
+    const SessionOptions options = OnFace(WithImage("24c04", blocks));
+    EXPECT_NO_THROW({
+      ChipSession session(options, twoWire, change, ui);
+      session.Close();
+    }) << change;
+    EXPECT_EQ(memory(), blocks);
+    Close();
+  }
 }
 
 // The port stops after N accesses, for N through the whole check before a
