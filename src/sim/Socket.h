@@ -1,6 +1,6 @@
 #pragma once
 // The parallel port's three registers wired to the socket's pins as the
-// wiring table says (sim/Wiring.h, from hardware/Wiring.h), with the port's
+// wiring table says (sim/Wiring.h, from chips/Wiring.h), with the port's
 // real inversions, and a chip (or nothing) in the socket. The supply is on
 // while all eight data lines are high; status bits that no line drives read
 // 1 (pull-ups). Offsets other than the three registers are not decoded:

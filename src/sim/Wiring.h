@@ -1,11 +1,11 @@
 #pragma once
-// The socket's side of the wiring table (hardware/Wiring.h): which chip pin
+// The socket's side of the wiring table (chips/Wiring.h): which chip pin
 // each programmer line reaches. The socket, the decoder and the VCD writer
 // all turn registers into pin levels here, so the model follows the table
 // that the line layer drives by.
 #include <cstdint>
 
-#include "hardware/Wiring.h"
+#include "chips/Wiring.h"
 #include "sim/Chip.h"
 
 namespace lpt::sim {
