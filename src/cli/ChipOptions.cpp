@@ -24,6 +24,7 @@ void AddChipOptions(CLI::App& command, ChipOptions& options) {
                      std::string(kPortValues) + "; default: $LPT_EEPROM_PORT, else auto");
   command.add_option("--base", options.base,
                      "Base address of the parallel port (default 0x378), e.g. 0xD010");
+  AddAdapterOption(command, options);
   command
       .add_option("--org", options.org,
                   "93xx organisation: 16 (ORG high, default) or 8 (ORG low); "
@@ -51,6 +52,12 @@ void AddChipOptions(CLI::App& command, ChipOptions& options) {
                   "Slow the clock down: each half period at least N us (long cables, slow "
                   "adapters; --timing fast)")
       ->check(CLI::Range(uint32_t{1}, kLongestClockUs));
+}
+
+void AddAdapterOption(CLI::App& command, SessionOptions& options) {
+  command.add_option("--adapter", options.adapter,
+                     "The cable or socket: a built-in adapter (see: lpt-eeprom adapters) or a "
+                     "profile file; default: $LPT_EEPROM_ADAPTER, else socket");
 }
 
 void AddWriteOptions(CLI::App& command, ChipOptions& options) {

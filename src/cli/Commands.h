@@ -21,5 +21,7 @@ void setup_show(CLI::App& app);
 void setup_merge(CLI::App& app);
 void setup_diff(CLI::App& app);
 void setup_detect(CLI::App& app);
+void setup_adapters(CLI::App& app);
+void setup_selftest(CLI::App& app);
 
 }  // namespace lpt::cli

@@ -118,6 +118,7 @@ void setup_detect(CLI::App& app) {
                       "default: $LPT_EEPROM_PORT, else auto");
   command->add_option("--base", options->session.base,
                       "Base address of the parallel port (default 0x378), e.g. 0xD010");
+  AddAdapterOption(*command, options->session);
   command->add_option("--trace", options->session.trace,
                       "Write the simulated socket's line trace to FILE.vcd at the end");
   command->add_flag("--json", options->json, "One JSON object on stdout (schema in the README)");

@@ -34,6 +34,7 @@ class VirtualTime final : public TimeSource {
 SimPort::SimPort(const sim::SimConfig& config)
     : config_(config), clock_(config.time), socket_(clock_) {
   ClaimImage();
+  socket_.SetWiring(sim::WiringFor(config_));
   socket_.Insert(sim::MakeChip(config_));
   if (socket_.chip() != nullptr) storedImage_ = socket_.chip()->Memory();
   socket_.SetAccessCostNs(config_.accessNs);

@@ -26,7 +26,8 @@ namespace {
 
 constexpr const char* kPortVariable = "LPT_EEPROM_PORT";
 
-PortChoice ChosenPort(const SessionOptions& options, std::string_view simChip) {
+PortChoice ChosenPort(const SessionOptions& options, std::string_view simChip,
+                      const Adapter& adapter) {
   // "sim" alone, or sim options without a chip, simulate the chip the
   // command names; a chip given after "sim:" stays (a wrong part can be
   // tried on purpose).
@@ -34,6 +35,9 @@ PortChoice ChosenPort(const SessionOptions& options, std::string_view simChip) {
       PortChoiceFrom(options.port ? &*options.port : nullptr, std::getenv(kPortVariable), simChip);
   if (options.base) port.base = ParsePortBase(*options.base);
   if (port.kind == PortChoice::Kind::Sim) {
+    // The simulated cable is the one the lines are driven for, unless the
+    // socket text names another.
+    if (!port.simConfig.adapter) port.simConfig.adapter = adapter;
     if (!options.trace.empty()) CheckOutputFile(options.trace, "--trace");
   } else if (!options.trace.empty()) {
     throw UsageError("--trace " + options.trace +
@@ -95,7 +99,8 @@ ChipSession::ChipSession(const SessionOptions& options, const std::string& chang
 void ChipSession::Open(std::string_view simChip, const std::string& change, const ChipPlan* plan) {
   const SessionOptions& options = options_;
   SessionUi& ui = ui_;
-  const PortChoice port = ChosenPort(options, simChip);
+  adapter_ = ChooseAdapter(options.adapter, std::getenv(kAdapterVariable));
+  const PortChoice port = ChosenPort(options, simChip, adapter_);
   ConfigurePorts(port);
   if (sim::Trace* trace = ActivePort->RegisterTrace()) {
     // Only a requested trace is kept: a long job would otherwise hold
@@ -109,10 +114,12 @@ void ChipSession::Open(std::string_view simChip, const std::string& change, cons
   if (!chain_.StartUp()) throw NoPortAccess();
   if (ask) Ask(ui, change);
   if (options.verbose) {
+    ui.Note("Adapter: " + adapter_.name + " (" + adapter_.origin + ")\n");
     ui.Note(PortAccessReport() + "LoopsPerMicrosecond: " + std::to_string(LoopsPerMicrosecond) +
             "\n");
   }
   try {
+    UseAdapter(adapter_);
     // A session without a part (detect) drives the lines itself, on the
     // reference path's line layer.
     if (plan != nullptr && options.access.fast()) {
@@ -167,7 +174,14 @@ void ChipSession::Close() {
     } catch (...) {
       failure = std::current_exception();
     }
+    // Whatever became of the power-down: the cable lets go of the board.
+    try {
+      LeaveLines(fast_ ? fast_->lines().Images() : ReferenceImages());
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
   }
+  UseAdapter(DefaultAdapter());
   chain_.ShutDown();
   // What the chip did stands: these two are reported after the command's
   // outcome, and its output file is still written.

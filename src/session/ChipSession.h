@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "chips/Adapter.h"
 #include "program/Modules.h"
 #include "session/AccessProfile.h"
 #include "session/ChipPlan.h"
@@ -19,6 +20,9 @@ namespace lpt {
 struct SessionOptions {
   std::optional<std::string> port;  // wins over LPT_EEPROM_PORT
   std::optional<std::string> base;
+  // The adapter (a built-in name or a profile file); wins over
+  // LPT_EEPROM_ADAPTER; neither: the socket's own wiring.
+  std::optional<std::string> adapter;
   std::string trace;     // VCD of the simulated socket, written at the end
   bool yes = false;      // a change on a real port goes ahead without asking
   bool verbose = false;  // the port start-up report goes to the front end
@@ -72,6 +76,7 @@ class ChipSession {
 
   const SessionOptions& options_;
   SessionUi& ui_;
+  Adapter adapter_;
   ModuleChain chain_;
   std::unique_ptr<FastChip> fast_;
   bool powered_ = false;

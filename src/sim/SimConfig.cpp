@@ -19,7 +19,37 @@ namespace lpt::sim {
 namespace {
 
 // Sockets without a memory: chosen like a chip, built without the catalogue.
-constexpr std::string_view kStandAloneFaults[] = {"empty", "stuck-low", "stuck-high"};
+constexpr std::string_view kStandAloneFaults[] = {"empty", "stuck-low", "stuck-high", "loopback"};
+
+constexpr ProgrammerLine kProfileLines[] = {ProgrammerLine::Select, ProgrammerLine::Clock,
+                                            ProgrammerLine::DataOut, ProgrammerLine::DataIn,
+                                            ProgrammerLine::Aux};
+
+// "clock", "data-in": a line by the name a profile gives it.
+std::string LineNamed(std::optional<ProgrammerLine>& line, std::string_view value) {
+  const std::string word = Lower(value);
+  for (ProgrammerLine candidate : kProfileLines) {
+    if (word == ProfileName(candidate)) {
+      line = candidate;
+      return "";
+    }
+  }
+  return "expected select, clock, data-in, data-out or aux";
+}
+
+std::string SwapNamed(SimConfig& c, std::string_view value) {
+  const auto colon = value.find(':');
+  std::optional<ProgrammerLine> first, second;
+  if (colon == std::string_view::npos || !LineNamed(first, value.substr(0, colon)).empty() ||
+      !LineNamed(second, value.substr(colon + 1)).empty() || *first == *second) {
+    return "expected two different lines as LINE:LINE, such as clock:select";
+  }
+  if (KindOf(*first) != KindOf(*second)) {
+    return "data-out is the one input; cross two of select, clock, data-in and aux";
+  }
+  c.swap = std::make_pair(*first, *second);
+  return "";
+}
 
 constexpr uint64_t kMaxAccessNs = 1'000'000'000;  // one second per register access
 constexpr uint64_t kMaxCycleMs = 60'000;
@@ -193,6 +223,31 @@ constexpr SimKey kKeys[] = {
        return "";
      },
      "the port probe reports a fault, so the driver path runs for real"},
+    {"adapter", "NAME|FILE", KeyScope::AnySocket,
+     [](SimConfig& c, std::string_view v) -> std::string {
+       if (v.empty()) return "expected an adapter name or a profile file";
+       c.adapter = LoadAdapter(std::string(v));
+       return "";
+     },
+     "the cable between port and chip, a built-in adapter or a profile file (default: the "
+     "command's --adapter)"},
+    {"swap", "LINE:LINE", KeyScope::AnySocket, SwapNamed,
+     "the cable crosses two lines its profile names (select, clock, data-in, aux)"},
+    {"invert", "LINE", KeyScope::AnySocket,
+     [](SimConfig& c, std::string_view v) { return LineNamed(c.invert, v); },
+     "the cable inverts a line where its profile says it does not, or the other way round"},
+    {"open", "LINE", KeyScope::AnySocket,
+     [](SimConfig& c, std::string_view v) { return LineNamed(c.open, v); },
+     "a line of the cable is open: data-out reads its pull-up, a chip input is high"},
+    {"bridge", "LINE", KeyScope::AnySocket,
+     [](SimConfig& c, std::string_view v) -> std::string {
+       std::optional<ProgrammerLine> line;
+       std::string why = LineNamed(line, v);
+       if (why.empty() && *line == ProgrammerLine::DataIn) why = "data-out is the jumper's other end";
+       if (why.empty()) c.bridge = *line;
+       return why;
+     },
+     "loopback: the line jumpered to data-out (default data-in)"},
     {"device", "PATH", KeyScope::AnySocket,
      [](SimConfig& c, std::string_view v) -> std::string {
        if (v.empty()) return "expected a device path such as /dev/parport0";
@@ -381,11 +436,44 @@ SimConfig ParseSimConfig(const std::string& text, std::string_view defaultChip) 
   CheckFitsChip(config, given.count("bad-bit") != 0);
   CheckActualCycles(config);
   CheckContact(given);
+  if (given.count("bridge") != 0 && config.chip != "loopback") {
+    Fail("bridge= is a jumper of the loopback socket, not of " + config.chip);
+  }
   return config;
+}
+
+SocketWiring WiringFor(const SimConfig& config) {
+  SocketWiring wiring = config.adapter ? SocketWiringOf(*config.adapter) : SocketWiring::Socket();
+  auto pin = [&wiring](ProgrammerLine line) -> LineWiring& {
+    switch (line) {
+      case ProgrammerLine::Select:
+        return wiring.cs;
+      case ProgrammerLine::Clock:
+        return wiring.sck;
+      case ProgrammerLine::DataOut:
+        return wiring.si;
+      case ProgrammerLine::Aux:
+        return wiring.aux;
+      case ProgrammerLine::DataIn:
+        break;
+    }
+    return wiring.so;
+  };
+  if (config.swap) std::swap(pin(config.swap->first), pin(config.swap->second));
+  if (config.invert) pin(*config.invert).inverted = !pin(*config.invert).inverted;
+  if (config.open) {
+    if (*config.open == ProgrammerLine::DataIn) {
+      wiring.soOpen = true;
+    } else {
+      pin(*config.open).mask = 0;
+    }
+  }
+  return wiring;
 }
 
 std::unique_ptr<Chip> MakeChip(const SimConfig& config) {
   if (config.chip == "empty") return nullptr;
+  if (config.chip == "loopback") return std::make_unique<LoopbackChip>(config.bridge);
   if (config.chip == "stuck-low" || config.chip == "stuck-high") {
     return std::make_unique<StuckChip>(config.chip == "stuck-high");
   }

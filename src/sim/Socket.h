@@ -16,12 +16,17 @@
 #include "sim/Clock.h"
 #include "sim/Contact.h"
 #include "sim/Trace.h"
+#include "sim/Wiring.h"
 
 namespace lpt::sim {
 
 class Socket {
  public:
   explicit Socket(Clock& clock);
+  // The pins from now on reach the registers as wiring says (the socket's
+  // own wiring until then); the trace carries it.
+  void SetWiring(const SocketWiring& wiring);
+  const SocketWiring& wiring() const { return trace_.wiring; }
   void Insert(std::unique_ptr<Chip> chip);  // nullptr leaves the socket empty
   Chip* chip() { return chip_.get(); }
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "sim/Wiring.h"
+
 namespace lpt::sim {
 
 struct TraceEvent {
@@ -17,6 +19,8 @@ struct Trace {
   // The data and control registers just before the first event: the socket
   // takes them when it records into an empty trace (also after Clear).
   uint8_t startData = 0, startControl = 0;
+  // How the registers reached the chip's pins on the socket that recorded it.
+  SocketWiring wiring = SocketWiring::Socket();
   bool enabled = true;
   void Clear() { events.clear(); }
 };

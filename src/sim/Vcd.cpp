@@ -39,7 +39,7 @@ void WriteVcd(const Trace& trace, std::ostream& out,
   out << "$upscope $end\n$enddefinitions $end\n";
 
   uint8_t data = trace.startData, control = trace.startControl;
-  Pins pins = PinsFrom(data, control);
+  Pins pins = PinsFrom(trace.wiring, data, control);
   // SO is what the status reads saw: unknown until the first one.
   out << "#0\n$dumpvars\n"
       << Level(pins.cs) << kCs.id << '\n'
@@ -88,14 +88,14 @@ void WriteVcd(const Trace& trace, std::ostream& out,
     markUpTo(event.ns);
     if (!event.write) {
       if (event.offset != kStatusOffset) continue;
-      const bool level = SoLevelFrom(event.value);
+      const bool level = SoLevelFrom(trace.wiring, event.value);
       if (so != level) change(event.ns, kSo, level);
       so = level;
       continue;
     }
     if (event.offset == kDataOffset) data = event.value;
     if (event.offset == kControlOffset) control = event.value;
-    const Pins next = PinsFrom(data, control);
+    const Pins next = PinsFrom(trace.wiring, data, control);
     if (next.vcc != pins.vcc) change(event.ns, kVcc, next.vcc);
     if (next.cs != pins.cs) change(event.ns, kCs, next.cs);
     if (next.sck != pins.sck) change(event.ns, kSck, next.sck);
