@@ -91,9 +91,10 @@ ChipSession::ChipSession(const SessionOptions& options, const ChipPlan& plan,
   Open(plan.chip.name, change, &plan);
 }
 
-ChipSession::ChipSession(const SessionOptions& options, const std::string& change, SessionUi& ui)
+ChipSession::ChipSession(const SessionOptions& options, const std::string& change, SessionUi& ui,
+                         std::string_view simChip)
     : options_(options), ui_(ui), chain_(StandardModules()) {
-  Open(sim::kDefaultSimChip, change, nullptr);
+  Open(simChip, change, nullptr);
 }
 
 void ChipSession::Open(std::string_view simChip, const std::string& change, const ChipPlan* plan) {

@@ -13,6 +13,7 @@
 #include "session/AccessProfile.h"
 #include "session/ChipPlan.h"
 #include "session/SessionUi.h"
+#include "sim/SimConfig.h"
 
 namespace lpt {
 
@@ -53,7 +54,11 @@ class ChipSession {
               SessionUi& ui);
   // A session on whatever the socket holds, no part chosen and so no check
   // (detect): "sim" alone simulates the simulated socket's default chip.
-  ChipSession(const SessionOptions& options, const std::string& change, SessionUi& ui);
+  // simChip: what "sim" alone simulates (the self-test: "loopback").
+  ChipSession(const SessionOptions& options, const std::string& change, SessionUi& ui,
+              std::string_view simChip = sim::kDefaultSimChip);
+  // The adapter the session drives.
+  const Adapter& adapter() const { return adapter_; }
   ~ChipSession();
   ChipSession(const ChipSession&) = delete;
   ChipSession& operator=(const ChipSession&) = delete;
