@@ -58,54 +58,28 @@ char RegisterLetter(PortRegister reg) {
   return '?';
 }
 
-Adapter Cable(std::string name, std::string summary, PortBit select, PortBit clock,
-              PortBit dataIn, PortBit dataOut) {
-  Adapter adapter;
-  adapter.name = std::move(name);
-  adapter.summary = std::move(summary);
-  adapter.origin = "built in";
-  adapter.lines[Index(ProgrammerLine::Select)] = AdapterLine{select};
-  adapter.lines[Index(ProgrammerLine::Clock)] = AdapterLine{clock};
-  adapter.lines[Index(ProgrammerLine::DataOut)] = AdapterLine{dataIn};
-  adapter.lines[Index(ProgrammerLine::DataIn)] = AdapterLine{dataOut};
-  adapter.supply = SupplyKind::External;
-  adapter.supplyMask = 0;
-  return adapter;
-}
-
-std::vector<Adapter> MakeBuiltIns() {
-  std::vector<Adapter> all;
-  // The socket: the four inputs on the control register, the output on
-  // Busy, the supply from all eight data lines (chips/Wiring.h).
-  Adapter socket;
-  socket.name = std::string(kDefaultAdapterName);
-  socket.summary = "the socket: supply from the data lines, WP/ORG on nStrobe";
-  socket.origin = "built in";
-  for (const LineWiring& wiring : kLineWiring) {
-    socket.lines[Index(wiring.line)] = AdapterLine{{wiring.reg, wiring.mask}};
-  }
-  socket.supply = SupplyKind::DataLines;
-  socket.supplyMask = kSupplyOn;
-  all.push_back(socket);
-
-  Adapter stk200 = Cable("stk200", "STK200/STK300-style AVR ISP cable", D(7), D(4), D(5), S(6));
-  stk200.enables = {{D(2), false, true}, {D(3), false, true}};
-  all.push_back(stk200);
-  all.push_back(Cable("dt006", "DT-006 AVR ISP cable", D(2), D(3), D(0), S(7)));
-  Adapter byteBlaster = Cable("byteblaster", "ByteBlasterMV-style cable", D(1), D(0), D(6), S(7));
-  byteBlaster.enables = {{C(1), false, true}};
-  all.push_back(byteBlaster);
-  Adapter dlc5 = Cable("dlc5", "Parallel Cable III (DLC5)-style cable", D(2), D(1), D(0), S(4));
-  dlc5.enables = {{D(4), true, false}};
-  all.push_back(dlc5);
-  all.push_back(Cable("wiggler", "Wiggler-style cable", D(1), D(2), D(3), S(7)));
-  all.push_back(Cable("spipgm", "SPIPGM-style cable", D(5), D(6), D(7), S(6)));
-  Adapter dapa = Cable("dapa", "DAPA cable: the chip supplied from D1", C(2), C(0), D(0), S(7));
-  dapa.supply = SupplyKind::DataLines;
-  dapa.supplyMask = Bit(1);
-  all.push_back(dapa);
-  return all;
-}
+// The built-in adapters are profiles like a person's, held as text: the
+// same rules check them. The cables' pin-outs are those that other
+// programmer software lists for them.
+constexpr std::string_view kBuiltInProfiles[] = {
+    "name = socket\n"
+    "summary = the socket: supply from the data lines, WP/ORG on nStrobe\n"
+    "select = C3\nclock = C1\ndata-in = C2\ndata-out = S7\naux = C0\nsupply = data\n",
+    "name = stk200\nsummary = STK200/STK300-style AVR ISP cable\n"
+    "select = D7\nclock = D4\ndata-in = D5\ndata-out = S6\nenable = D2:low\nenable = D3:low\n",
+    "name = dt006\nsummary = DT-006 AVR ISP cable\n"
+    "select = D2\nclock = D3\ndata-in = D0\ndata-out = S7\n",
+    "name = byteblaster\nsummary = ByteBlasterMV-style cable\n"
+    "select = D1\nclock = D0\ndata-in = D6\ndata-out = S7\nenable = C1:low\n",
+    "name = dlc5\nsummary = Parallel Cable III (DLC5)-style cable\n"
+    "select = D2\nclock = D1\ndata-in = D0\ndata-out = S4\nenable = D4:high\n",
+    "name = wiggler\nsummary = Wiggler-style cable\n"
+    "select = D1\nclock = D2\ndata-in = D3\ndata-out = S7\n",
+    "name = spipgm\nsummary = SPIPGM-style cable\n"
+    "select = D5\nclock = D6\ndata-in = D7\ndata-out = S6\n",
+    "name = dapa\nsummary = DAPA cable: the chip supplied from D1\n"
+    "select = C2\nclock = C0\ndata-in = D0\ndata-out = S7\nsupply = D1\n",
+};
 
 std::string Trim(std::string_view text) {
   const auto first = text.find_first_not_of(" \t\r");
@@ -152,9 +126,10 @@ class ProfileParser {
   }
 
  private:
+  // line 0: the profile as a whole.
   [[noreturn]] void Fail(const std::string& what, int line = -1) const {
-    throw UsageError("adapter " + path_ + ":" + std::to_string(line < 0 ? lineNumber_ : line) +
-                     ": " + what);
+    const int at = line < 0 ? lineNumber_ : line;
+    throw UsageError("adapter " + path_ + (at > 0 ? ":" + std::to_string(at) : "") + ": " + what);
   }
 
   void TakeLine(const std::string& content) {
@@ -264,7 +239,6 @@ class ProfileParser {
            ": a status bit is an input; the program drives this line (D0..D7, C0..C3)");
     }
     if (input && words.size() > 1) Fail("data-out is sensed: it has no idle or exit level");
-    lineOf_[Index(which)] = lineNumber_;
     adapter_.lines[Index(which)] = line;
     currentSignal_.clear();
   }
@@ -323,7 +297,7 @@ class ProfileParser {
       if (line != ProgrammerLine::Aux && !adapter_.lines[Index(line)]) {
         Fail("no " + std::string(ProfileName(line)) + " line; a profile names select, clock, "
              "data-in and data-out",
-             lineNumber_);
+             0);
       }
     }
   }
@@ -338,7 +312,6 @@ class ProfileParser {
   Adapter adapter_;
   int lineNumber_ = 0;
   int supplyLine_ = 0;
-  std::array<int, kProgrammerLineCount> lineOf_{};
   std::vector<Claimed> claims_;
   std::string currentSignal_;
 };
@@ -416,7 +389,15 @@ std::string_view ProfileName(ProgrammerLine line) {
 }
 
 std::span<const Adapter> BuiltInAdapters() {
-  static const std::vector<Adapter> all = MakeBuiltIns();
+  static const std::vector<Adapter> all = [] {
+    std::vector<Adapter> adapters;
+    for (std::string_view text : kBuiltInProfiles) {
+      Adapter adapter = ParseAdapter(text, "built-in");
+      adapter.origin = "built in";
+      adapters.push_back(std::move(adapter));
+    }
+    return adapters;
+  }();
   return all;
 }
 
