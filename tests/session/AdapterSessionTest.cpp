@@ -26,6 +26,8 @@ class NoStages : public StageProgress {
   void Advance(uint64_t) override {}
 };
 
+constexpr uint8_t kReadStatus = 0x05;  // RDSR
+
 struct Family {
   const char* chip;
   std::optional<int> org;
@@ -38,22 +40,48 @@ std::string Label(const Adapter& adapter, const Family& family) {
 }
 
 // What the chip was told and what it answered, frame by frame: the pins'
-// conversation, without the register writes' timing.
+// conversation, without the register writes' timing. The busy polls are
+// left out: an adapter whose lines take more writes polls fewer times.
 struct Conversation {
   std::vector<std::vector<uint8_t>> mosi, miso;
   std::vector<std::vector<bool>> in, out;
   bool operator==(const Conversation&) const = default;
 };
 
+void PrintTo(const Conversation& talk, std::ostream* out) {
+  auto bytes = [out](const std::vector<std::vector<uint8_t>>& frames) {
+    for (const std::vector<uint8_t>& frame : frames) {
+      *out << "[";
+      for (uint8_t byte : frame) *out << ' ' << std::hex << int{byte};
+      *out << std::dec << " ]";
+    }
+  };
+  auto bits = [out](const std::vector<std::vector<bool>>& frames) {
+    for (const std::vector<bool>& frame : frames) {
+      *out << "[";
+      for (bool bit : frame) *out << (bit ? '1' : '0');
+      *out << "]";
+    }
+  };
+  *out << "in ";
+  bytes(talk.mosi);
+  bits(talk.in);
+  *out << "\nout ";
+  bytes(talk.miso);
+  bits(talk.out);
+}
+
 Conversation Decoded(const sim::Trace& trace, bool spi) {
   Conversation talk;
   if (spi) {
     for (const sim::SpiFrame& frame : sim::DecodeSpi(trace)) {
+      if (!frame.mosi.empty() && frame.mosi.front() == kReadStatus) continue;
       talk.mosi.push_back(frame.mosi);
       talk.miso.push_back(frame.miso);
     }
   } else {
     for (const sim::MicrowireFrame& frame : sim::DecodeMicrowire(trace)) {
+      if (!frame.started) continue;
       talk.in.push_back(frame.in);
       talk.out.push_back(frame.out);
     }
