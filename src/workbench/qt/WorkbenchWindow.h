@@ -71,6 +71,7 @@ class WorkbenchWindow : public QMainWindow, public WorkbenchView {
   void ShowProgress();
   void FillRecentMenu();
   void TakePort();
+  void TakeAdapter();
   void OpenAsked();
   void SaveAsAsked();
   void CompareAsked();
@@ -85,6 +86,7 @@ class WorkbenchWindow : public QMainWindow, public WorkbenchView {
   QComboBox* part_ = nullptr;
   QComboBox* portKind_ = nullptr;
   QLineEdit* portDetail_ = nullptr;
+  QComboBox* adapter_ = nullptr;
   QComboBox* profile_ = nullptr;
   QComboBox* passes_ = nullptr;
   QComboBox* wordOrder_ = nullptr;
