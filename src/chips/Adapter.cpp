@@ -274,11 +274,13 @@ class ProfileParser {
     currentSignal_ = "enable";
     const std::vector<std::string> words = Words(value);
     const auto colon = words[0].find(':');
-    if (colon == std::string::npos) Fail("enable = " + words[0] + ": expected BIT:LEVEL, as D2:low");
+    if (colon == std::string::npos)
+      Fail("enable = " + words[0] + ": expected BIT:LEVEL, as D2:low");
     EnableLine enable;
     enable.bit = TakeBit(words[0].substr(0, colon));
     if (enable.bit.reg == PortRegister::Status) {
-      Fail("enable = " + words[0] + ": a status bit is an input; an enable is driven (D0..D7, C0..C3)");
+      Fail("enable = " + words[0] +
+           ": a status bit is an input; an enable is driven (D0..D7, C0..C3)");
     }
     enable.level = TakeLevel(words[0].substr(colon + 1), "enable level");
     enable.exit = !enable.level;
@@ -295,8 +297,9 @@ class ProfileParser {
   void Check() {
     for (ProgrammerLine line : kLineOrder) {
       if (line != ProgrammerLine::Aux && !adapter_.lines[Index(line)]) {
-        Fail("no " + std::string(ProfileName(line)) + " line; a profile names select, clock, "
-             "data-in and data-out",
+        Fail("no " + std::string(ProfileName(line)) +
+                 " line; a profile names select, clock, "
+                 "data-in and data-out",
              0);
       }
     }

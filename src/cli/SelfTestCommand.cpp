@@ -46,8 +46,9 @@ class TerminalBridge : public BridgeUi {
 
 int run_selftest(SelfTestOptions& options) {
   if (options.guided && !options.session.yes && !StdinIsTerminal()) {
-    throw UsageError("selftest --guided asks for jumpers to be moved: there is no terminal to "
-                     "ask (add --yes where a fixture has them in place)");
+    throw UsageError(
+        "selftest --guided asks for jumpers to be moved: there is no terminal to "
+        "ask (add --yes where a fixture has them in place)");
   }
   // Nothing is asked before it starts: it changes no chip, it only moves
   // lines ("sim" alone: the loopback jumper on an empty socket).

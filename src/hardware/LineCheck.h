@@ -11,7 +11,7 @@ namespace lpt {
 
 // An output's register read back after the line was set high and low.
 struct ReadBack {
-  bool same = true;     // the bit read back as written both times
+  bool same = true;  // the bit read back as written both times
   uint8_t wroteHigh = 0, readHigh = 0;
   uint8_t wroteLow = 0, readLow = 0;
 };

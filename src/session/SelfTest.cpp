@@ -34,8 +34,8 @@ class SelfTest {
       CheckIdle();
     }
     if (request.guided) {
-      for (ProgrammerLine line : {ProgrammerLine::Clock, ProgrammerLine::Select,
-                                  ProgrammerLine::Aux}) {
+      for (ProgrammerLine line :
+           {ProgrammerLine::Clock, ProgrammerLine::Select, ProgrammerLine::Aux}) {
         if (!adapter_.line(line)) continue;
         const std::string instruction = "bridge pin " + std::to_string(Pin(line)) + " to pin " +
                                         std::to_string(Pin(ProgrammerLine::DataIn)) +
@@ -49,10 +49,10 @@ class SelfTest {
       ResolveInversion();
       ResolveOpen();
     } else if (loop_ == Follow::Inverted) {
-      result_.problems.push_back(
-          "data-out reads inverted: the profile's inversion of " + Bit(ProgrammerLine::DataOut) +
-          " (data-in) or of " + Bit(ProgrammerLine::DataIn) +
-          " (data-out) is wrong; --guided tells which");
+      result_.problems.push_back("data-out reads inverted: the profile's inversion of " +
+                                 Bit(ProgrammerLine::DataOut) + " (data-in) or of " +
+                                 Bit(ProgrammerLine::DataIn) +
+                                 " (data-out) is wrong; --guided tells which");
     }
     return result_;
   }
@@ -90,7 +90,8 @@ class SelfTest {
       result_.problems.push_back(
           "data-out (" + WhereOf(ProgrammerLine::DataIn) +
           ") reads low with nothing driving it: a chip in the socket, a short to ground, or a "
-          "wrong inversion of " + Bit(ProgrammerLine::DataIn));
+          "wrong inversion of " +
+          Bit(ProgrammerLine::DataIn));
     }
   }
 
@@ -106,14 +107,13 @@ class SelfTest {
       return follow.dataOut;
     }
     if (follow.dataOut == Follow::Inverted) {
-      result_.findings.push_back("bridge " + pair + ": data-out reads " + Name(line) +
-                                 " inverted");
+      result_.findings.push_back("bridge " + pair + ": data-out reads " + Name(line) + " inverted");
       return follow.dataOut;
     }
     if (!follow.others.empty()) {
-      result_.problems.push_back(
-          Name(line) + " shows on " + Where(follow.others.front()) + ", not on data-out (" +
-          WhereOf(ProgrammerLine::DataIn) + "): the profile's data-out bit is wrong");
+      result_.problems.push_back(Name(line) + " shows on " + Where(follow.others.front()) +
+                                 ", not on data-out (" + WhereOf(ProgrammerLine::DataIn) +
+                                 "): the profile's data-out bit is wrong");
       return follow.dataOut;
     }
     for (ProgrammerLine other : kOutputs) {
@@ -123,8 +123,7 @@ class SelfTest {
         result_.problems.push_back("data-out follows " + Name(other) + " (" + WhereOf(other) +
                                    "), not " + Name(line) + " (" + WhereOf(line) +
                                    "): the profile's " + Name(line) + " and " + Name(other) +
-                                   " are swapped, or the jumper is on " + Name(other) +
-                                   "'s pin");
+                                   " are swapped, or the jumper is on " + Name(other) + "'s pin");
         return follow.dataOut;
       }
     }
@@ -174,8 +173,8 @@ class SelfTest {
   // works, so data-in is the open one.
   void ResolveOpen() {
     if (loop_ != Follow::High) return;
-    for (ProgrammerLine line : {ProgrammerLine::Clock, ProgrammerLine::Select,
-                                ProgrammerLine::Aux}) {
+    for (ProgrammerLine line :
+         {ProgrammerLine::Clock, ProgrammerLine::Select, ProgrammerLine::Aux}) {
       const std::optional<Follow>& seen = seen_[static_cast<std::size_t>(line)];
       if (seen == Follow::Same || seen == Follow::Inverted) {
         result_.problems.push_back("data-in (" + WhereOf(ProgrammerLine::DataOut) +

@@ -243,7 +243,8 @@ constexpr SimKey kKeys[] = {
      [](SimConfig& c, std::string_view v) -> std::string {
        std::optional<ProgrammerLine> line;
        std::string why = LineNamed(line, v);
-       if (why.empty() && *line == ProgrammerLine::DataIn) why = "data-out is the jumper's other end";
+       if (why.empty() && *line == ProgrammerLine::DataIn)
+         why = "data-out is the jumper's other end";
        if (why.empty()) c.bridge = *line;
        return why;
      },

@@ -18,8 +18,8 @@
 #include "chips/Adapter.h"
 #include "sim/Chip.h"
 #include "sim/Clock.h"
-#include "sim/Wiring.h"
 #include "sim/Contact.h"
+#include "sim/Wiring.h"
 
 namespace lpt::sim {
 

@@ -31,9 +31,13 @@ struct SocketWiring {
 
   // The socket's own wiring (chips/Wiring.h).
   static constexpr SocketWiring Socket() {
-    return {WiringOf(ProgrammerLine::Select), WiringOf(ProgrammerLine::Clock),
-            WiringOf(ProgrammerLine::DataOut), WiringOf(ProgrammerLine::Aux),
-            WiringOf(ProgrammerLine::DataIn), kSupplyOn, false};
+    return {WiringOf(ProgrammerLine::Select),
+            WiringOf(ProgrammerLine::Clock),
+            WiringOf(ProgrammerLine::DataOut),
+            WiringOf(ProgrammerLine::Aux),
+            WiringOf(ProgrammerLine::DataIn),
+            kSupplyOn,
+            false};
   }
 };
 

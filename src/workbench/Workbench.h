@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "chips/Adapter.h"
 #include "formats/ImageFile.h"
 #include "session/Cancel.h"
 #include "session/ChipPlan.h"
@@ -20,7 +21,6 @@
 #include "workbench/Failure.h"
 #include "workbench/ImageBuffer.h"
 #include "workbench/PartRows.h"
-#include "chips/Adapter.h"
 #include "workbench/PortSetting.h"
 #include "workbench/WorkbenchView.h"
 

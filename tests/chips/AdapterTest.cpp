@@ -1,11 +1,10 @@
 // Adapter profiles: what a person's file says, what it may not say, and the
 // register images the line layer drives from a profile.
-#include "chips/Adapter.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "chips/Adapter.h"
 #include "hardware/LineMap.h"
 #include "support/RunErrors.h"
 
@@ -72,7 +71,8 @@ TEST(AdapterProfileTest, ErrorsNameTheFileTheLineAndWhatIsWrong) {
        "cable.adapter:4: data-out = D6: the chip's output is sensed, so it needs a status bit"},
       {"select = S5\n", "cable.adapter:1: select = S5: a status bit is an input"},
       {lines + "enable = S3:low\n", "cable.adapter:5: enable = S3:low: a status bit is an input"},
-      {lines + "supply = C2\n", "cable.adapter:5: supply = C2: the supply is taken from data lines"},
+      {lines + "supply = C2\n",
+       "cable.adapter:5: supply = C2: the supply is taken from data lines"},
       {"select = D7\nclock = D4\ndata-in = D5\n",
        "cable.adapter: no data-out line; a profile names select, clock, data-in and data-out"},
       {"select = D8\n", "cable.adapter:1: \"D8\" is not a port bit"},
@@ -143,20 +143,22 @@ TEST(AdapterLineMapTest, RestHoldsTheBufferEnabledAndExitReleasesIt) {
   EXPECT_EQ(dapa.restControl, 0x01);
   EXPECT_EQ(dapa.supplyMask, 0x02);
   // A line whose idle level is high rests high.
-  const LineMap idleHigh = LineMapOf(
-      ParseAdapter("select = D7 idle:high exit:low\nclock = D4\ndata-in = D5\ndata-out = S6\n",
-                   "x"));
+  const LineMap idleHigh = LineMapOf(ParseAdapter(
+      "select = D7 idle:high exit:low\nclock = D4\ndata-in = D5\ndata-out = S6\n", "x"));
   EXPECT_EQ(idleHigh.restData, 0x80);
   EXPECT_EQ(idleHigh.exitData, 0x00);
 }
 
 TEST(AdapterProfileTest, TheListShowsEachLineWithItsPin) {
   const std::vector<std::string> text = DescribeAdapter(LoadAdapter("stk200"));
-  const std::vector<std::string> expected = {
-      "select:   D7 (pin 9)",          "clock:    D4 (pin 6)",
-      "data-in:  D5 (pin 7)",          "data-out: S6 (pin 10)",
-      "aux:      not wired",           "supply:   external (the board powers the chip)",
-      "enable:   D2 (pin 4) low, exit high", "enable:   D3 (pin 5) low, exit high"};
+  const std::vector<std::string> expected = {"select:   D7 (pin 9)",
+                                             "clock:    D4 (pin 6)",
+                                             "data-in:  D5 (pin 7)",
+                                             "data-out: S6 (pin 10)",
+                                             "aux:      not wired",
+                                             "supply:   external (the board powers the chip)",
+                                             "enable:   D2 (pin 4) low, exit high",
+                                             "enable:   D3 (pin 5) low, exit high"};
   EXPECT_EQ(text, expected);
 }
 

@@ -63,8 +63,8 @@ TEST_F(CliTest, AdaptersListsEveryBuiltInWithItsLines) {
   ASSERT_EQ(run.exitCode, 0) << Said(run);
   for (const char* name :
        {"socket ", "stk200 ", "dt006 ", "byteblaster ", "dlc5 ", "wiggler ", "spipgm ", "dapa "}) {
-    EXPECT_NE(("\n" + run.out).find(std::string("\n") + name), std::string::npos)
-        << name << "\n" << run.out;
+    EXPECT_NE(("\n" + run.out).find(std::string("\n") + name), std::string::npos) << name << "\n"
+                                                                                  << run.out;
   }
   EXPECT_EQ(run.out.rfind("socket       the socket: supply from the data lines, WP/ORG on "
                           "nStrobe (default)\n  select:   C3 (pin 17)\n",

@@ -137,28 +137,34 @@ TEST_F(AdapterSessionTest, EveryAdapterCarriesTheSameConversationWithinTheTiming
   }
 }
 
-// The registers after the session: every line and enable at its exit level
-// (a cable's buffer released), the supply off; and the line layer back on the
-// socket's wiring for whatever drives it next.
+// The registers after the session, also one that fails its check before
+// the command: every line and enable at its exit level (a cable's buffer
+// released), the supply off; and the line layer back on the socket's wiring
+// for whatever drives it next.
 TEST_F(AdapterSessionTest, TheLinesEndAtTheirExitLevelsAndTheSocketWiringReturns) {
   for (const Adapter& adapter : BuiltInAdapters()) {
     for (TimingProfile timing : {TimingProfile::Fast, TimingProfile::Reference}) {
-      SCOPED_TRACE(adapter.name + (timing == TimingProfile::Fast ? " fast" : " reference"));
-      SessionOptions options = Simulated("25040");
-      options.adapter = adapter.name;
-      options.access.timing = timing;
-      const LineMap map = LineMapOf(adapter);
-      {
-        ChipSession session(options, PlanChip({"25040", {}}), "", ui);
-        session.Close();
+      for (const char* socket : {"25040", "empty"}) {
+        SCOPED_TRACE(adapter.name + (timing == TimingProfile::Fast ? " fast " : " reference ") +
+                     socket);
+        SessionOptions options = Simulated(socket);
+        options.adapter = adapter.name;
+        options.access.timing = timing;
+        const LineMap map = LineMapOf(adapter);
+        try {
+          ChipSession session(options, PlanChip({"25040", {}}), "", ui);
+          session.Close();
+        } catch (const ChipNotAnswering&) {
+          EXPECT_EQ(std::string(socket), "empty");
+        }
+        EXPECT_EQ(sim().socket().ReadRegister(sim::kControlOffset), map.exitControl);
+        const uint8_t data = sim().socket().ReadRegister(sim::kDataOffset);
+        EXPECT_EQ(data & ~map.supplyMask, map.exitData);
+        EXPECT_EQ(data & map.supplyMask, 0);
+        EXPECT_EQ(ActiveLineMap().of(ProgrammerLine::Clock).mask,
+                  SocketLineMap().of(ProgrammerLine::Clock).mask);
+        Close();
       }
-      EXPECT_EQ(sim().socket().ReadRegister(sim::kControlOffset), map.exitControl);
-      const uint8_t data = sim().socket().ReadRegister(sim::kDataOffset);
-      EXPECT_EQ(data & ~map.supplyMask, map.exitData);
-      EXPECT_EQ(data & map.supplyMask, 0);
-      EXPECT_EQ(ActiveLineMap().of(ProgrammerLine::Clock).mask,
-                SocketLineMap().of(ProgrammerLine::Clock).mask);
-      Close();
     }
   }
 }
@@ -261,29 +267,49 @@ TEST_F(SelfTestTest, EachWiringFaultOfTheSocketIsNamed) {
     SelfTestRequest request;
     std::string problem;
   } cases[] = {
-      {"dt006", "loopback,invert=data-out", {true, false},
+      {"dt006",
+       "loopback,invert=data-out",
+       {true, false},
        "data-out reads inverted: the profile's inversion of D0 (data-in) or of S7 (data-out) is "
        "wrong"},
-      {"dt006", "loopback,invert=data-out", {true, true},
+      {"dt006",
+       "loopback,invert=data-out",
+       {true, true},
        "data-out reads inverted: the profile's inversion of S7 is wrong"},
-      {"dt006", "loopback,invert=data-in", {true, true},
+      {"dt006",
+       "loopback,invert=data-in",
+       {true, true},
        "data-in reads inverted: the profile's inversion of D0 is wrong"},
-      {"socket", "loopback,invert=clock", {true, true},
+      {"socket",
+       "loopback,invert=clock",
+       {true, true},
        "clock reads inverted: the profile's inversion of C1 is wrong"},
-      {"stk200", "loopback,swap=data-in:clock", {true, false},
+      {"stk200",
+       "loopback,swap=data-in:clock",
+       {true, false},
        "data-out follows clock (D4, pin 6), not data-in (D5, pin 7): the profile's data-in and "
        "clock are swapped"},
-      {"socket", "loopback,swap=clock:select", {true, true},
+      {"socket",
+       "loopback,swap=clock:select",
+       {true, true},
        "data-out follows select (C3, pin 17), not clock (C1, pin 14)"},
-      {"stk200", "loopback,open=data-in", {true, false},
+      {"stk200",
+       "loopback,open=data-in",
+       {true, false},
        "data-out stays high (its pull-up) whatever data-in does: no jumper from pin 7 to pin 10, "
        "or data-in (D5) or data-out (S6) is open"},
       {"stk200", "loopback,open=data-in", {true, true}, "data-in (D5, pin 7) is open"},
-      {"wiggler", "loopback,open=data-out", {true, false},
+      {"wiggler",
+       "loopback,open=data-out",
+       {true, false},
        "data-out stays high (its pull-up) whatever data-in does"},
-      {"socket", "loopback,adapter=dt006", {true, false},
+      {"socket",
+       "loopback,adapter=dt006",
+       {true, false},
        "data-out stays high (its pull-up) whatever data-in does"},
-      {"spipgm", "stuck-low", {false, false},
+      {"spipgm",
+       "stuck-low",
+       {false, false},
        "data-out (S6, pin 10) reads low with nothing driving it"},
   };
   for (const Case& c : cases) {

@@ -378,9 +378,8 @@ void WorkbenchWindow::Changed(unsigned what) {
     status_->setText(Q(workbench_->StatusText()));
     for (QAction* port : {read_, write_, verify_, erase_, detect_, open_, compare_})
       port->setEnabled(!busy);
-    for (QWidget* picker :
-         std::initializer_list<QWidget*>{part_, portKind_, portDetail_, adapter_, profile_,
-                                         passes_}) {
+    for (QWidget* picker : std::initializer_list<QWidget*>{part_, portKind_, portDetail_, adapter_,
+                                                           profile_, passes_}) {
       picker->setEnabled(!busy);
     }
     undo_->setEnabled(!busy && workbench_->buffer().CanUndo());
