@@ -214,6 +214,7 @@ class ProfileParser {
     currentSignal_ = std::string(ProfileName(which));
     if (adapter_.lines[Index(which)]) Fail(currentSignal_ + " is given twice");
     const std::vector<std::string> words = Words(value);
+    if (words.empty()) Fail(currentSignal_ + " has no value");
     AdapterLine line;
     line.bit = TakeBit(words[0], &line.cableInverts);
     bool exitGiven = false;
@@ -258,6 +259,7 @@ class ProfileParser {
     } else {
       adapter_.supply = SupplyKind::DataLines;
       adapter_.supplyMask = 0;
+      if (Words(value).empty()) Fail("supply has no value");
       for (const std::string& word : Words(value)) {
         const PortBit bit = TakeBit(word);
         if (bit.reg != PortRegister::Data) {
@@ -273,6 +275,7 @@ class ProfileParser {
   void TakeEnable(const std::string& value) {
     currentSignal_ = "enable";
     const std::vector<std::string> words = Words(value);
+    if (words.empty()) Fail("enable has no value");
     const auto colon = words[0].find(':');
     if (colon == std::string::npos)
       Fail("enable = " + words[0] + ": expected BIT:LEVEL, as D2:low");
