@@ -29,7 +29,7 @@ linux-release: deps
 # man page.
 release-programs: deps
 	@cmake --preset linux >/dev/null
-	@cmake --build --preset linux-release -j $(JOBS) --target lpt-eeprom-gui lpt-eeprom lpt-eeprom-workbench lpt-eeprom-man
+	@cmake --build --preset linux-release -j $(JOBS) --target lpt-eeprom-gui lpt-eeprom lpt-eeprom-workbench lpt-eeprom-pages
 
 install: release-programs
 	@DESTDIR="$(DESTDIR)" cmake --install build/linux --config Release --prefix "$(PREFIX)"

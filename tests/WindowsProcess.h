@@ -1,8 +1,8 @@
 #pragma once
 // Windows tests' one way of starting a program as a process of its own:
 // the arguments quoted as the C run-time reads them back, a working folder,
-// the environment changed for the child alone, stdin empty, stdout and
-// stderr to files. Every text is UTF-8.
+// the environment changed for the child alone, stdin from a file (empty
+// by default), stdout and stderr to files. Every text is UTF-8.
 #include <windows.h>
 
 #include <map>
@@ -23,6 +23,8 @@ struct ProcessOptions {
   // Where its stdout and stderr go (created anew); the same path takes
   // both; empty: nowhere.
   std::string outPath, errPath;
+  // What its stdin reads; empty: nothing.
+  std::string inPath;
 };
 
 class Process {

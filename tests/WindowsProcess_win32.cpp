@@ -96,7 +96,8 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
   std::wstring environment = EnvironmentBlock(options.environment);
 
   // The child has its own handles; this process closes its copies at once.
-  HANDLE in = Inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
+  HANDLE in = Inheritable(options.inPath.empty() ? L"NUL" : Wide(options.inPath), GENERIC_READ,
+                          OPEN_EXISTING);
   HANDLE out = OutputTo(options.outPath);
   HANDLE err = options.errPath == options.outPath ? out : OutputTo(options.errPath);
   STARTUPINFOW startup{};

@@ -1,8 +1,8 @@
 #include "cli/ChipOptions.h"
 
 #include <CLI/CLI.hpp>
-#include <map>
 
+#include "cli/ParseErrors.h"
 #include "hardware/PortChoice.h"
 #include "support/RunErrors.h"
 #include "support/TextParse.h"
@@ -17,11 +17,18 @@ constexpr uint32_t kLongestClockUs = 1000;
 
 }  // namespace
 
+std::string PortHelp() {
+  return std::string(kPortValues) +
+         "; default: $LPT_EEPROM_PORT, else auto. sim:CHIP,image=FILE keeps the simulated "
+         "chip's memory in FILE, made erased at the chip's size when missing (every key: "
+         "the README)";
+}
+
 void AddChipOptions(CLI::App& command, ChipOptions& options) {
   command.add_option("-c,--chip", options.chip, "The part in the socket (see: lpt-eeprom chips)")
-      ->required();
-  command.add_option("--port", options.port,
-                     std::string(kPortValues) + "; default: $LPT_EEPROM_PORT, else auto");
+      ->required()
+      ->type_name("CHIP");
+  command.add_option("--port", options.port, PortHelp())->type_name("PORT");
   command.add_option("--base", options.base,
                      "Base address of the parallel port (default 0x378), e.g. 0xD010");
   AddAdapterOption(command, options);
@@ -29,7 +36,8 @@ void AddChipOptions(CLI::App& command, ChipOptions& options) {
       .add_option("--org", options.org,
                   "93xx organisation: 16 (ORG high, default) or 8 (ORG low); "
                   "the A (x8) and B (x16) parts have their own")
-      ->check(CLI::IsMember({8, 16}));
+      ->check(Choices({"8", "16"}))
+      ->type_name("8|16");
   command.add_option("--trace", options.trace,
                      "Write the simulated socket's line trace to FILE.vcd at the end");
   command.add_flag("--yes", options.yes, "Do not ask before changing a chip on a real port");
@@ -40,18 +48,22 @@ void AddChipOptions(CLI::App& command, ChipOptions& options) {
   command.add_flag("-v,--verbose", options.verbose, "Also the port start-up report and timings");
   options.access.timing = TimingProfile::Fast;
   command
-      .add_option("--timing", options.access.timing,
-                  "fast (default): datasheet minimums at the port's measured speed, page writes, "
-                  "busy polls, unchanged bytes skipped; reference: the window's timing")
-      ->transform(CLI::CheckedTransformer(
-          std::map<std::string, TimingProfile>{{"fast", TimingProfile::Fast},
-                                               {"reference", TimingProfile::Reference}},
-          CLI::ignore_case));
+      .add_option_function<std::string>(
+          "--timing",
+          [&options](const std::string& value) {
+            options.access.timing =
+                value == "reference" ? TimingProfile::Reference : TimingProfile::Fast;
+          },
+          "fast (default): datasheet minimums at the port's measured speed, page writes, "
+          "busy polls, unchanged bytes skipped; reference: the window's timing")
+      ->check(Choices({"fast", "reference"}))
+      ->type_name("fast|reference");
   command
       .add_option("--clock-us", options.access.clockUs,
                   "Slow the clock down: each half period at least N us (long cables, slow "
                   "adapters; --timing fast)")
-      ->check(CLI::Range(uint32_t{1}, kLongestClockUs));
+      ->check(NumberFrom(1, kLongestClockUs))
+      ->type_name("N");
 }
 
 void AddAdapterOption(CLI::App& command, SessionOptions& options) {
@@ -61,9 +73,12 @@ void AddAdapterOption(CLI::App& command, SessionOptions& options) {
 }
 
 void AddWriteOptions(CLI::App& command, ChipOptions& options) {
-  command.add_option("--page", options.access.pageBytes,
-                     "25xx: bytes per page write, for parts whose page is larger than the "
-                     "catalogue's (see: lpt-eeprom chips); a power of two");
+  command
+      .add_option("--page", options.access.pageBytes,
+                  "25xx: bytes per page write, for parts whose page is larger than the "
+                  "catalogue's (see: lpt-eeprom chips); a power of two")
+      ->check(Number())
+      ->type_name("N");
   command.add_flag("--all", options.access.writeAll,
                    "Write every byte, also those the chip already holds (default: they are "
                    "read first and skipped)");
@@ -74,11 +89,13 @@ void AddImageOptions(CLI::App& command, ImageOptions& options, bool readsImage) 
       .add_option("--format", options.format,
                   "bin, ihex (Intel HEX) or srec (Motorola S-record); default: ihex for .hex "
                   ".ihx .ihex, srec for .s19 .s28 .s37 .srec .mot, else bin")
-      ->check(CLI::IsMember({"bin", "ihex", "srec"}));
+      ->check(Choices({"bin", "ihex", "srec"}))
+      ->type_name("bin|ihex|srec");
   command
       .add_option("--word-order", options.wordOrder,
                   "16-bit 93xx images: le (low byte first, default) or be")
-      ->check(CLI::IsMember({"le", "be"}));
+      ->check(Choices({"le", "be"}))
+      ->type_name("le|be");
   command.add_option("--offset", options.offset, "First chip byte (default 0)");
   command.add_option("--length", options.length, "Number of bytes (default: to the end)");
   if (readsImage) {

@@ -19,6 +19,10 @@ struct ChipOptions : PartChoice, SessionOptions {
   bool quiet = false;
 };
 
+// The help of --port, the same in every command: the values, the default,
+// and the image key of the simulated socket.
+std::string PortHelp();
+
 // -c, --port, --base, --org, --trace, --yes, --force, -q, -v, --timing, --clock-us.
 void AddChipOptions(CLI::App& command, ChipOptions& options);
 // --adapter, for the chip commands, detect and selftest.

@@ -24,6 +24,7 @@ struct LateFailure {
   int code;
 };
 std::vector<LateFailure> lateFailures;
+FILE* summaries = stdout;
 std::chrono::steady_clock::time_point commandStart = std::chrono::steady_clock::now();
 
 int Reported(const std::function<int()>& run) {
@@ -72,7 +73,11 @@ void ReportAfterwards(const std::string& message, int code) {
 }
 
 void Say(const ChipOptions& options, const std::string& line) {
-  if (!options.quiet) std::printf("%s\n", line.c_str());
+  if (!options.quiet) std::fprintf(summaries, "%s\n", line.c_str());
+}
+
+void SummariesToStderr() {
+  summaries = stderr;
 }
 
 bool ShowProgress(const ChipOptions& options) {
@@ -85,6 +90,7 @@ double CommandSeconds() {
 
 int RunReported(const std::function<int()>& run) {
   lateFailures.clear();
+  summaries = stdout;
   commandStart = std::chrono::steady_clock::now();
   int code = Reported(run);
   for (const LateFailure& late : lateFailures) {

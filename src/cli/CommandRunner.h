@@ -27,6 +27,9 @@ void ReportError(const std::string& message);
 void ReportAfterwards(const std::string& message, int code);
 // A summary line on stdout, unless -q.
 void Say(const ChipOptions& options, const std::string& line);
+// For the rest of the command, summary lines go to stderr: stdout carries
+// the file (-o -).
+void SummariesToStderr();
 // The bar is for a person watching: on a terminal, and not with -q.
 bool ShowProgress(const ChipOptions& options);
 // Seconds since the command began: the whole command, the socket's power

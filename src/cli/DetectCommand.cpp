@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "cli/ChipOptions.h"
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
@@ -52,6 +53,18 @@ std::string JsonBool(bool value) {
   return value ? "true" : "false";
 }
 
+std::string StoppedJson(ProbeStop stopped) {
+  switch (stopped) {
+    case ProbeStop::PortFailed:
+      return "\"port-failed\"";
+    case ProbeStop::ChipBusy:
+      return "\"chip-busy\"";
+    case ProbeStop::None:
+      break;
+  }
+  return "null";
+}
+
 // The schema is the README's ("lpt-eeprom detect --json").
 std::string DetectionJson(const Detection& d) {
   std::string family = "null";
@@ -59,11 +72,13 @@ std::string DetectionJson(const Detection& d) {
   const auto name = [](const ChipInfo& chip) { return JsonString(std::string(chip.name)); };
   const auto size = [](uint32_t bytes) { return std::to_string(bytes); };
   const auto probe = [](const MarkerProbe& p) {
+    const auto number = [](uint32_t value) { return std::to_string(value); };
     return "{\"address\": " + std::to_string(p.address) +
            ", \"original\": " + std::to_string(p.original) +
            ", \"marker\": " + std::to_string(p.marker) + ", \"took\": " + JsonBool(p.took) +
            ", \"aliased\": " + JsonBool(p.aliased) + ", \"restored\": " + JsonBool(p.restored) +
-           "}";
+           ", \"stopped\": " + StoppedJson(p.stopped) +
+           ", \"changed\": " + JsonList(p.changed, number) + "}";
   };
   std::string out = "{\n";
   out += "  \"socket\": " + JsonString(SocketStateText(d.state)) + ",\n";
@@ -77,6 +92,7 @@ std::string DetectionJson(const Detection& d) {
   out += "  \"certainty\": " +
          (d.state == SocketState::Chip ? JsonString(CertaintyText(d.certainty)) : "null") + ",\n";
   out += "  \"part\": " + (d.part ? name(*d.part) : "null") + ",\n";
+  out += "  \"orgTied\": " + (d.orgTied ? name(*d.orgTied) : "null") + ",\n";
   out += "  \"candidates\": " + JsonList(d.candidates, name) + ",\n";
   out += "  \"writeProbes\": " + JsonList(d.probes, probe) + ",\n";
   out += "  \"findings\": " + JsonList(d.findings, JsonString) + "\n";
@@ -90,7 +106,19 @@ int run_detect(const DetectOptions& options) {
                          : "";
   ChipSession session(options.session, change, TerminalUi());
   const Detection detection = DetectChip({options.writeProbe}, InterruptFlag());
-  session.Close();
+  const bool stopped =
+      !detection.probes.empty() && detection.probes.back().stopped != ProbeStop::None;
+  if (!stopped) {
+    session.Close();
+  } else {
+    // The findings say what the probe left: they come out even where the
+    // power-down fails on a port that has stopped answering.
+    try {
+      session.Close();
+    } catch (const std::exception& error) {
+      ReportAfterwards(std::string("while powering down: ") + error.what(), kExitVerifyMismatch);
+    }
+  }
 
   if (options.json) {
     std::fputs(DetectionJson(detection).c_str(), stdout);
@@ -99,8 +127,10 @@ int run_detect(const DetectOptions& options) {
   }
   for (const MarkerProbe& probe : detection.probes) {
     if (!probe.restored) {
-      ReportError("the write probe could not restore the byte at " + std::to_string(probe.address) +
-                  ": it was " + std::to_string(probe.original));
+      ReportError(probe.stopped == ProbeStop::PortFailed
+                      ? "the port failed during the write probe (" + probe.fault +
+                            "): " + probe.left
+                      : "the write probe could not restore its byte: " + probe.left);
       return kExitVerifyMismatch;
     }
   }
@@ -113,9 +143,7 @@ void setup_detect(CLI::App& app) {
   auto options = std::make_shared<DetectOptions>();
   CLI::App* command = app.add_subcommand(
       "detect", "Tell what the socket holds: no chip, a stuck line, or which part and how sure");
-  command->add_option("--port", options->session.port,
-                      "auto | direct | ppdev[:DEVICE] | sim[:CHIP,KEY=VALUE...]; "
-                      "default: $LPT_EEPROM_PORT, else auto");
+  command->add_option("--port", options->session.port, PortHelp());
   command->add_option("--base", options->session.base,
                       "Base address of the parallel port (default 0x378), e.g. 0xD010");
   AddAdapterOption(*command, options->session);

@@ -7,6 +7,9 @@
 #include "cli/ChipOptions.h"
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
+#include "cli/ImageFiles.h"
+#include "cli/ParseErrors.h"
+#include "cli/StandardStreams.h"
 #include "formats/ImageFile.h"
 #include "program/ExitCodes.h"
 #include "support/BinaryFile.h"
@@ -36,16 +39,17 @@ struct Dump {
 };
 
 Dump LoadDump(const std::string& path, const ImageOptions& image, const ChipPlan* plan) {
-  std::vector<uint8_t> file = ReadWholeFile(path);
+  std::vector<uint8_t> file = ReadWholeInput(path);
+  const std::string name = InputName(path);
   const ImageFormat format = FormatFor(image, path);
   if (format == ImageFormat::Binary) {
     if (plan && file.size() != plan->chip.sizeBytes) {
-      throw UsageError(path + " is " + std::to_string(file.size()) + " bytes, the " +
+      throw UsageError(name + " is " + std::to_string(file.size()) + " bytes, the " +
                        std::string(plan->chip.name) + " holds " +
                        std::to_string(plan->chip.sizeBytes));
     }
     const size_t size = file.size();
-    return {path, std::move(file), std::vector<bool>(size, true)};
+    return {name, std::move(file), std::vector<bool>(size, true)};
   }
   const uint32_t size = plan ? plan->chip.sizeBytes : kTextDumpBytes;
   const std::string limit = plan ? "the " + std::string(plan->chip.name) + "'s " +
@@ -53,8 +57,9 @@ Dump LoadDump(const std::string& path, const ImageOptions& image, const ChipPlan
                                        ")"
                                  : "the first 64 KiB that diff compares without -c";
   HexImage parsed =
-      ParseImageText(format, std::string(file.begin(), file.end()), path, 0, size, limit);
-  Dump dump{path, std::move(parsed.bytes), std::move(parsed.taken)};
+      ParseImageText(format, std::string(file.begin(), file.end()), name, 0, size, limit);
+  WarnAbout(parsed.note);
+  Dump dump{name, std::move(parsed.bytes), std::move(parsed.taken)};
   if (!plan) {
     // Up to the last byte the file holds, as a binary dump would end there.
     size_t end = dump.held.size();
@@ -158,23 +163,29 @@ void setup_diff(CLI::App& app) {
   auto options = std::make_shared<DiffOptions>();
   CLI::App* command =
       app.add_subcommand("diff", "Compare two dumps: every differing address with both values");
-  command->add_option("A", options->first, "The first dump")->required();
-  command->add_option("B", options->second, "The second dump")->required();
+  command->add_option("A", options->first, "The first dump (- for standard input)")->required();
+  command->add_option("B", options->second, "The second dump (- for standard input)")->required();
   command->add_option("-c,--chip", options->chip.chip,
                       "The part the dumps are of: both must fit it; a 93xx in x16 (the default) "
                       "is compared in 16-bit words");
   command->add_option("--org", options->chip.org, "93xx organisation: 16 (default) or 8")
-      ->check(CLI::IsMember({8, 16}));
+      ->check(Choices({"8", "16"}))
+      ->type_name("8|16");
   command
       ->add_option("--format", options->image.format,
                    "bin, ihex or srec, for both files; default: by each file's extension")
-      ->check(CLI::IsMember({"bin", "ihex", "srec"}));
+      ->check(Choices({"bin", "ihex", "srec"}))
+      ->type_name("bin|ihex|srec");
   command
       ->add_option("--word-order", options->image.wordOrder,
                    "16-bit words: le (low byte first, default) or be")
-      ->check(CLI::IsMember({"le", "be"}));
-  command->add_option("--max", options->max,
-                      "List at most N differing addresses, then only how many more");
+      ->check(Choices({"le", "be"}))
+      ->type_name("le|be");
+  command
+      ->add_option("--max", options->max,
+                   "List at most N differing addresses, then only how many more")
+      ->check(Number())
+      ->type_name("N");
   command->footer(
       "Examples:\n"
       "  lpt-eeprom diff before.bin after.bin\n"

@@ -4,6 +4,7 @@
 #include "cli/ChipWrite.h"
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
+#include "cli/SlowerRetry.h"
 #include "cli/Summary.h"
 #include "program/ExitCodes.h"
 
@@ -14,6 +15,7 @@ namespace {
 struct EraseOptions {
   ChipOptions chip;
   bool noVerify = false;
+  bool retrySlower = false;
 };
 
 int run_erase(const EraseOptions& options) {
@@ -21,7 +23,7 @@ int run_erase(const EraseOptions& options) {
   WriteRequest request = EraseRequest();
   request.verify = !options.noVerify;
   const std::optional<WriteResult> result =
-      RunChipWrite(options.chip, plan, "erase " + ChipLabel(plan), request);
+      RunChipWrite(options.chip, plan, "erase " + ChipLabel(plan), request, options.retrySlower);
   if (!result) return kExitVerifyMismatch;
   Say(options.chip, "erased " + ChipLabel(plan) + (options.noVerify ? " " : " and verified it ") +
                         TookText() + SkippedText(result->skipped));
@@ -37,6 +39,7 @@ void setup_erase(CLI::App& app) {
   AddChipOptions(*command, options->chip);
   AddWriteOptions(*command, options->chip);
   command->add_flag("--no-verify", options->noVerify, "Do not read the chip back");
+  AddRetrySlowerOption(*command, options->retrySlower);
   command->footer(
       "Example:\n"
       "  lpt-eeprom erase -c 93C66\n"

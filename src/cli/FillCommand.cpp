@@ -5,6 +5,7 @@
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
 #include "cli/FillValue.h"
+#include "cli/SlowerRetry.h"
 #include "cli/Summary.h"
 #include "program/ExitCodes.h"
 
@@ -16,6 +17,7 @@ struct FillOptions {
   ChipOptions chip;
   std::string value;
   bool noVerify = false;
+  bool retrySlower = false;
 };
 
 int run_fill(const FillOptions& options) {
@@ -25,7 +27,8 @@ int run_fill(const FillOptions& options) {
   WriteRequest request = FillRequest(value);
   request.verify = !options.noVerify;
   const std::optional<WriteResult> result =
-      RunChipWrite(options.chip, plan, "fill " + ChipLabel(plan) + " with " + valueText, request);
+      RunChipWrite(options.chip, plan, "fill " + ChipLabel(plan) + " with " + valueText, request,
+                   options.retrySlower);
   if (!result) return kExitVerifyMismatch;
   Say(options.chip, "filled " + ChipLabel(plan) + " with " + valueText +
                         (options.noVerify ? " " : " and verified it ") + TookText() +
@@ -43,6 +46,7 @@ void setup_fill(CLI::App& app) {
   AddWriteOptions(*command, options->chip);
   command->add_option("--value", options->value, "The word in hex: 55, 0x55, 0xABCD")->required();
   command->add_flag("--no-verify", options->noVerify, "Do not read the chip back");
+  AddRetrySlowerOption(*command, options->retrySlower);
   command->footer(
       "Example:\n"
       "  lpt-eeprom fill -c 93C66 --value 0x0055\n"

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/ChipOptions.h"
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
 #include "hardware/DelUnit.h"
@@ -45,6 +46,7 @@ int run_info(const InfoOptions& options) {
       PortChoiceFrom(options.port ? &*options.port : nullptr, std::getenv("LPT_EEPROM_PORT"));
   if (options.base) port.base = ParsePortBase(*options.base);
   ConfigurePorts(port);
+  if (const std::string note = ActivePort->SetUpNote(); !note.empty()) ReportError(note);
   ModuleChain chain(StandardModules());
   if (!chain.StartUp()) {
     // The chain has shut down again and the delay was never calibrated.
@@ -75,8 +77,7 @@ void setup_info(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
       "info",
       "Start up as a chip command would and report: port, probe, driver, delay, port speed");
-  command->add_option("--port", options->port,
-                      std::string(kPortValues) + "; default: $LPT_EEPROM_PORT, else auto");
+  command->add_option("--port", options->port, PortHelp());
   command->add_option("--base", options->base, "Base address of the parallel port (0x378)");
   command->footer(
       "Examples:\n"

@@ -5,6 +5,8 @@
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
 #include "cli/DumpMerge.h"
+#include "cli/ImageFiles.h"
+#include "cli/ParseErrors.h"
 #include "formats/ImageFile.h"
 #include "program/ExitCodes.h"
 #include "session/ChipSession.h"
@@ -25,12 +27,12 @@ struct MergeOptions {
 };
 
 int run_merge(const MergeOptions& options) {
-  CheckOutputFile(options.output);
-  const std::vector<uint8_t> first = LoadDump(options.first);
-  const std::vector<uint8_t> second = LoadDump(options.second);
+  CheckOutput(options.output, {});
+  const std::vector<uint8_t> first = LoadInputDump(options.first);
+  const std::vector<uint8_t> second = LoadInputDump(options.second);
   const std::vector<uint8_t> merged =
       MergeDumps(first, options.first, second, options.second, options.split);
-  WriteFileAtomically(options.output, merged);
+  WriteOutput(options.output, merged);
   return kExitOk;
 }
 
@@ -42,8 +44,11 @@ void setup_merge(CLI::App& app) {
       app.add_subcommand("merge", "Merge two dumps: the start of A, the rest of B, into OUT");
   command->add_option("A", options->first, "Dump giving bytes before --split")->required();
   command->add_option("B", options->second, "Dump giving bytes from --split on")->required();
-  command->add_option("-o,--output", options->output, "The merged dump")->required();
-  command->add_option("--split", options->split, "First byte taken from B (default 32)");
+  command->add_option("-o,--output", options->output, "The merged dump (- for standard output)")
+      ->required();
+  command->add_option("--split", options->split, "First byte taken from B (default 32)")
+      ->check(Number())
+      ->type_name("N");
   command->footer(
       "Example:\n"
       "  lpt-eeprom merge uncoded8.bin uncoded.bin -o modif3.bin\n"

@@ -3,9 +3,11 @@
 
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
+#include "cli/ImageFiles.h"
 #include "cli/Interrupt.h"
 #include "cli/ProgressBar.h"
 #include "cli/SlowerRetry.h"
+#include "cli/StandardStreams.h"
 #include "cli/Summary.h"
 #include "cli/TerminalUi.h"
 #include "formats/ImageFile.h"
@@ -55,7 +57,7 @@ int run_read(const ReadOptions& options) {
   CheckPassOptions(options);
   ChipPlan plan = PlanChip(options.chip);
   PlanRange(plan, options.image);
-  CheckOutputFile(options.output);
+  CheckOutput(options.output, options.image);
 
   PassOutcome outcome;
   bool disagreed = false;
@@ -83,12 +85,12 @@ int run_read(const ReadOptions& options) {
         disagreed = true;
         if (!options.majority) {
           ReportError("the passes disagree: " + DisagreementText(plan, comparison) + "; " +
-                      options.output +
+                      OutputName(options.output) +
                       " was not written (--majority writes the bitwise majority of an odd "
                       "number of passes)");
           return std::nullopt;
         }
-        ReportError("warning: the passes disagree; " + options.output +
+        ReportError("warning: the passes disagree; " + OutputName(options.output) +
                     " holds the bitwise majority of the " + std::to_string(options.passes) +
                     " passes, which decided " + std::to_string(comparison.unstable.size()) +
                     (comparison.unstable.size() == 1 ? " byte: " : " bytes: ") +
@@ -102,15 +104,15 @@ int run_read(const ReadOptions& options) {
     outcome.said += " at " + ClockText(clockUs) + " (use " + ClockText(clockUs) +
                     " on this socket: faster clocks read differently)";
   }
-  const std::string blank = UniformReadWarning(plan, outcome.bytes);
-  if (!blank.empty()) ReportError("warning: " + blank);
+  const std::string warning = ReadWarning(plan, outcome.bytes);
+  if (!warning.empty()) ReportError("warning: " + warning);
 
   // Only a complete read reaches the file, and the file appears whole.
   const std::string checksums = ChecksumText(plan, outcome.bytes, options.chip.verbose);
-  SaveImage(options.output, options.image, plan, std::move(outcome.bytes));
+  SaveOutputImage(options.output, options.image, plan, std::move(outcome.bytes));
   Say(options.chip, "read " + std::to_string(plan.length) + " bytes from " + ChipLabel(plan) +
-                        " into " + options.output + " " + TookText() + outcome.said + "; " +
-                        checksums);
+                        " into " + OutputName(options.output) + " " + TookText() + outcome.said +
+                        "; " + checksums);
   return kExitOk;
 }
 
@@ -121,7 +123,10 @@ void setup_read(CLI::App& app) {
   CLI::App* command = app.add_subcommand("read", "Read the chip (or a range of it) into a file");
   AddChipOptions(*command, options->chip);
   AddImageOptions(*command, options->image, false);
-  command->add_option("-o,--output", options->output, "The image file to write")->required();
+  command
+      ->add_option("-o,--output", options->output,
+                   "The image file to write (- for standard output)")
+      ->required();
   command
       ->add_option("--passes", options->passes,
                    "Read the range N times and write the file only when every pass read the "
@@ -136,6 +141,7 @@ void setup_read(CLI::App& app) {
       "Examples:\n"
       "  lpt-eeprom read -c 25040 -o chip.bin\n"
       "  lpt-eeprom read -c 93C66 --org 8 --offset 0x100 --length 64 -o part.hex\n"
+      "  lpt-eeprom read -c 25040 -o - | xxd\n"
       "  lpt-eeprom read -c 25040 --passes 3 --retry-slower -o chip.bin   # through a clip\n"
       "The file appears only when the whole read succeeded.");
   RunOnParse(*command, [options] { return run_read(*options); });

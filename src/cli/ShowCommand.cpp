@@ -6,6 +6,9 @@
 #include "cli/ChipOptions.h"
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
+#include "cli/ImageFiles.h"
+#include "cli/ParseErrors.h"
+#include "cli/StandardStreams.h"
 #include "formats/ImageFile.h"
 #include "program/ExitCodes.h"
 #include "support/BinaryFile.h"
@@ -27,16 +30,16 @@ int run_show(const ShowOptions& options) {
   const uint32_t offset = options.offset ? ParseCount(*options.offset, "--offset") : 0;
   std::optional<uint32_t> length;
   if (options.length) length = ParseCount(*options.length, "--length");
-  const std::vector<uint8_t> bytes = LoadDump(options.file);
+  const std::vector<uint8_t> bytes = LoadInputDump(options.file);
   if (offset > bytes.size() || (length && *length > bytes.size() - offset)) {
-    throw UsageError("--offset/--length reach past the end of " + options.file + " (" +
+    throw UsageError("--offset/--length reach past the end of " + InputName(options.file) + " (" +
                      std::to_string(bytes.size()) + " bytes)");
   }
   const size_t end = length ? offset + *length : bytes.size();
   const std::vector<uint8_t> shown(bytes.begin() + offset,
                                    bytes.begin() + static_cast<std::ptrdiff_t>(end));
   // An empty result would look like a tool that did nothing.
-  if (shown.empty()) ReportError(options.file + ": no bytes to show");
+  if (shown.empty()) ReportError(InputName(options.file) + ": no bytes to show");
   std::fputs(BytesText(shown, options.columns, "\n").c_str(), stdout);
   return kExitOk;
 }
@@ -46,11 +49,12 @@ int run_show(const ShowOptions& options) {
 void setup_show(CLI::App& app) {
   auto options = std::make_shared<ShowOptions>();
   CLI::App* command = app.add_subcommand("show", "Print the bytes of a dump as source text");
-  command->add_option("file", options->file, "The dump file")->required();
+  command->add_option("file", options->file, "The dump file (- for standard input)")->required();
   command->add_option("--offset", options->offset, "First byte (default 0)");
   command->add_option("--length", options->length, "Number of bytes (default: to the end)");
   command->add_option("--columns", options->columns, "Entries per line (default 16)")
-      ->check(CLI::Range(1, 4096));
+      ->check(NumberFrom(1, 4096))
+      ->type_name("N");
   command->footer(
       "Examples:\n"
       "  lpt-eeprom show data.bin\n"

@@ -17,6 +17,7 @@ class Terminal final : public SessionUi {
   bool Confirm(const std::string& question) override { return AskYesNo(question); }
   void Note(const std::string& text) override { std::fputs(text.c_str(), stderr); }
   void Warn(const std::string& message) override { ReportError("warning: " + message); }
+  void Tell(const std::string& message) override { ReportError(message); }
   void ReportAfterwards(const std::string& message, int exitCode) override {
     cli::ReportAfterwards(message, exitCode);
   }

@@ -3,9 +3,11 @@
 
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
+#include "cli/ImageFiles.h"
 #include "cli/Interrupt.h"
 #include "cli/ProgressBar.h"
 #include "cli/SlowerRetry.h"
+#include "cli/StandardStreams.h"
 #include "cli/Summary.h"
 #include "cli/TerminalUi.h"
 #include "formats/ImageFile.h"
@@ -28,10 +30,11 @@ int run_verify(const VerifyOptions& options) {
   CheckRetrySlower(options.chip, options.retrySlower);
   ChipPlan plan = PlanChip(options.chip);
   PlanRange(plan, options.image);
-  const LoadedImage image = LoadImage(options.input, options.image, plan);
+  const LoadedImage image = LoadInputImage(options.input, options.image, plan);
   if (!image.whole()) {
-    Say(options.chip, options.input + " compares " + std::to_string(image.bytesSet) + " of " +
-                          std::to_string(plan.length) + " bytes; the rest are not compared");
+    Say(options.chip, InputName(options.input) + " compares " + std::to_string(image.bytesSet) +
+                          " of " + std::to_string(plan.length) +
+                          " bytes; the rest are not compared");
   }
 
   std::vector<uint8_t> chip;
@@ -56,7 +59,7 @@ int run_verify(const VerifyOptions& options) {
                                  : "at " + ClockText(clockUs) + " (use " + ClockText(clockUs) +
                                        " on this socket: faster clocks read it wrong) ";
   // The check values are the chip's: for a whole image the file's as well.
-  Say(options.chip, ChipLabel(plan) + " matches " + options.input + " (" +
+  Say(options.chip, ChipLabel(plan) + " matches " + InputName(options.input) + " (" +
                         std::to_string(image.bytesSet) + " bytes) " + slower + TookText() + "; " +
                         (image.whole() ? "" : "the range: ") +
                         ChecksumText(plan, chip, options.chip.verbose));
@@ -70,7 +73,10 @@ void setup_verify(CLI::App& app) {
   CLI::App* command = app.add_subcommand("verify", "Compare the chip with a file");
   AddChipOptions(*command, options->chip);
   AddImageOptions(*command, options->image, true);
-  command->add_option("-i,--input", options->input, "The image file to compare with")->required();
+  command
+      ->add_option("-i,--input", options->input,
+                   "The image file to compare with (- for standard input)")
+      ->required();
   AddRetrySlowerOption(*command, options->retrySlower);
   command->footer(
       "Example:\n"

@@ -4,6 +4,9 @@
 #include "cli/ChipWrite.h"
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
+#include "cli/ImageFiles.h"
+#include "cli/SlowerRetry.h"
+#include "cli/StandardStreams.h"
 #include "cli/Summary.h"
 #include "formats/ImageFile.h"
 #include "program/ExitCodes.h"
@@ -17,6 +20,7 @@ struct WriteOptions {
   ImageOptions image;
   std::string input;
   bool noVerify = false;
+  bool retrySlower = false;
 };
 
 // "256 of 512 bytes" for an image that leaves bytes out, else "512 bytes".
@@ -28,10 +32,10 @@ std::string AmountText(const LoadedImage& image) {
 int run_write(const WriteOptions& options) {
   ChipPlan plan = PlanChip(options.chip);
   PlanRange(plan, options.image);
-  const LoadedImage image = LoadImage(options.input, options.image, plan);
+  const LoadedImage image = LoadInputImage(options.input, options.image, plan);
   if (!image.whole()) {
-    Say(options.chip,
-        options.input + " writes " + AmountText(image) + "; the rest are left as they are");
+    Say(options.chip, InputName(options.input) + " writes " + AmountText(image) +
+                          "; the rest are left as they are");
   }
 
   // A sparse image goes to the chip run by run; the bytes between the runs
@@ -41,13 +45,15 @@ int run_write(const WriteOptions& options) {
   // included.
   WriteRequest request = ImageRequest(image.bytes, image.set);
   request.verify = !options.noVerify;
-  const std::optional<WriteResult> result = RunChipWrite(
-      options.chip, plan, "write " + AmountText(image) + " to " + ChipLabel(plan), request);
+  const std::optional<WriteResult> result =
+      RunChipWrite(options.chip, plan, "write " + AmountText(image) + " to " + ChipLabel(plan),
+                   request, options.retrySlower);
   if (!result) return kExitVerifyMismatch;
 
   std::string summary = std::string(options.noVerify ? "wrote " : "wrote and verified ") +
-                        std::to_string(image.bytesSet) + " bytes of " + options.input + " to " +
-                        ChipLabel(plan) + " " + TookText() + SkippedText(result->skipped) + "; ";
+                        std::to_string(image.bytesSet) + " bytes of " + InputName(options.input) +
+                        " to " + ChipLabel(plan) + " " + TookText() + SkippedText(result->skipped) +
+                        "; ";
   const bool verbose = options.chip.verbose;
   if (!options.noVerify) {
     summary +=
@@ -74,8 +80,11 @@ void setup_write(CLI::App& app) {
   AddChipOptions(*command, options->chip);
   AddImageOptions(*command, options->image, true);
   AddWriteOptions(*command, options->chip);
-  command->add_option("-i,--input", options->input, "The image file to write")->required();
+  command
+      ->add_option("-i,--input", options->input, "The image file to write (- for standard input)")
+      ->required();
   command->add_flag("--no-verify", options->noVerify, "Do not read the chip back");
+  AddRetrySlowerOption(*command, options->retrySlower);
   command->footer(
       "Examples:\n"
       "  lpt-eeprom write -c 25040 -i chip.bin\n"

@@ -4,40 +4,9 @@
 
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
+#include "cli/ParseErrors.h"
 #include "program/ExitCodes.h"
 #include "program/Version.h"
-
-namespace {
-
-constexpr const char* kProgramName = "lpt-eeprom";
-
-// CLI11's own errors ("--format: xyz not in {bin,ihex,srec}") read like the
-// tool's: every line starts with the program's name, and the hint names the
-// command whose options were wrong.
-std::string FailureText(const CLI::App* app, const CLI::Error& error) {
-  std::string command = kProgramName;
-  for (const CLI::App* sub = app; sub != nullptr;) {
-    const auto parsed = sub->get_subcommands();
-    sub = parsed.empty() ? nullptr : parsed.front();
-    if (sub != nullptr) command += " " + sub->get_name();
-  }
-  std::string what = error.what();
-  // "A subcommand is required" hides a mistyped command or option.
-  if (app->get_subcommands().empty() && !app->remaining().empty()) {
-    what = "unknown command or option '" + app->remaining().front() + "'";
-  }
-  while (!what.empty() && what.back() == '\n') what.pop_back();
-  std::string text;
-  size_t start = 0;
-  for (size_t end; (end = what.find('\n', start)) != std::string::npos; start = end + 1) {
-    text += std::string(kProgramName) + ": " + what.substr(start, end - start) + "\n";
-  }
-  text +=
-      std::string(kProgramName) + ": " + what.substr(start) + " (see '" + command + " --help')\n";
-  return text;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   using namespace lpt::cli;

@@ -43,17 +43,18 @@ std::string RangeText(const ChipPlan& plan) {
 // start holds at most one byte more than the range, and the file's size.
 std::vector<uint8_t> FitBinary(FileStart start, const std::string& path,
                                const ImageOptions& options, const ChipPlan& plan) {
-  std::vector<uint8_t> bytes = std::move(start.bytes);
   // Up to the range's size the read reached the end, so its count is the
   // size; past it, the system's figure says by how much.
-  const uint64_t size = bytes.size() <= plan.length ? bytes.size() : start.size;
-  if (size == plan.length) return bytes;
+  if (start.bytes.size() <= plan.length) start.size = start.bytes.size();
+  const std::string sizeText = SizeText(start);
+  std::vector<uint8_t> bytes = std::move(start.bytes);
+  if (bytes.size() == plan.length) return bytes;
   const bool whole = plan.offset == 0 && plan.length == plan.chip.sizeBytes;
   const std::string sizes =
-      path + " is " + std::to_string(size) + " bytes, " +
+      path + " " + sizeText + ", " +
       (whole ? "the " + std::string(plan.chip.name) + " holds " + std::to_string(plan.length)
              : "the range is " + RangeText(plan));
-  if (size < plan.length) {
+  if (bytes.size() < plan.length) {
     if (!options.pad) throw UsageError(sizes + " (--pad fills the rest with 0xFF)");
     bytes.resize(plan.length, kErasedByte);
   } else {
@@ -108,32 +109,36 @@ std::vector<ImageRun> SetRuns(const LoadedImage& image) {
   return runs;
 }
 
-LoadedImage LoadImage(const std::string& path, const ImageOptions& options, const ChipPlan& plan) {
+size_t ImageReadLimit(ImageFormat format, const ChipPlan& plan) {
+  // One byte past the range tells a longer file; the rest is never read.
+  return format == ImageFormat::Binary ? size_t{plan.length} + 1 : kMaxHexTextBytes + 1;
+}
+
+LoadedImage ImageFromFile(FileStart file, const std::string& name, ImageFormat format,
+                          const ImageOptions& options, const ChipPlan& plan) {
   LoadedImage image;
-  const ImageFormat format = FormatFor(options, path);
   if (format != ImageFormat::Binary) {
-    FileStart file = ReadFileStart(path, kMaxHexTextBytes + 1);
     if (file.size > kMaxHexTextBytes) {
-      throw UsageError(path + " is " + std::to_string(file.size) +
-                       " bytes, more than a HEX or S-record image of any part here takes (at "
+      throw UsageError(name + " " + SizeText(file) +
+                       ", more than a HEX or S-record image of any part here takes (at "
                        "most " +
                        std::to_string(kMaxHexTextBytes) + " bytes of text)");
     }
     const std::string text(file.bytes.begin(), file.bytes.end());
     const std::string limit = "the " + RangeText(plan) + " (" + HexText(plan.offset) + ".." +
                               HexText(plan.offset + plan.length - 1) + ")";
-    HexImage parsed = ParseImageText(format, text, path, plan.offset, plan.length, limit);
+    HexImage parsed = ParseImageText(format, text, name, plan.offset, plan.length, limit);
     image.bytes = std::move(parsed.bytes);
     image.set = std::move(parsed.taken);
     image.bytesSet = parsed.bytesSet;
+    image.note = std::move(parsed.note);
     if (options.pad) {
       image.set.assign(image.bytes.size(), true);  // the gaps hold 0xFF already
       image.bytesSet = plan.length;
     }
-    CheckSetBytes(image, path, plan);
+    CheckSetBytes(image, name, plan);
   } else {
-    // One byte past the range tells a longer file; the rest is never read.
-    image.bytes = FitBinary(ReadFileStart(path, plan.length + 1), path, options, plan);
+    image.bytes = FitBinary(std::move(file), name, options, plan);
     image.set.assign(image.bytes.size(), true);
     image.bytesSet = plan.length;
   }
@@ -143,27 +148,41 @@ LoadedImage LoadImage(const std::string& path, const ImageOptions& options, cons
   return image;
 }
 
-std::vector<uint8_t> LoadDump(const std::string& path) {
-  FileStart file = ReadFileStart(path, LargestPartBytes() + 1);
+LoadedImage LoadImage(const std::string& path, const ImageOptions& options, const ChipPlan& plan) {
+  const ImageFormat format = FormatFor(options, path);
+  return ImageFromFile(ReadFileStart(path, ImageReadLimit(format, plan)), path, format, options,
+                       plan);
+}
+
+size_t DumpReadLimit() {
+  return size_t{LargestPartBytes()} + 1;
+}
+
+std::vector<uint8_t> DumpFromFile(FileStart file, const std::string& name) {
   if (file.size > LargestPartBytes()) {
-    throw UsageError(path + " is " + std::to_string(file.size) +
-                     " bytes, more than a dump of any part here (the " + LargestPartName() +
-                     " holds " + std::to_string(LargestPartBytes()) + ")");
+    throw UsageError(name + " " + SizeText(file) + ", more than a dump of any part here (the " +
+                     LargestPartName() + " holds " + std::to_string(LargestPartBytes()) + ")");
   }
   return std::move(file.bytes);
 }
 
-void SaveImage(const std::string& path, const ImageOptions& options, const ChipPlan& plan,
-               std::vector<uint8_t> bytes) {
+std::vector<uint8_t> LoadDump(const std::string& path) {
+  return DumpFromFile(ReadFileStart(path, DumpReadLimit()), path);
+}
+
+std::vector<uint8_t> ImageFileBytes(const std::string& path, const ImageOptions& options,
+                                    const ChipPlan& plan, std::vector<uint8_t> bytes) {
   if (plan.bigEndianWords) SwapWordBytes(bytes);
   const ImageFormat format = FormatFor(options, path);
-  if (format != ImageFormat::Binary) {
-    const std::string text = format == ImageFormat::SRecord ? FormatSRecord(bytes, plan.offset)
-                                                            : FormatIntelHex(bytes, plan.offset);
-    WriteFileAtomically(path, reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  } else {
-    WriteFileAtomically(path, bytes);
-  }
+  if (format == ImageFormat::Binary) return bytes;
+  const std::string text = format == ImageFormat::SRecord ? FormatSRecord(bytes, plan.offset)
+                                                          : FormatIntelHex(bytes, plan.offset);
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+void SaveImage(const std::string& path, const ImageOptions& options, const ChipPlan& plan,
+               std::vector<uint8_t> bytes) {
+  WriteFileAtomically(path, ImageFileBytes(path, options, plan, std::move(bytes)));
 }
 
 }  // namespace lpt

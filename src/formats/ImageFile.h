@@ -11,6 +11,7 @@
 #include "formats/IntelHex.h"
 #include "formats/WordOrder.h"
 #include "session/ChipPlan.h"
+#include "support/BinaryFile.h"
 
 namespace lpt {
 
@@ -32,6 +33,7 @@ struct LoadedImage {
   std::vector<uint8_t> bytes;
   std::vector<bool> set;  // one flag per byte
   uint32_t bytesSet = 0;
+  std::string note;  // the reader's note on the file (HexImage::note)
 
   bool whole() const { return bytesSet == bytes.size(); }
 };
@@ -54,6 +56,11 @@ std::vector<ImageRun> SetRuns(const LoadedImage& image);
 // (NotAFile for a folder, pipe or device) and UsageError when its content
 // does not fit.
 LoadedImage LoadImage(const std::string& path, const ImageOptions& options, const ChipPlan& plan);
+// The same for a file already read (a stream such as standard input, under
+// name): LoadImage reads ImageReadLimit bytes of it at most.
+size_t ImageReadLimit(ImageFormat format, const ChipPlan& plan);
+LoadedImage ImageFromFile(FileStart file, const std::string& name, ImageFormat format,
+                          const ImageOptions& options, const ChipPlan& plan);
 
 // The bytes that a HEX or S-record text sets in [first, first + size).
 HexImage ParseImageText(ImageFormat format, const std::string& text, const std::string& path,
@@ -63,11 +70,19 @@ HexImage ParseImageText(ImageFormat format, const std::string& text, const std::
 // size; a larger one throws UsageError naming both sizes, having read no
 // more than one byte past the limit.
 std::vector<uint8_t> LoadDump(const std::string& path);
+// The same for a file already read: LoadDump reads DumpReadLimit bytes of
+// it at most.
+size_t DumpReadLimit();
+std::vector<uint8_t> DumpFromFile(FileStart file, const std::string& name);
 
 // Writes bytes (chip order) atomically: a failure never leaves part of a
 // file under path. HEX and S-record addresses are chip addresses. Throws
 // FileError.
 void SaveImage(const std::string& path, const ImageOptions& options, const ChipPlan& plan,
                std::vector<uint8_t> bytes);
+// What SaveImage writes, for an output that is no file (standard output);
+// path chooses the format, as there.
+std::vector<uint8_t> ImageFileBytes(const std::string& path, const ImageOptions& options,
+                                    const ChipPlan& plan, std::vector<uint8_t> bytes);
 
 }  // namespace lpt

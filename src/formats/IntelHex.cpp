@@ -54,7 +54,7 @@ std::vector<uint8_t> RecordBytes(const std::string& line, const LineError& fail)
 
 HexImage ParseIntelHex(const std::string& text, const std::string& fileName, uint32_t first,
                        uint32_t size, const std::string& limitText) {
-  HexImage image{std::vector<uint8_t>(size, kErasedByte), 0, {}};
+  HexImage image{std::vector<uint8_t>(size, kErasedByte), 0, {}, {}};
   std::vector<bool> taken(size, false);
   uint32_t base = 0;
   size_t endLine = 0;  // the end-of-file record's line, once seen

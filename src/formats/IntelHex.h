@@ -12,6 +12,9 @@ struct HexImage {
   std::vector<uint8_t> bytes;  // bytes no record sets hold 0xFF, the erased state
   uint32_t bytesSet = 0;
   std::vector<bool> taken;  // which bytes a record sets
+  // What a person should know about a file that is taken all the same
+  // (an S-record file that ends on its count record); empty for none.
+  std::string note;
 };
 
 // The bytes a HEX text sets inside [first, first + size), in that order.

@@ -69,12 +69,13 @@ Record ParseLine(const std::string& line, const LineError& fail) {
 
 HexImage ParseSRecord(const std::string& text, const std::string& fileName, uint32_t first,
                       uint32_t size, const std::string& limitText) {
-  HexImage image{std::vector<uint8_t>(size, kErasedByte), 0, std::vector<bool>(size, false)};
+  HexImage image{std::vector<uint8_t>(size, kErasedByte), 0, std::vector<bool>(size, false), {}};
   uint32_t dataRecords = 0;
-  bool ended = false;
+  size_t endLine = 0;    // the end record's line, once seen
+  size_t countLine = 0;  // the count record's line while no record follows it
   size_t lineNumber = 0;
   size_t start = 0;
-  while (start < text.size() && !ended) {
+  while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(start, end - start);
@@ -85,7 +86,11 @@ HexImage ParseSRecord(const std::string& text, const std::string& fileName, uint
     }
     if (line.empty()) continue;
     const LineError fail(fileName, lineNumber);
+    // Whatever follows the end would be dropped without a word: a second
+    // file appended (cat a.s19 b.s19), or a file spliced wrongly.
+    if (endLine != 0) fail("text after the end record (line " + std::to_string(endLine) + ")");
     const Record record = ParseLine(line, fail);
+    countLine = 0;
     if (IsData(record.type)) {
       ++dataRecords;
       for (size_t i = 0; i < record.data.size(); ++i) {
@@ -106,15 +111,24 @@ HexImage ParseSRecord(const std::string& text, const std::string& fileName, uint
         fail("the count record says " + std::to_string(record.address) + " data records, " +
              std::to_string(dataRecords) + " came before it; the file may be cut or joined");
       }
+      countLine = lineNumber;
     } else if (IsEnd(record.type)) {
       if (!record.data.empty()) fail("an end record carries no data");
-      ended = true;
+      endLine = lineNumber;
     }
     // S0, the header: a name or a comment, nothing for the image.
   }
-  if (!ended) {
-    throw UsageError(fileName + ": no end record (S7, S8 or S9); the file may be cut short");
+  if (endLine != 0) return image;
+  // A file that closes on its count record is whole as far as any file can
+  // tell: srec_cat writes no end record when its input has no start address.
+  if (countLine == 0) {
+    throw UsageError(fileName +
+                     ": no end record (S7, S8 or S9) and no count record (S5 or S6) after the "
+                     "last data record; the file may be cut short");
   }
+  image.note = fileName + " has no end record (S7, S8 or S9); its count record (line " +
+               std::to_string(countLine) + ") matches its " + std::to_string(dataRecords) +
+               " data records, so it is taken as whole";
   return image;
 }
 

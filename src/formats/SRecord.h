@@ -14,7 +14,10 @@ namespace lpt {
 // UsageError naming fileName and the line for a malformed record, a bad
 // checksum, a record reaching outside the range (limitText says what the
 // range is), a byte set twice, a count record that does not match the data
-// records before it, or a missing end record.
+// records before it, anything but blank lines after the end record, or a
+// file that closes on neither an end record nor a count record. A file that
+// closes on its count record, with no end record, is taken (srec_cat writes
+// them) with a note saying so.
 HexImage ParseSRecord(const std::string& text, const std::string& fileName, uint32_t first,
                       uint32_t size, const std::string& limitText);
 

@@ -68,15 +68,14 @@ void DelayMicroseconds(int32_t n) {
   LastDelayIterations = counter - 1;
 }
 
-// The timer's resolution belongs to the timing module: held from before the
-// calibration until every module above this one has shut down.
 void DelUnitStartUp() {
-  RaiseTimerResolution();
   CalibrateDelay();
 }
 
+// The fine timer is held only while the socket is powered (hard, FastLines);
+// a program that ends with it still powered gives the timer back here.
 void DelUnitShutDown() {
-  RestoreTimerResolution();
+  ReleaseFineTimer();
 }
 
 }  // namespace lpt

@@ -45,16 +45,6 @@ constexpr uint64_t kTimingShareDenominator = 4;
 
 }  // namespace
 
-LineTiming WithHalfPeriod(LineTiming timing, uint32_t halfPeriodUs) {
-  const uint64_t ns = uint64_t{halfPeriodUs} * kNsPerUs;
-  timing.clockHighNs = std::max(timing.clockHighNs, ns);
-  timing.clockLowNs = std::max(timing.clockLowNs, ns);
-  // The output is sampled as late after the edge that moves it, so that a
-  // slow line has the half period to settle too.
-  timing.outputValidNs = std::max(timing.outputValidNs, ns);
-  return timing;
-}
-
 uint64_t MeasureAccessNs() {
   using Clock = std::chrono::steady_clock;
   uint64_t fastestNs = UINT64_MAX;
@@ -179,7 +169,10 @@ LineImages FastLines::Images() const {
   return images;
 }
 
+// The write-cycle pauses of a powered socket keep to the millisecond; the
+// timer goes back to the system's own with the supply.
 uint64_t FastLines::PowerUp(std::initializer_list<LineLevel> idle) {
+  HoldFineTimer();
   const uint64_t low = nowNs_;
   WriteRest();
   WaitSince(low, kLinesLowBeforeSupplyNs);
@@ -190,6 +183,7 @@ uint64_t FastLines::PowerUp(std::initializer_list<LineLevel> idle) {
 }
 
 void FastLines::PowerDown() {
+  const FineTimerRelease release;
   const uint64_t low = nowNs_;
   WriteRest();
   WaitSince(low, kLinesLowBeforeOffNs);

@@ -20,24 +20,6 @@
 
 namespace lpt {
 
-// The minimum intervals at the pins that one chip family needs, in
-// nanoseconds (the datasheets' figures; the protocols hold their own).
-struct LineTiming {
-  uint64_t clockHighNs;
-  uint64_t clockLowNs;
-  uint64_t selectSetupNs;     // select active to the first clock edge
-  uint64_t selectHoldNs;      // last clock edge to select inactive
-  uint64_t selectInactiveNs;  // between two instructions
-  uint64_t dataSetupNs;       // data into the chip steady before the rising edge
-  uint64_t dataHoldNs;        // and after it
-  uint64_t outputValidNs;     // the chip's output valid after the edge that moves it
-};
-
-// A longer clock half period asked for on the command line (slow adapters,
-// long cables): clock high and low become at least halfPeriodUs, and the
-// output is sampled no sooner than that after the edge that moves it.
-LineTiming WithHalfPeriod(LineTiming timing, uint32_t halfPeriodUs);
-
 // What one port access costs at least, in nanoseconds: what the backend
 // declares (the simulated socket), else measured on the port now (see
 // MeasureAccessNs). 0 means an access takes no time that can be counted on.
@@ -56,6 +38,9 @@ class ChipStillBusy : public std::runtime_error {
  public:
   // where: "at 0x010", "after ERAL".
   ChipStillBusy(uint64_t waitedMs, const std::string& where);
+  // A busy chip met by a step that says more itself (the check before a
+  // command, with the cell it left changed).
+  explicit ChipStillBusy(const std::string& whole) : std::runtime_error(whole) {}
 };
 
 struct LineLevel {

@@ -31,12 +31,12 @@ extern std::string PortDriverFailure;
 extern uint32_t PortRangeFirst;
 extern uint32_t PortRangeLast;
 
-// Three attempts, each by full name: SystemDir, WindowsDir, then ExeDir,
+// Three attempts, each by full name: ExeDir, SystemDir, then WindowsDir,
 // followed by "ntport.dll"; a folder that is not a full path is skipped, so
 // neither the current folder nor PATH is ever searched. True when this call
 // loaded it; with a handle already held it loads nothing and returns false.
-// A library lacking EnablePorts or DisablePorts is freed again and counts as
-// not loaded.
+// A library lacking EnablePorts or DisablePorts is freed again, named in
+// PortDriverFailure, and the next place is tried.
 // On Linux: asks the kernel for the range (ioperm), true when granted.
 bool LoadPortDriver();
 void UnloadPortDriver();

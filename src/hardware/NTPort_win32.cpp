@@ -40,54 +40,55 @@ bool LoadPortDriver() {
   if (PortDriverHandle != nullptr) return false;
   PortDriverFailure.clear();
 
-  // Where a driver's installer puts the library, then beside the program,
-  // each by its full name: a library planted in the current folder or on
-  // PATH must never run inside the program. (The search flags that would
-  // say the same are refused before Windows 8 without an update.)
+  // The program's own folder first, as the system's own search would find
+  // the copy shipped beside the program (a stale copy in the system folder
+  // must not win over it), then where a driver's installer puts it; each by
+  // its full name: a library planted in the current folder or on PATH must
+  // never run inside the program. (The search flags that would say the same
+  // are refused before Windows 8 without an update.)
   const struct {
     const char* name;
     const std::string& folder;
   } places[] = {
-      {"system folder", SystemDir}, {"Windows folder", WindowsDir}, {"program folder", ExeDir}};
+      {"program folder", ExeDir}, {"system folder", SystemDir}, {"Windows folder", WindowsDir}};
   // A library that cannot load (a damaged file, a missing part) fails the
   // attempt instead of raising the system's own box, which waits for a click.
   const UINT errorMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  HMODULE module = nullptr;
   for (const auto& place : places) {
     if (!IsFullFolderPath(place.folder)) {
       PortDriverFailure += std::string(place.name) + " unknown\n";
       continue;
     }
     const std::string path = place.folder + kLibraryName;
-    module = LoadLibraryA(path.c_str());
-    if (module != nullptr) break;
-    const DWORD error = GetLastError();
-    // The system says "module not found" also for a library whose own parts
-    // are missing: only a missing file is "not found".
-    const bool missing = GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES;
-    PortDriverFailure +=
-        path + (missing ? std::string(": not found\n")
-                        : ": could not be loaded (error " + std::to_string(error) + ")\n");
+    HMODULE module = LoadLibraryA(path.c_str());
+    if (module == nullptr) {
+      const DWORD error = GetLastError();
+      // The system says "module not found" also for a library whose own
+      // parts are missing: only a missing file is "not found".
+      const bool missing = GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+      PortDriverFailure +=
+          path + (missing ? std::string(": not found\n")
+                          : ": could not be loaded (error " + std::to_string(error) + ")\n");
+      continue;
+    }
+    PortRangeEntry enable = Entry(module, "EnablePorts");
+    PortRangeEntry disable = Entry(module, "DisablePorts");
+    if (enable == nullptr || disable == nullptr) {
+      // Calling a missing entry would jump to address 0: a library without
+      // both is not the port driver, and the next place may hold one.
+      PortDriverFailure += ModulePath(module) + " lacks " +
+                           (enable == nullptr ? "EnablePorts" : "DisablePorts") + "\n";
+      FreeLibrary(module);
+      continue;
+    }
+    PortDriverHandle = module;
+    EnablePortsEntry = enable;
+    DisablePortsEntry = disable;
+    PortDriverSource = ModulePath(module);
+    break;
   }
   SetErrorMode(errorMode);
-  if (module == nullptr) return false;
-
-  PortRangeEntry enable = Entry(module, "EnablePorts");
-  PortRangeEntry disable = Entry(module, "DisablePorts");
-  if (enable == nullptr || disable == nullptr) {
-    // Calling a missing entry would jump to address 0: a library without
-    // both is not the port driver.
-    PortDriverFailure += ModulePath(module) + " lacks " +
-                         (enable == nullptr ? "EnablePorts" : "DisablePorts") + "\n";
-    FreeLibrary(module);
-    return false;
-  }
-
-  PortDriverHandle = module;
-  EnablePortsEntry = enable;
-  DisablePortsEntry = disable;
-  PortDriverSource = ModulePath(module);
-  return true;
+  return PortDriverHandle != nullptr;
 }
 
 void UnloadPortDriver() {

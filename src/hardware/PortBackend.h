@@ -35,6 +35,9 @@ class PortBackend {
   virtual void Write(uint16_t port, uint8_t value) = 0;
   // What a person is told the backend is ("direct 0x378", "ppdev /dev/parport0", "sim 25040").
   virtual std::string Describe() const = 0;
+  // What a person should be told about the backend once it is built (the
+  // simulated socket made its image file); empty for nothing.
+  virtual std::string SetUpNote() const { return ""; }
 
   // What start-up and shut-down ask. The defaults fit a backend with nothing
   // to open or give back, such as a test double in memory.
@@ -68,9 +71,14 @@ class PortBackend {
   // The register trace of a backend that keeps one (the simulated socket);
   // nullptr otherwise.
   virtual sim::Trace* RegisterTrace() { return nullptr; }
-  // The timing rules the host broke, in time order, for marks in the trace;
-  // nullptr where nothing checks them.
-  virtual const std::vector<sim::TimingViolation>* TimingMarks() { return nullptr; }
+  // Where the backend keeps a register trace (the simulated socket): writes
+  // it to path as a VCD as the run goes, with the timing rules the host
+  // broke marked, and returns true; false where there is no trace. Throws
+  // FileError where path cannot be written.
+  virtual bool StartTraceFile(const std::string& /*path*/) { return false; }
+  // Completes the file that StartTraceFile began (nothing where none was
+  // begun); throws FileError.
+  virtual void FinishTraceFile() {}
 };
 
 // A port access that cannot complete (a device gone, a simulated fault).

@@ -1,8 +1,11 @@
 #include "hardware/SimPort.h"
 
 #include <cstdio>
+#include <filesystem>
 
+#include "chips/Catalogue.h"
 #include "sim/TimingCheckedChip.h"
+#include "support/BinaryFile.h"
 #include "support/RunErrors.h"
 
 namespace lpt {
@@ -33,6 +36,7 @@ class VirtualTime final : public TimeSource {
 
 SimPort::SimPort(const sim::SimConfig& config)
     : config_(config), clock_(config.time), socket_(clock_) {
+  MakeMissingImage();
   ClaimImage();
   socket_.SetWiring(sim::WiringFor(config_));
   socket_.Insert(sim::MakeChip(config_));
@@ -43,6 +47,7 @@ SimPort::SimPort(const sim::SimConfig& config)
 }
 
 SimPort::~SimPort() {
+  socket_.StreamTrace(nullptr);
   const sim::TimingLog* log = timing();
   if (log != nullptr && !log->empty()) std::fputs(log->Summary().c_str(), stderr);
 }
@@ -51,9 +56,42 @@ sim::TimingLog* SimPort::timing() {
   return sim::TimingLogOf(socket_.chip());
 }
 
-const std::vector<sim::TimingViolation>* SimPort::TimingMarks() {
+bool SimPort::StartTraceFile(const std::string& path) {
   const sim::TimingLog* log = timing();
-  return log ? &log->kept() : nullptr;
+  socket_.StreamTrace(nullptr);
+  traceFile_ = std::make_unique<sim::VcdFileStream>(path, log ? &log->kept() : nullptr);
+  socket_.StreamTrace(traceFile_.get());
+  return true;
+}
+
+void SimPort::FinishTraceFile() {
+  if (!traceFile_) return;
+  socket_.StreamTrace(nullptr);
+  // Dropped whatever happens: a trace that could not be written is reported once.
+  const std::unique_ptr<sim::VcdFileStream> file = std::move(traceFile_);
+  file->Finish();
+}
+
+void SimPort::MakeMissingImage() {
+  // A new simulated chip comes erased, as a new part does; the file is made
+  // now so that the claim below has it. An existing file is never replaced:
+  // one of the wrong size is refused when it is loaded.
+  if (config_.image.empty()) return;
+  const std::optional<ChipInfo> info = FindChip(config_.chip);
+  std::error_code error;
+  if (!info || std::filesystem::symlink_status(config_.image, error).type() !=
+                   std::filesystem::file_type::not_found) {
+    return;
+  }
+  try {
+    WriteFileAtomically(config_.image, std::vector<uint8_t>(info->sizeBytes, kErasedByte));
+  } catch (const FileError& failure) {
+    throw UsageError("image \"" + config_.image +
+                     "\" did not exist and could not be made: " + failure.what());
+  }
+  setUpNote_ = "sim: image " + config_.image + " did not exist; made it erased (" +
+               std::to_string(info->sizeBytes) + " bytes of 0xFF, the " + std::string(info->name) +
+               "'s size)";
 }
 
 void SimPort::ClaimImage() {

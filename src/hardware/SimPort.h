@@ -8,13 +8,15 @@
 #include "sim/SimConfig.h"
 #include "sim/Socket.h"
 #include "sim/TimingLog.h"
+#include "sim/Vcd.h"
 #include "support/FileLock.h"
 
 namespace lpt {
 
 class SimPort final : public PortBackend {
  public:
-  // Builds the chip and loads its image, which stays claimed for this run
+  // Builds the chip and loads its image (made erased at the chip's size
+  // when the file does not exist), which stays claimed for this run
   // (support/FileLock.h): a second run on the same image, in this process
   // or another, is refused until the first has ended. Throws UsageError. The first
   // port's three registers are the socket's; other ports read 0xFF and
@@ -26,6 +28,7 @@ class SimPort final : public PortBackend {
   uint8_t Read(uint16_t port) override;
   void Write(uint16_t port, uint8_t value) override;
   std::string Describe() const override;
+  std::string SetUpNote() const override { return setUpNote_; }
 
   // The socket needs no port rights: probe=fault stands in for a fault, so
   // that the driver path runs for real while the traffic stays here.
@@ -53,11 +56,12 @@ class SimPort final : public PortBackend {
   // The timing rules the host broke on this socket's chip; nullptr when the
   // socket holds no timing-checked chip (empty, stuck output).
   sim::TimingLog* timing();
-  // The violations kept for the trace, in time order; nullptr when unchecked.
-  const std::vector<sim::TimingViolation>* TimingMarks() override;
+  bool StartTraceFile(const std::string& path) override;
+  void FinishTraceFile() override;
 
  private:
   void CountAccess();
+  void MakeMissingImage();
   void ClaimImage();
 
   sim::SimConfig config_;
@@ -67,6 +71,9 @@ class SimPort final : public PortBackend {
   std::unique_ptr<TimeSource> time_;
   uint64_t accesses_ = 0;
   std::vector<uint8_t> storedImage_;  // what the image file holds
+  std::string setUpNote_;
+  // Declared after the socket, which hands it every access: gone first.
+  std::unique_ptr<sim::VcdFileStream> traceFile_;
 };
 
 // The active simulated socket, or nullptr when the port is not simulated:

@@ -25,8 +25,22 @@ TimeSource& CurrentTime();
 // The millisecond pause of the line layer and the chip commands.
 void Sleep(uint32_t milliseconds);
 
-// For as long as the program runs, the real source's millisecond pauses keep
-// close to the millisecond. Each raise is matched by one restore.
+// While held, the real source's millisecond pauses keep close to the
+// millisecond (Windows: timeBeginPeriod(1), which on older versions sets the
+// timer of the whole system, so it is held only as long as needed). A hold
+// while held, or a release while not, changes nothing.
+void HoldFineTimer();
+void ReleaseFineTimer();
+bool FineTimerHeld();
+// Releases the hold when it goes, however the power-down ends.
+class FineTimerRelease {
+ public:
+  FineTimerRelease() = default;
+  FineTimerRelease(const FineTimerRelease&) = delete;
+  FineTimerRelease& operator=(const FineTimerRelease&) = delete;
+  ~FineTimerRelease() { ReleaseFineTimer(); }
+};
+// The platform's part of the hold: each raise is matched by one restore.
 void RaiseTimerResolution();
 void RestoreTimerResolution();
 

@@ -189,7 +189,10 @@ void LeaveLines(const LineImages& last) {
   }
 }
 
+// The pauses of a powered socket keep to the millisecond; the timer goes
+// back to the system's own with the supply.
 void PowerOn() {
+  HoldFineTimer();
   WriteRestImage();
   Sleep(kPowerSettleMs);
   WriteSupply(true);
@@ -199,6 +202,7 @@ void PowerOn() {
 }
 
 void PowerOff() {
+  const FineTimerRelease release;
   WriteRestImage();
   Sleep(kPowerSettleMs);
   WriteSupply(false);

@@ -17,16 +17,20 @@ bool Always() {
   F();
   return true;
 }
+bool Nothing() {
+  return true;
+}
 }  // namespace
 
-std::vector<Module> StandardModules() {
+std::vector<Module> StandardModules(DelayCalibration calibration) {
   return {
       {"StrUnit", Always<StrUnitStartUp>, StrUnitShutDown},
       {"FileUnit", Always<FileUnitStartUp>, FileUnitShutDown},
       {"NTPort", Always<NTPortStartUp>, NTPortShutDown},
       {"nthard", nthardStartUp, nthardShutDown},
       {"BitUnit", Always<BitUnitStartUp>, BitUnitShutDown},
-      {"DelUnit", Always<DelUnitStartUp>, DelUnitShutDown},
+      {"DelUnit", calibration == DelayCalibration::AtStartUp ? Always<DelUnitStartUp> : Nothing,
+       DelUnitShutDown},
       {"hard", Always<hardStartUp>, hardShutDown},
       {"lib93", Always<lib93StartUp>, lib93ShutDown},
   };
@@ -34,7 +38,9 @@ std::vector<Module> StandardModules() {
 
 ModuleChain::ModuleChain(std::vector<Module> modules) : modules_(std::move(modules)) {}
 
-ModuleChain::~ModuleChain() { ShutDown(); }
+ModuleChain::~ModuleChain() {
+  ShutDown();
+}
 
 bool ModuleChain::StartUp() {
   for (const Module& module : modules_) {

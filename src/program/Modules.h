@@ -13,9 +13,15 @@ struct Module {
   void (*shutDown)();
 };
 
+// When the busy-wait delay is measured (some milliseconds of spinning): at
+// DelUnit's start-up, for the window, whose commands all spin on it, and for
+// info, which reports it; or by the chip session itself, only where its path
+// spins on it (the fast path never does).
+enum class DelayCalibration { AtStartUp, BySession };
+
 // StrUnit, FileUnit, NTPort, nthard, BitUnit, DelUnit, hard, lib93; the
 // window appends its own module, main.
-std::vector<Module> StandardModules();
+std::vector<Module> StandardModules(DelayCalibration calibration = DelayCalibration::AtStartUp);
 
 class ModuleChain {
  public:

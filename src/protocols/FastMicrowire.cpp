@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "protocols/MicrowireInstructions.h"
-#include "support/TextParse.h"
 
 namespace lpt {
 
@@ -26,22 +25,17 @@ constexpr uint64_t kDataSetupNs = 100;
 constexpr uint64_t kDataHoldNs = 100;
 constexpr uint64_t kOutputValidNs = 500;  // DO valid after SK rises
 constexpr uint64_t kStatusValidNs = 500;  // ready/busy valid on DO after select rises
+constexpr uint64_t kNsPerUs = 1000;
 
 // A busy chip is sampled at most once a microsecond: its cycle takes
 // milliseconds, and with an access cost of 0 the clock must move between
 // two samples.
 constexpr uint64_t kPollSpacingNs = 1000;
-// A cycle that has not ended after this many datasheet maxima is a chip
-// that will not end it (or no chip that answers as one).
-constexpr uint64_t kBusyTimeoutCycles = 5;
 constexpr uint64_t kNsPerMs = 1'000'000;
 
 constexpr int kX16WordBits = 16;
 constexpr int kBitsPerByte = 8;
 constexpr uint32_t kByteMask = 0xFF;
-// Addresses in messages have at least this many hex digits, as elsewhere.
-constexpr int kAddressDigits = 3;
-constexpr uint32_t kThreeDigitBytes = 0x1000;
 
 }  // namespace
 
@@ -55,52 +49,31 @@ MicrowirePart MicrowirePartOf(const ChipInfo& chip, int wordBits) {
 }
 
 FastMicrowire::FastMicrowire(FastLines& lines, const MicrowirePart& part, uint32_t halfPeriodUs)
-    : lines_(lines), part_(part), timing_(WithHalfPeriod(MicrowireLineTiming(), halfPeriodUs)) {}
+    : lines_(lines),
+      part_(part),
+      edges_(lines, WithHalfPeriod(MicrowireLineTiming(), halfPeriodUs)),
+      statusValidNs_(std::max(kStatusValidNs, uint64_t{halfPeriodUs} * kNsPerUs)) {}
 
 void FastMicrowire::PowerUp() {
   // Every line low leaves the chip deselected; ORG is set with the supply.
-  deselectNs_ = lines_.PowerUp({{kOrganisation, part_.geometry.wordBits == kX16WordBits}});
-  riseNs_ = fallNs_ = dataNs_ = selectNs_ = deselectNs_;
-  edgeInFrame_ = false;
+  edges_.PowerUp({{kOrganisation, part_.geometry.wordBits == kX16WordBits}});
 }
 
 void FastMicrowire::PowerDown() {
   lines_.PowerDown();
 }
 
-void FastMicrowire::Rise() {
-  lines_.WaitSince(fallNs_, timing_.clockLowNs);
-  lines_.WaitSince(dataNs_, timing_.dataSetupNs);
-  if (!edgeInFrame_) lines_.WaitSince(selectNs_, timing_.selectSetupNs);
-  riseNs_ = lines_.Set(kClock, true);
-  edgeInFrame_ = true;
-}
-
-void FastMicrowire::FallWith(bool nextBit) {
-  // The chip took the last bit at the rising edge, so the next one may go
-  // out with the falling edge, once the hold time has passed.
-  lines_.WaitSince(riseNs_, timing_.clockHighNs);
-  const bool dataChanges = lines_.Level(kDataOut) != nextBit;
-  if (dataChanges) lines_.WaitSince(riseNs_, timing_.dataHoldNs);
-  fallNs_ = lines_.Change({{kClock, false}, {kDataOut, nextBit}});
-  if (dataChanges) dataNs_ = fallNs_;
-}
-
 void FastMicrowire::Start() {
-  lines_.WaitSince(deselectNs_, timing_.selectInactiveNs);
-  const bool dataChanges = !lines_.Level(kDataOut);
   // The start bit's level goes out with select; the chip takes it at the
   // first rising edge.
-  selectNs_ = lines_.Change({{kSelect, kSelected}, {kDataOut, true}});
-  if (dataChanges) dataNs_ = selectNs_;
-  edgeInFrame_ = false;
-  Rise();
+  edges_.BeginFrame({{kSelect, kSelected}, {kDataOut, true}});
+  edges_.Rise();
 }
 
 void FastMicrowire::Send(uint32_t value, int bits) {
   for (int i = bits - 1; i >= 0; --i) {
-    FallWith(((value >> i) & 1) != 0);
-    Rise();
+    edges_.FallWith(((value >> i) & 1) != 0);
+    edges_.Rise();
   }
 }
 
@@ -110,9 +83,8 @@ void FastMicrowire::SendLongOpcode(uint32_t opcode) {
 }
 
 void FastMicrowire::EndInstruction() {
-  if (lines_.Level(kClock)) FallWith(lines_.Level(kDataOut));
-  lines_.WaitSince(std::max(riseNs_, fallNs_), timing_.selectHoldNs);
-  deselectNs_ = lines_.Set(kSelect, !kSelected);
+  if (lines_.Level(kClock)) edges_.FallWith(lines_.Level(kDataOut));
+  edges_.EndFrame({{kSelect, !kSelected}});
 }
 
 bool FastMicrowire::BeginRead(uint32_t word) {
@@ -121,8 +93,7 @@ bool FastMicrowire::BeginRead(uint32_t word) {
   Send(word, part_.geometry.addressBits);
   // The chip now drives its dummy 0; the first data clock brings the
   // word's top bit.
-  lines_.WaitSince(riseNs_, timing_.outputValidNs);
-  return !lines_.Sample();
+  return !edges_.SampleAfterRise();
 }
 
 void FastMicrowire::ReadWords(uint8_t* out, uint32_t count) {
@@ -130,10 +101,9 @@ void FastMicrowire::ReadWords(uint8_t* out, uint32_t count) {
   for (uint32_t n = 0; n < count; ++n) {
     uint32_t word = 0;
     for (int i = bits - 1; i >= 0; --i) {
-      FallWith(lines_.Level(kDataOut));
-      Rise();
-      lines_.WaitSince(riseNs_, timing_.outputValidNs);
-      if (lines_.Sample()) word |= 1u << i;
+      edges_.FallWith(lines_.Level(kDataOut));
+      edges_.Rise();
+      if (edges_.SampleAfterRise()) word |= 1u << i;
     }
     *out++ = static_cast<uint8_t>(word & kByteMask);
     if (bits == kX16WordBits) *out++ = static_cast<uint8_t>((word >> kBitsPerByte) & kByteMask);
@@ -155,14 +125,12 @@ AddressBitsCount FastMicrowire::CountAddressBits(int mostBits) {
   Start();
   Send(kMwReadOpcode, kMwOpcodeBits);
   // Clock high after the opcode: a chip's data-out still floats here.
-  lines_.WaitSince(riseNs_, timing_.outputValidNs);
-  count.lowFromStart = !lines_.Sample();
+  count.lowFromStart = !edges_.SampleAfterRise();
   if (!count.lowFromStart) {
     for (int bits = 1; bits <= mostBits; ++bits) {
-      FallWith(false);
-      Rise();
-      lines_.WaitSince(riseNs_, timing_.outputValidNs);
-      if (!lines_.Sample()) {
+      edges_.FallWith(false);
+      edges_.Rise();
+      if (!edges_.SampleAfterRise()) {
         count.bits = bits;
         break;
       }
@@ -173,11 +141,7 @@ AddressBitsCount FastMicrowire::CountAddressBits(int mostBits) {
 }
 
 void FastMicrowire::TakeOver(uint64_t quietNs) {
-  lines_.WaitSince(lines_.now(), quietNs);
-  const uint64_t now = lines_.now();
-  riseNs_ = fallNs_ = dataNs_ = selectNs_ = deselectNs_ = now;
-  if (lines_.Level(kSelect) == kSelected) deselectNs_ = lines_.Set(kSelect, !kSelected);
-  edgeInFrame_ = false;
+  edges_.TakeOver(quietNs, {{kSelect, !kSelected}});
 }
 
 void FastMicrowire::EraseWriteEnable() {
@@ -198,14 +162,14 @@ void FastMicrowire::Write(uint32_t word, uint32_t value) {
   Send(word, part_.geometry.addressBits);
   Send(value, part_.geometry.wordBits);
   EndInstruction();
-  WaitReady(writeTimeoutNs(), WordText(word));
+  WaitReady(part_.twcMaxMs, WordText(word));
 }
 
 void FastMicrowire::EraseAll() {
   Start();
   SendLongOpcode(kMwEralOpcode);
   EndInstruction();
-  WaitReady(eraseAllTimeoutNs(), "after ERAL");
+  WaitReady(part_.teralMaxMs, "after ERAL");
 }
 
 void FastMicrowire::WriteAll(uint32_t value) {
@@ -213,29 +177,18 @@ void FastMicrowire::WriteAll(uint32_t value) {
   SendLongOpcode(kMwWralOpcode);
   Send(value, part_.geometry.wordBits);
   EndInstruction();
-  WaitReady(writeAllTimeoutNs(), "after WRAL");
+  WaitReady(part_.twralMaxMs, "after WRAL");
 }
 
-uint64_t FastMicrowire::writeTimeoutNs() const {
-  return kBusyTimeoutCycles * part_.twcMaxMs * kNsPerMs;
-}
-uint64_t FastMicrowire::eraseAllTimeoutNs() const {
-  return kBusyTimeoutCycles * part_.teralMaxMs * kNsPerMs;
-}
-uint64_t FastMicrowire::writeAllTimeoutNs() const {
-  return kBusyTimeoutCycles * part_.twralMaxMs * kNsPerMs;
-}
-
-void FastMicrowire::WaitReady(uint64_t timeoutNs, const std::string& where) {
+void FastMicrowire::WaitReady(uint32_t cycleMaxMs, const std::string& where) {
   // The cycle began when select fell; after the minimum low time, select
   // high shows ready/busy on DO. No clock moves, so no start bit can reach
-  // the busy chip, and data in stays low.
-  const uint64_t cycleStart = deselectNs_;
-  lines_.WaitSince(deselectNs_, timing_.selectInactiveNs);
-  selectNs_ = lines_.Change({{kSelect, kSelected}, {kDataOut, false}});
-  dataNs_ = selectNs_;
-  edgeInFrame_ = false;
-  uint64_t sampleAt = selectNs_ + kStatusValidNs;
+  // the busy chip, and data in stays low. The poll's frame has no clock
+  // edge: the hold before it ends passed with the last instruction.
+  const uint64_t cycleStart = edges_.frameEndedNs();
+  const uint64_t timeoutNs = BusyTimeoutNs(cycleMaxMs);
+  edges_.BeginFrame({{kSelect, kSelected}, {kDataOut, false}});
+  uint64_t sampleAt = edges_.frameBeganNs() + statusValidNs_;
   pollSamples_ = 0;
   for (;;) {
     lines_.WaitUntil(sampleAt);
@@ -243,18 +196,17 @@ void FastMicrowire::WaitReady(uint64_t timeoutNs, const std::string& where) {
     ++pollSamples_;
     if (lines_.Sample()) break;
     if (at - cycleStart >= timeoutNs) {
-      deselectNs_ = lines_.Set(kSelect, !kSelected);
+      edges_.EndFrame({{kSelect, !kSelected}});
       throw ChipStillBusy((at - cycleStart) / kNsPerMs, where);
     }
     sampleAt = at + kPollSpacingNs;
   }
-  deselectNs_ = lines_.Set(kSelect, !kSelected);
+  edges_.EndFrame({{kSelect, !kSelected}});
 }
 
 std::string FastMicrowire::WordText(uint32_t word) const {
   const uint32_t bytesPerWord = static_cast<uint32_t>(part_.geometry.wordBits / kBitsPerByte);
-  const uint32_t size = part_.geometry.words * bytesPerWord;
-  return "at " + HexText(word * bytesPerWord, size > kThreeDigitBytes ? 4 : kAddressDigits);
+  return AtAddressText(word * bytesPerWord, part_.geometry.words * bytesPerWord);
 }
 
 }  // namespace lpt

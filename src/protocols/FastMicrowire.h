@@ -1,16 +1,18 @@
 #pragma once
-// The 93-series Microwire instruction set on the fast line face: every
-// interval at the datasheet minimum for the port's access cost, sequential
-// reads in one instruction, and after each programming instruction a
-// ready/busy poll that never clocks: select low for the minimum, select
-// high, then the chip's data out sampled until it shows ready. The
-// reference path (lib93) stays as it is; both drive the same wiring.
+// The 93-series Microwire instruction set on the fast path's timed-edge
+// engine (TimedEdges over FastLines): every interval at the datasheet
+// minimum for the port's access cost, sequential reads in one instruction,
+// and after each programming instruction a ready/busy poll that never
+// clocks: select low for the minimum, select high, then the chip's data out
+// sampled until it shows ready. The reference path (lib93) stays as it is;
+// both drive the same wiring.
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "chips/Catalogue.h"
 #include "hardware/FastLines.h"
+#include "protocols/TimedEdges.h"
 
 namespace lpt {
 
@@ -78,26 +80,20 @@ class FastMicrowire {
   uint64_t lastPollSamples() const { return pollSamples_; }
 
  private:
-  // How long the poll after each instruction waits before it gives up.
-  uint64_t writeTimeoutNs() const;
-  uint64_t eraseAllTimeoutNs() const;
-  uint64_t writeAllTimeoutNs() const;
-
   void Start();
-  void Rise();
-  void FallWith(bool nextBit);
   void Send(uint32_t value, int bits);
   void SendLongOpcode(uint32_t opcode);
   void EndInstruction();
-  void WaitReady(uint64_t timeoutNs, const std::string& where);
+  // The poll gives up after several datasheet maxima of the cycle.
+  void WaitReady(uint32_t cycleMaxMs, const std::string& where);
   std::string WordText(uint32_t word) const;
 
   FastLines& lines_;
   MicrowirePart part_;
-  LineTiming timing_;
-  // When each line last changed (FastLines time).
-  uint64_t riseNs_ = 0, fallNs_ = 0, dataNs_ = 0, selectNs_ = 0, deselectNs_ = 0;
-  bool edgeInFrame_ = false;
+  TimedEdges edges_;
+  // Select high to the first ready/busy sample: the datasheet's, or a
+  // slower clock's half period, in which a slow line settles too.
+  uint64_t statusValidNs_;
   uint64_t pollSamples_ = 0;
 };
 

@@ -37,6 +37,10 @@ ChipPlan PlanChip(const PartChoice& part) {
   ChipPlan plan{*chip};
   if (plan.microwire()) {
     plan.wordBits = part.org.value_or(DefaultWordBits(*chip));
+    if (plan.wordBits != 8 && plan.wordBits != 16) {
+      throw UsageError("--org " + std::to_string(plan.wordBits) +
+                       ": expected 8 or 16 (the 93-series organisation)");
+    }
     if (!HasWordBits(*chip, plan.wordBits)) {
       throw UsageError("--org " + std::to_string(plan.wordBits) + ": the " +
                        std::string(chip->name) + " has no ORG pin; it is " +

@@ -106,6 +106,34 @@ std::vector<ChipInfo> MicrowirePartsTaking(std::optional<int> bitsOrgHigh,
   return parts;
 }
 
+TiedOrgParts MicrowirePartsTied(std::optional<int> bitsOrgHigh, std::optional<int> bitsOrgLow) {
+  TiedOrgParts tied;
+  if (!bitsOrgHigh || !bitsOrgLow || *bitsOrgHigh != *bitsOrgLow) return tied;
+  for (const ChipInfo& chip : kCatalogue) {
+    if (chip.family != ChipFamily::Microwire93 || chip.organisation != Organisation::OrgPin) {
+      continue;
+    }
+    // The x8 and x16 widths of all the parts differ, so a width names one level.
+    if (chip.addressBitsX8 == *bitsOrgLow) {
+      tied.parts.push_back(chip);
+      tied.low = true;
+    } else if (chip.addressBitsX16 == *bitsOrgHigh) {
+      tied.parts.push_back(chip);
+    }
+  }
+  return tied;
+}
+
+std::string MicrowirePartsText(std::optional<int> bitsOrgHigh, std::optional<int> bitsOrgLow) {
+  const std::vector<ChipInfo> parts = MicrowirePartsTaking(bitsOrgHigh, bitsOrgLow);
+  const TiedOrgParts tied = MicrowirePartsTied(bitsOrgHigh, bitsOrgLow);
+  std::string text = PartNames(parts);
+  if (!tied.parts.empty()) {
+    text += ", or a " + PartNames(tied.parts) + " with ORG tied " + (tied.low ? "low" : "high");
+  }
+  return text;
+}
+
 std::vector<ChipInfo> SpiPartsTaking(int addressBytes) {
   std::vector<ChipInfo> parts;
   for (const ChipInfo& chip : kCatalogue) {
@@ -123,6 +151,14 @@ std::string PartNames(const std::vector<ChipInfo>& parts) {
     names += parts[i].name;
   }
   return names;
+}
+
+std::vector<uint32_t> SizesOf(const std::vector<ChipInfo>& parts) {
+  std::vector<uint32_t> sizes;
+  for (const ChipInfo& part : parts) sizes.push_back(part.sizeBytes);
+  std::sort(sizes.begin(), sizes.end());
+  sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+  return sizes;
 }
 
 std::optional<uint8_t> UniformValue(const std::vector<uint8_t>& bytes) {

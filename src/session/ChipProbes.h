@@ -60,10 +60,23 @@ MicrowireBitsProbe ProbeMicrowireAddressBits(ProbeLines& lines, bool orgHigh);
 // x16 width), in catalogue order; an empty width matches no part.
 std::vector<ChipInfo> MicrowirePartsTaking(std::optional<int> bitsOrgHigh,
                                            std::optional<int> bitsOrgLow);
+// The 93xx parts with an ORG pin that take these widths when the pin is
+// tied: at one width at both levels, as an A part (tied low) or a B part
+// (tied high) does. No read tells such a part from the A or B part.
+struct TiedOrgParts {
+  std::vector<ChipInfo> parts;  // in catalogue order; empty where none fits
+  bool low = false;             // tied low (x8), else high (x16)
+};
+TiedOrgParts MicrowirePartsTied(std::optional<int> bitsOrgHigh, std::optional<int> bitsOrgLow);
+// The parts that answer with these widths, for a person: "93C46A, or a
+// 93C46 with ORG tied low"; "93C76 or 93C86".
+std::string MicrowirePartsText(std::optional<int> bitsOrgHigh, std::optional<int> bitsOrgLow);
 // The 25xx parts that take this many address bytes, in catalogue order.
 std::vector<ChipInfo> SpiPartsTaking(int addressBytes);
 // "25010, 25020 or 25040".
 std::string PartNames(const std::vector<ChipInfo>& parts);
+// The sizes of the given parts, ascending, each once.
+std::vector<uint32_t> SizesOf(const std::vector<ChipInfo>& parts);
 
 // The value every byte holds, if they all hold the same (a floating
 // data-out reads 0xFF throughout, a held-low one 0x00); else empty.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <utility>
 
 #include "hardware/DelUnit.h"
 #include "hardware/FastLines.h"
@@ -16,7 +17,7 @@
 #include "session/FastAccess.h"
 #include "session/FastChip.h"
 #include "session/ProbeLines.h"
-#include "sim/Vcd.h"
+#include "sim/Trace.h"
 #include "support/BinaryFile.h"
 #include "support/RunErrors.h"
 
@@ -86,14 +87,14 @@ void CheckOutputFile(const std::string& path, const std::string& what) {
 
 ChipSession::ChipSession(const SessionOptions& options, const ChipPlan& plan,
                          const std::string& change, SessionUi& ui)
-    : options_(options), ui_(ui), chain_(StandardModules()) {
+    : options_(options), ui_(ui), chain_(StandardModules(DelayCalibration::BySession)) {
   CheckAccessProfile(plan, options.access);
   Open(plan.chip.name, change, &plan);
 }
 
 ChipSession::ChipSession(const SessionOptions& options, const std::string& change, SessionUi& ui,
                          std::string_view simChip)
-    : options_(options), ui_(ui), chain_(StandardModules()) {
+    : options_(options), ui_(ui), chain_(StandardModules(DelayCalibration::BySession)) {
   Open(simChip, change, nullptr);
 }
 
@@ -103,20 +104,30 @@ void ChipSession::Open(std::string_view simChip, const std::string& change, cons
   adapter_ = ChooseAdapter(options.adapter, std::getenv(kAdapterVariable));
   const PortChoice port = ChosenPort(options, simChip, adapter_);
   ConfigurePorts(port);
+  if (const std::string note = ActivePort->SetUpNote(); !note.empty()) ui.Tell(note);
   if (sim::Trace* trace = ActivePort->RegisterTrace()) {
-    // Only a requested trace is kept: a long job would otherwise hold
-    // millions of events for nothing.
-    trace->enabled = !options.trace.empty();
+    // A long job would hold millions of events: none is kept in memory, and
+    // a requested trace goes to its file as the run goes.
+    trace->enabled = false;
   }
+  if (options.bus != nullptr) options.bus->available = ActivePort->RegisterTrace() != nullptr;
+  if (!options.trace.empty()) ActivePort->StartTraceFile(options.trace);
   const bool ask = NeedsConfirmation(options, port, change);
   if (ask) RefuseWithoutQuestion(ui, change);
   // Start-up only probes and opens the port; no socket line changes before
   // the person has said yes, and nobody is asked where there is no access.
   if (!chain_.StartUp()) throw NoPortAccess();
   if (ask) Ask(ui, change);
+  // The reference path spins on the calibrated delay, and so does a session
+  // without a part (detect), on the reference line layer; the fast path's
+  // waits rest on the port's access time alone.
+  const bool spinsOnDelay = plan == nullptr || !options.access.fast();
+  if (spinsOnDelay) CalibrateDelay();
   if (options.verbose) {
     ui.Note("Adapter: " + adapter_.name + " (" + adapter_.origin + ")\n");
-    ui.Note(PortAccessReport() + "LoopsPerMicrosecond: " + std::to_string(LoopsPerMicrosecond) +
+    ui.Note(PortAccessReport() + "LoopsPerMicrosecond: " +
+            (spinsOnDelay ? std::to_string(LoopsPerMicrosecond)
+                          : std::string("not measured (the fast path does not use it)")) +
             "\n");
   }
   try {
@@ -135,7 +146,8 @@ void ChipSession::Open(std::string_view simChip, const std::string& change, cons
     } else {
       PowerOn();
     }
-    if (plan != nullptr) CheckBeforeCommand(*plan);
+    if (plan != nullptr) CheckBeforeCommand(*plan, !change.empty());
+    StartBusTrace();
   } catch (...) {
     // No destructor runs for a half-made session: power down here.
     try {
@@ -146,7 +158,7 @@ void ChipSession::Open(std::string_view simChip, const std::string& change, cons
   }
 }
 
-void ChipSession::CheckBeforeCommand(const ChipPlan& plan) {
+void ChipSession::CheckBeforeCommand(const ChipPlan& plan, bool changes) {
   // The check runs at the session's own timing, on the face that runs the
   // command.
   std::unique_ptr<ProbeLines> lines;
@@ -155,10 +167,33 @@ void ChipSession::CheckBeforeCommand(const ChipPlan& plan) {
   } else {
     lines = std::make_unique<ReferenceProbeLines>();
   }
-  const std::string problem = CheckChipAnswers(plan, *lines);
+  std::string problem = CheckChipAnswers(plan, *lines);
+  // Only a command that changes the chip risks its start on a smaller chip;
+  // a read stays write-free and warns afterwards (ReadWarning).
+  if (problem.empty() && changes) problem = CheckChipSize(plan, *lines);
   if (problem.empty()) return;
   if (!options_.force) throw ChipNotAnswering(problem);
   ui_.Warn("going on regardless, as asked: " + problem);
+}
+
+void ChipSession::StartBusTrace() {
+  // A --trace file keeps the whole session: it is never cut short here.
+  if (options_.bus == nullptr || !options_.bus->record || !options_.trace.empty()) return;
+  if (sim::Trace* trace = ActivePort->RegisterTrace()) {
+    trace->Clear();
+    trace->enabled = true;
+    busTraced_ = true;
+  }
+}
+
+void ChipSession::TakeBusTrace() {
+  if (!busTraced_ || ActivePort == nullptr) return;
+  busTraced_ = false;
+  if (sim::Trace* trace = ActivePort->RegisterTrace()) {
+    options_.bus->trace = std::move(*trace);
+    trace->Clear();
+    trace->enabled = false;
+  }
 }
 
 void ChipSession::Close() {
@@ -192,16 +227,13 @@ void ChipSession::Close() {
   }
   if (!options_.trace.empty()) {
     try {
-      if (sim::Trace* trace = ActivePort->RegisterTrace()) {
-        const std::vector<sim::TimingViolation>* marks = ActivePort->TimingMarks();
-        sim::WriteVcdFile(*trace, options_.trace,
-                          marks ? *marks : std::vector<sim::TimingViolation>{});
-      }
+      ActivePort->FinishTraceFile();
     } catch (const std::exception& error) {
       ui_.ReportAfterwards(std::string("the trace was not written: ") + error.what(),
                            kExitFileError);
     }
   }
+  TakeBusTrace();
   if (failure) std::rethrow_exception(failure);
 }
 

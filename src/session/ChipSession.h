@@ -14,8 +14,20 @@
 #include "session/ChipPlan.h"
 #include "session/SessionUi.h"
 #include "sim/SimConfig.h"
+#include "sim/Trace.h"
 
 namespace lpt {
+
+// The register trace of one operation, for a front end that shows what
+// reached the chip (the workbench's Bus pane): kept in memory from the end
+// of the check before the command to the power-down, where the port keeps
+// one (the simulated socket). Apart from --trace, which goes to a file and
+// which it gives way to.
+struct BusTrace {
+  bool record = false;     // asked for (a large part's trace would be huge)
+  bool available = false;  // the session's port keeps a trace
+  sim::Trace trace;        // what was recorded, once the session has closed
+};
 
 // How a session reaches the socket and what it keeps.
 struct SessionOptions {
@@ -29,7 +41,8 @@ struct SessionOptions {
   bool verbose = false;  // the port start-up report goes to the front end
   // How the lines are driven; the reference path unless a front end asks.
   AccessProfile access;
-  bool force = false;  // a socket that fails the check before the command is used anyway
+  bool force = false;       // a socket that fails the check before the command is used anyway
+  BusTrace* bus = nullptr;  // where the session keeps the operation's trace; none without
 };
 
 class FastChip;
@@ -48,8 +61,8 @@ class ChipSession {
   // reads); starts the modules (NoPortAccess) and powers the socket, on the
   // path the options choose (on the fast path the port is timed first). Then
   // checks that the socket answers as the plan's part would
-  // (CheckChipAnswers): where it does not, throws ChipNotAnswering, or with
-  // force warns and goes on. options and ui must outlive the session.
+  // (CheckChipAnswers; with a change, CheckChipSize too): where it does not, throws
+  // ChipNotAnswering, or with force warns and goes on. options and ui must outlive the session.
   ChipSession(const SessionOptions& options, const ChipPlan& plan, const std::string& change,
               SessionUi& ui);
   // A session on whatever the socket holds, no part chosen and so no check
@@ -76,8 +89,13 @@ class ChipSession {
 
  private:
   void Open(std::string_view simChip, const std::string& change, const ChipPlan* plan);
-  // The check that the socket answers as the plan's part would.
-  void CheckBeforeCommand(const ChipPlan& plan);
+  // The check that the socket answers as the plan's part would, and before
+  // a command that changes the chip, that it is not a smaller part.
+  void CheckBeforeCommand(const ChipPlan& plan, bool changes);
+  // The operation's trace for options.bus: from now on, and handed over
+  // after the power-down.
+  void StartBusTrace();
+  void TakeBusTrace();
 
   const SessionOptions& options_;
   SessionUi& ui_;
@@ -86,6 +104,7 @@ class ChipSession {
   std::unique_ptr<FastChip> fast_;
   bool powered_ = false;
   bool open_ = true;
+  bool busTraced_ = false;
 };
 
 // Fails before the chip is touched when a command's output file could not be

@@ -5,9 +5,7 @@
 #include <map>
 
 #include "hardware/SpiInstructions.h"
-#include "hardware/TimeSource.h"
 #include "hardware/hard.h"
-#include "protocols/MicrowireInstructions.h"
 #include "protocols/lib93.h"
 #include "support/TextParse.h"
 
@@ -32,20 +30,12 @@ constexpr int32_t kNarrowMarkerAddress = 0;
 constexpr int32_t kWideMarkerAddress = 0x00FF;
 constexpr int32_t kNarrowCheckAddress = 1;
 constexpr uint8_t kErasedMarker = 0x00;
-// How long a write probe waits for a chip slower than its datasheet.
-constexpr int kBusyPolls = 100;
-constexpr uint32_t kBusyPollMs = 1;
 
 // Reads bytes of the chip's memory; the block readers below cache nothing.
 using BlockReader = std::function<std::vector<uint8_t>(uint32_t at, uint32_t count)>;
 
-// One cell of the memory as the write probe sees it: a byte, or a 93xx word.
-struct CellAccess {
-  uint32_t mask;                                           // 0xFF or 0xFFFF
-  std::function<uint32_t(uint32_t at)> read;               // at in cells
-  std::function<void(uint32_t at, uint32_t value)> write;  // returns after the cycle
-  uint32_t cellBytes;
-};
+// A write probe that stopped (MarkerProbe::stopped): detection ends there.
+struct ProbeStopped {};
 
 struct SizeEvidence {
   std::vector<uint32_t> sizes;  // that fit, ascending
@@ -54,7 +44,7 @@ struct SizeEvidence {
 };
 
 std::string Hex(uint32_t value) {
-  return HexText(value, value > 0xFFF ? 4 : 3);
+  return AddressHex(value);
 }
 
 std::string SizeList(const std::vector<uint32_t>& sizes) {
@@ -64,15 +54,6 @@ std::string SizeList(const std::vector<uint32_t>& sizes) {
     text += std::to_string(sizes[i]);
   }
   return text + " bytes";
-}
-
-// The sizes of the given parts, ascending, each once.
-std::vector<uint32_t> SizesOf(const std::vector<ChipInfo>& parts) {
-  std::vector<uint32_t> sizes;
-  for (const ChipInfo& part : parts) sizes.push_back(part.sizeBytes);
-  std::sort(sizes.begin(), sizes.end());
-  sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
-  return sizes;
 }
 
 // A part of size s wraps at every multiple of s: the content at each such
@@ -129,54 +110,23 @@ SizeEvidence SizeFromRepeats(const std::vector<uint32_t>& sizes, const BlockRead
   return evidence;
 }
 
-// The marker is the old value with every bit flipped, so it differs from
-// the old value and from whatever the alias held (the same, or the reads
-// would have ruled the alias out).
-MarkerProbe WriteMarker(const CellAccess& cell, uint32_t at) {
-  MarkerProbe probe;
-  probe.address = at;
-  probe.original = cell.read(at);
-  probe.marker = probe.original ^ cell.mask;
-  cell.write(at, probe.marker);
-  const uint32_t now = cell.read(at);
-  probe.took = now == probe.marker;
-  if (probe.took) probe.aliased = cell.read(0) == probe.marker;
-  if (now != probe.original) cell.write(at, probe.original);
-  probe.restored = cell.read(at) == probe.original;
-  return probe;
-}
-
-std::string ValueText(uint32_t value, uint32_t mask) {
-  return HexText(value, mask > 0xFF ? 4 : 2);
-}
-
-std::string MarkerText(const MarkerProbe& probe, const CellAccess& cell, const std::string& unit) {
-  std::string text = "write probe: wrote " + ValueText(probe.marker, cell.mask) + " at " + unit +
-                     Hex(probe.address) + " where " + ValueText(probe.original, cell.mask) + " was";
-  if (!probe.took) {
-    text +=
-        ", and it did not read back (the chip refused the write: block protection, or a "
-        "faulty chip)";
-  } else {
-    text += probe.aliased ? ", and it showed at 0 too (the memory wraps there)"
-                          : ", and 0 kept its own content (the memory goes on past it)";
-  }
-  text += probe.restored ? "; the old value was restored"
-                         : "; restoring the old value FAILED: check that byte";
-  return text;
+// Keeps the probe and its line; a probe that stopped ends the detection.
+void Record(Detection& detection, const MarkerProbe& probe, const std::string& line) {
+  detection.probes.push_back(probe);
+  detection.findings.push_back(line);
+  if (probe.stopped != ProbeStop::None) throw ProbeStopped{};
 }
 
 // Settles an undecided size with markers at the boundaries, smallest
 // first: the first that shows at 0 is the size.
-void ProbeSize(SizeEvidence& evidence, const CellAccess& cell, const std::string& unit,
-               std::vector<MarkerProbe>& probes, std::vector<std::string>& findings,
-               const CancelFlag& cancel) {
+void ProbeSize(SizeEvidence& evidence, const MarkerCells& cells, uint32_t cellBytes,
+               Detection& detection, const CancelFlag& cancel) {
   while (evidence.sizes.size() > 1) {
     cancel.StopIfRaised();
     const uint32_t boundary = evidence.sizes.front();
-    const MarkerProbe probe = WriteMarker(cell, boundary / cell.cellBytes);
-    probes.push_back(probe);
-    findings.push_back(MarkerText(probe, cell, unit));
+    const uint32_t at = boundary / cellBytes;
+    const MarkerProbe probe = WriteMarker(cells, {at, {at, 0}, true, {}});
+    Record(detection, probe, MarkerText(probe, cells));
     if (!probe.took || !probe.restored) return;
     if (probe.aliased) {
       evidence.sizes = {boundary};
@@ -186,7 +136,7 @@ void ProbeSize(SizeEvidence& evidence, const CellAccess& cell, const std::string
     if (evidence.sizes.size() == 1) {
       evidence.certainty = Certainty::Certain;
       evidence.why = probe.aliased
-                         ? "a marker written at " + unit + Hex(probe.address) + " showed at 0"
+                         ? "a marker written at " + cells.unit + Hex(probe.address) + " showed at 0"
                          : "markers written at the boundaries never showed at 0";
     }
   }
@@ -204,18 +154,40 @@ void NameParts(Detection& detection, const std::vector<ChipInfo>& fitting,
   }
   if (evidence.certainty != Certainty::Undecided && !detection.candidates.empty()) {
     // The smallest that fits: with Likely, the one whose wrap the reads saw.
-    detection.part = *std::min_element(
-        detection.candidates.begin(), detection.candidates.end(),
-        [](const ChipInfo& a, const ChipInfo& b) { return a.sizeBytes < b.sizeBytes; });
+    // Of an A or B part and a C part with its ORG pin tied, which read
+    // alike, the A or B part is named: it needs no --org.
+    const auto before = [](const ChipInfo& a, const ChipInfo& b) {
+      const bool aPin = a.organisation == Organisation::OrgPin;
+      const bool bPin = b.organisation == Organisation::OrgPin;
+      return a.sizeBytes != b.sizeBytes ? a.sizeBytes < b.sizeBytes : !aPin && bPin;
+    };
+    detection.part =
+        *std::min_element(detection.candidates.begin(), detection.candidates.end(), before);
+    for (const ChipInfo& part : detection.candidates) {
+      if (part.sizeBytes == detection.part->sizeBytes && part.name != detection.part->name) {
+        detection.orgTied = part;
+      }
+    }
   }
 }
 
+std::string NameWithAlias(const ChipInfo& part) {
+  std::string text(part.name);
+  if (!part.alias.empty()) text += " (also " + std::string(part.alias) + ")";
+  return text;
+}
+
 std::string PartLine(const Detection& detection) {
+  if (detection.part && detection.orgTied) {
+    const bool low = detection.part->organisation == Organisation::X8Only;
+    return "part: " + NameWithAlias(*detection.part) + ", or a " +
+           NameWithAlias(*detection.orgTied) + " with ORG tied " + (low ? "low" : "high") + ", " +
+           CertaintyText(detection.certainty) + "; no read tells the two apart, and -c " +
+           std::string(detection.part->name) + " or -c " + std::string(detection.orgTied->name) +
+           (low ? " --org 8" : " --org 16") + " fits either";
+  }
   if (detection.part) {
-    std::string text = "part: " + std::string(detection.part->name);
-    if (!detection.part->alias.empty())
-      text += " (also " + std::string(detection.part->alias) + ")";
-    return text + ", " + CertaintyText(detection.certainty);
+    return "part: " + NameWithAlias(*detection.part) + ", " + CertaintyText(detection.certainty);
   }
   if (detection.candidates.empty()) return "part: none in the catalogue fits";
   return "part: " + PartNames(detection.candidates) +
@@ -238,26 +210,20 @@ std::vector<uint8_t> SpiReadFramed(int addressBytes, uint32_t at, uint32_t count
   return bytes;
 }
 
-// The WRITE's own pause covers the datasheet's cycle time; a slower chip is
-// waited for on its busy bit, so that no instruction reaches it busy.
-void SpiWriteFramed(int addressBytes, uint32_t at, uint8_t value) {
-  const int32_t kept = SpiAddressBytes;
-  SpiAddressBytes = addressBytes;
-  SpiWriteEnable();
-  SpiWriteByte(value, static_cast<int32_t>(at));
-  for (int polls = 0; polls < kBusyPolls && (SpiReadStatus() & kSpiStatusBusy) != 0; ++polls) {
-    Sleep(kBusyPollMs);
-  }
-  SpiAddressBytes = kept;
+// detect drives the lines itself, on the reference line layer, which waits
+// out a slow chip's cycle and says when it never ends.
+bool SpiWriteFramed(int addressBytes, uint32_t at, uint8_t value) {
+  ReferenceProbeLines lines;
+  return lines.SpiWrite(addressBytes, at, value);
 }
 
-CellAccess SpiCells(int addressBytes) {
+MarkerCells SpiCells(int addressBytes) {
   return {0xFF,
           [addressBytes](uint32_t at) { return uint32_t{SpiReadFramed(addressBytes, at, 1)[0]}; },
           [addressBytes](uint32_t at, uint32_t value) {
-            SpiWriteFramed(addressBytes, at, static_cast<uint8_t>(value));
+            return SpiWriteFramed(addressBytes, at, static_cast<uint8_t>(value));
           },
-          1};
+          ""};
 }
 
 // Every byte read 0xFF: try each framing with a marker. A one-byte WRITE of
@@ -265,36 +231,48 @@ CellAccess SpiCells(int addressBytes) {
 // that, a 16-bit WRITE of 0x00 at 0x00FF, which a one-byte part would take
 // as 0xFF at 0 and 0x00 at 1, and whose 0xFF restore puts both back.
 std::optional<int> SpiWidthByMarker(Detection& detection) {
-  MarkerProbe narrow{kNarrowMarkerAddress, kFloating, kErasedMarker};
-  SpiWriteFramed(1, kNarrowMarkerAddress, kErasedMarker);
-  narrow.took = SpiReadFramed(1, kNarrowMarkerAddress, 1)[0] == kErasedMarker;
-  if (narrow.took) {
-    SpiWriteFramed(1, kNarrowMarkerAddress, kFloating);
-    narrow.restored = SpiReadFramed(1, kNarrowMarkerAddress, 1)[0] == kFloating;
-    detection.probes.push_back(narrow);
-    detection.findings.push_back(
-        std::string("write probe: a WRITE of 0x00 at 0 with one address byte read back") +
-        (narrow.restored ? "; 0xFF was restored" : "; restoring 0xFF FAILED: check byte 0"));
+  const MarkerCells narrowCells = SpiCells(1);
+  const MarkerProbe narrow = WriteMarker(narrowCells, {kNarrowMarkerAddress, {}, false, {}});
+  if (narrow.stopped != ProbeStop::None || narrow.took) {
+    Record(detection, narrow,
+           narrow.stopped != ProbeStop::None
+               ? MarkerText(narrow, narrowCells) + " (one address byte)"
+               : std::string("write probe: a WRITE of 0x00 at 0 with one address byte read back") +
+                     (narrow.restored
+                          ? "; 0xFF was restored"
+                          : "; restoring 0xFF FAILED: " + MarkerLeftText(narrow, narrowCells)));
     return narrow.restored ? std::optional<int>(1) : std::nullopt;
   }
-  MarkerProbe wide{kWideMarkerAddress, kFloating, kErasedMarker};
-  SpiWriteFramed(2, kWideMarkerAddress, kErasedMarker);
-  const bool wideShows = SpiReadFramed(2, kWideMarkerAddress, 1)[0] == kErasedMarker;
-  const bool narrowShows = SpiReadFramed(1, kNarrowCheckAddress, 1)[0] == kErasedMarker;
-  wide.took = wideShows || narrowShows;
-  if (wide.took) SpiWriteFramed(2, kWideMarkerAddress, kFloating);
-  wide.restored = SpiReadFramed(2, kWideMarkerAddress, 1)[0] == kFloating &&
-                  SpiReadFramed(1, kNarrowCheckAddress, 1)[0] == kFloating;
-  detection.probes.push_back(wide);
+  // The 16-bit WRITE is looked for both ways: at 0x0FF with two address
+  // bytes, at 1 with one. The cell reads 0x00 where either shows it.
+  bool wideShows = false, narrowShows = false;
+  const MarkerCells wideCells{0xFF,
+                              [](uint32_t at) {
+                                return uint32_t{SpiReadFramed(2, at, 1)[0]} &
+                                       uint32_t{SpiReadFramed(1, kNarrowCheckAddress, 1)[0]};
+                              },
+                              [](uint32_t at, uint32_t value) {
+                                return SpiWriteFramed(2, at, static_cast<uint8_t>(value));
+                              },
+                              ""};
+  const MarkerProbe wide = WriteMarker(
+      wideCells, {kWideMarkerAddress, {kWideMarkerAddress, kNarrowCheckAddress}, false, [&] {
+                    wideShows = SpiReadFramed(2, kWideMarkerAddress, 1)[0] == kErasedMarker;
+                    narrowShows = SpiReadFramed(1, kNarrowCheckAddress, 1)[0] == kErasedMarker;
+                  }});
   std::string text = "write probe: a WRITE of 0x00 at 0 with one address byte did not read back";
+  if (wide.stopped != ProbeStop::None) {
+    Record(detection, wide,
+           text + "; " + MarkerText(wide, wideCells).substr(std::string("write probe: ").size()));
+  }
   if (!wide.took) {
-    detection.findings.push_back(text +
-                                 ", nor one at 0x0FF with two (the chip refused both writes)");
+    Record(detection, wide, text + ", nor one at 0x0FF with two (the chip refused both writes)");
     return std::nullopt;
   }
-  text += std::string(", one at 0x0FF with two did") +
-          (wide.restored ? "; 0xFF was restored" : "; restoring 0xFF FAILED: check 0x0FF");
-  detection.findings.push_back(text);
+  Record(detection, wide,
+         text + ", one at 0x0FF with two did" +
+             (wide.restored ? "; 0xFF was restored"
+                            : "; restoring 0xFF FAILED: " + MarkerLeftText(wide, wideCells)));
   if (!wide.restored) return std::nullopt;
   return narrowShows && !wideShows ? 1 : 2;
 }
@@ -374,7 +352,7 @@ void DetectSpi(Detection& detection, const DetectRequest& request, const CancelF
                                 : SizeFromRepeats(SizesOf(fitting), wideRead, kWideBlockBytes);
     SizeLine(detection, evidence);
     if (request.writeProbe && evidence.sizes.size() > 1) {
-      ProbeSize(evidence, SpiCells(bytes), "", detection.probes, detection.findings, cancel);
+      ProbeSize(evidence, SpiCells(bytes), 1, detection, cancel);
       if (evidence.certainty == Certainty::Certain) SizeLine(detection, evidence);
     }
     NameParts(detection, fitting, evidence);
@@ -386,24 +364,6 @@ void DetectSpi(Detection& detection, const DetectRequest& request, const CancelF
 }
 
 // --- 93xx --------------------------------------------------------------
-
-// A WRITE with its cycle waited out (the datasheet maximum), then the
-// ready state looked at with select alone: no clock, so no start bit.
-void MwWriteWaited(uint32_t word, uint32_t value, uint32_t cycleMs) {
-  MwStart();
-  MwSendBits(kMwWriteOpcode, kMwOpcodeBits);
-  MwSendBits(word, MwAddressBits);
-  MwSendBits(value, MwWordBits);
-  SetClock(false);
-  SetDataOut(false);
-  SetSelect(false);  // the falling select starts the cycle
-  Sleep(cycleMs);
-  // Select alone shows ready/busy on DO; a chip slower than its datasheet
-  // is waited for, so that the next instruction never reaches it busy.
-  SetSelect(true);
-  for (int polls = 0; polls < kBusyPolls && !ReadDataIn(); ++polls) Sleep(kBusyPollMs);
-  SetSelect(false);
-}
 
 uint32_t MwReadCell(uint32_t word) {
   uint8_t bytes[2] = {0, 0};
@@ -418,12 +378,22 @@ void DetectMicrowire(Detection& detection, const DetectRequest& request, const C
   detection.findings.push_back("a 93-series chip answers: the dummy 0 of a READ comes after " +
                                std::to_string(high) + " address bits with ORG high and after " +
                                std::to_string(low) + " with ORG low");
-  const std::vector<ChipInfo> fitting = MicrowirePartsTaking(high, low);
+  // A part with its ORG pin tied answers as the A or B part does.
+  const std::vector<ChipInfo> fixed = MicrowirePartsTaking(high, low);
+  const std::vector<ChipInfo> tied = MicrowirePartsTied(high, low).parts;
+  std::vector<ChipInfo> fitting;
+  for (const ChipInfo& part : kCatalogue) {
+    for (const std::vector<ChipInfo>* list : {&fixed, &tied}) {
+      for (const ChipInfo& other : *list) {
+        if (other.name == part.name) fitting.push_back(part);
+      }
+    }
+  }
   if (fitting.empty()) {
     detection.findings.push_back("no part in the catalogue takes these widths");
     return;
   }
-  const ChipInfo& model = fitting.front();
+  const ChipInfo& model = fixed.empty() ? fitting.front() : fixed.front();
   std::string organisation = "organisation: " + std::string(OrganisationText(model));
   if (model.organisation == Organisation::OrgPin) {
     organisation += " (the chip follows the ORG line)";
@@ -455,13 +425,14 @@ void DetectMicrowire(Detection& detection, const DetectRequest& request, const C
   if (request.writeProbe && evidence.sizes.size() > 1) {
     uint32_t cycleMs = 0;
     for (const ChipInfo& part : fitting) cycleMs = std::max(cycleMs, part.twcMaxMs);
-    const CellAccess cell{
-        wordBits == 16 ? 0xFFFFu : 0xFFu, MwReadCell,
-        [cycleMs](uint32_t at, uint32_t value) { MwWriteWaited(at, value, cycleMs); },
-        bytesPerWord};
+    const MarkerCells cells{wordBits == 16 ? 0xFFFFu : 0xFFu, MwReadCell,
+                            [geometry, cycleMs](uint32_t at, uint32_t value) {
+                              ReferenceProbeLines lines;
+                              return lines.MicrowireWrite(geometry, cycleMs, at, value);
+                            },
+                            wordBits == 16 ? "word " : "byte "};
     MwEraseWriteEnable();
-    ProbeSize(evidence, cell, wordBits == 16 ? "word " : "byte ", detection.probes,
-              detection.findings, cancel);
+    ProbeSize(evidence, cells, bytesPerWord, detection, cancel);
     MwEraseWriteDisable();
     if (evidence.certainty == Certainty::Certain) SizeLine(detection, evidence);
   }
@@ -506,7 +477,12 @@ Detection DetectChip(const DetectRequest& request, const CancelFlag& cancel) {
   SetSelect(true);
   detection.status = ProbeSpiStatus(lines);
   if (detection.status.answers()) {
-    DetectSpi(detection, request, cancel);
+    try {
+      DetectSpi(detection, request, cancel);
+    } catch (const ProbeStopped&) {
+      // Nothing more to the port or the busy chip: the probe has said what it left.
+      return detection;
+    }
     SetSelect(true);
   } else {
     cancel.StopIfRaised();
@@ -516,7 +492,11 @@ Detection DetectChip(const DetectRequest& request, const CancelFlag& cancel) {
     detection.bitsOrgLow = low.addressBits;
     const SpiStatusProbe& status = detection.status;
     if (high.addressBits && low.addressBits) {
-      DetectMicrowire(detection, request, cancel);
+      try {
+        DetectMicrowire(detection, request, cancel);
+      } catch (const ProbeStopped&) {
+        return detection;
+      }
     } else if (status.allLow() && high.lowFromStart && low.lowFromStart) {
       detection.state = SocketState::HeldLow;
       detection.findings.push_back(

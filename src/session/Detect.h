@@ -13,6 +13,7 @@
 #include "chips/Catalogue.h"
 #include "session/Cancel.h"
 #include "session/ChipProbes.h"
+#include "session/MarkerProbe.h"
 
 namespace lpt {
 
@@ -28,16 +29,6 @@ enum class Certainty {
   Likely,     // the content repeats where the smallest fitting part would wrap;
               // a larger part holding the same data twice would read alike
   Undecided,  // several parts fit; the list says which
-};
-
-// One marker written and restored.
-struct MarkerProbe {
-  uint32_t address = 0;  // in the chip's units: bytes (25xx), words or bytes by organisation (93xx)
-  uint32_t original = 0;
-  uint32_t marker = 0;
-  bool took = false;      // the marker read back where it was written
-  bool aliased = false;   // it showed at address 0 as well: the memory wraps at address
-  bool restored = false;  // the old value read back at the end
 };
 
 struct Detection {
@@ -56,6 +47,11 @@ struct Detection {
   // part named when the certainty is Certain or Likely.
   std::vector<ChipInfo> candidates;
   std::optional<ChipInfo> part;
+  // 93xx: where part is an A or B part, the part with an ORG pin that reads
+  // alike with the pin tied (no read tells them apart; either works).
+  std::optional<ChipInfo> orgTied;
+  // Each marker written; where one stopped (the port failed, or the chip
+  // stayed busy) it is the last, and detection went no further.
   std::vector<MarkerProbe> probes;
   // One line per finding, for a person.
   std::vector<std::string> findings;
@@ -68,7 +64,9 @@ struct DetectRequest {
 };
 
 // On a powered socket with no part chosen (a ChipSession without a plan).
-// Throws Cancelled between steps once cancel is raised.
+// Throws Cancelled between steps once cancel is raised. A port failure
+// with a marker written is not thrown: the probe tells what it left, and
+// nothing more reaches the port.
 Detection DetectChip(const DetectRequest& request, const CancelFlag& cancel);
 
 // "chip", "nothing-answers", "stuck-low", "unrecognised".

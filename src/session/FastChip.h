@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "hardware/FastLines.h"
-#include "hardware/FastSpi.h"
 #include "protocols/FastMicrowire.h"
+#include "protocols/FastSpi.h"
 #include "session/AccessProfile.h"
 #include "session/ChipPlan.h"
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <stdexcept>
 
 #include "session/FastChip.h"
 #include "session/ProbeLines.h"
@@ -70,6 +71,56 @@ std::vector<uint8_t> FastProbeLines::SpiRead(int addressBytes, uint32_t address,
   std::vector<uint8_t> bytes(count);
   spi().ReadFramed(addressBytes, address, bytes.data(), count);
   return bytes;
+}
+
+// The writes and the 93xx reads speak to the plan's own part: the engine
+// made for the other family has none.
+FastSpi& FastProbeLines::ownPartSpi() {
+  if (chip_.spi() == nullptr) throw std::logic_error("a 25xx write on a 93xx session");
+  return spi();
+}
+
+FastMicrowire& FastProbeLines::ownPartMicrowire() {
+  if (chip_.microwire() == nullptr) throw std::logic_error("a 93xx access on a 25xx session");
+  return microwire();
+}
+
+void FastProbeLines::ReleaseWriteProtect(bool released) {
+  chip_.lines().Set(ProgrammerLine::Aux, released);
+}
+
+bool FastProbeLines::SpiWrite(int, uint32_t address, uint8_t value) {
+  try {
+    ownPartSpi().WritePage(address, &value, 1);
+  } catch (const ChipStillBusy&) {
+    return false;
+  }
+  return true;
+}
+
+std::vector<uint8_t> FastProbeLines::MicrowireRead(const MicrowireGeometry& geometry, uint32_t word,
+                                                   uint32_t count) {
+  std::vector<uint8_t> bytes(count * static_cast<uint32_t>(geometry.wordBits / 8));
+  ownPartMicrowire().Read(word, bytes.data(), count);
+  return bytes;
+}
+
+bool FastProbeLines::MicrowireWrite(const MicrowireGeometry&, uint32_t, uint32_t word,
+                                    uint32_t value) {
+  try {
+    ownPartMicrowire().Write(word, value);
+  } catch (const ChipStillBusy&) {
+    return false;
+  }
+  return true;
+}
+
+void FastProbeLines::MicrowireEraseWriteEnable(bool enabled) {
+  if (enabled) {
+    ownPartMicrowire().EraseWriteEnable();
+  } else {
+    ownPartMicrowire().EraseWriteDisable();
+  }
 }
 
 MicrowireBitsProbe FastProbeLines::MicrowireAddressBits(bool orgHigh, int mostBits) {

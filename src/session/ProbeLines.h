@@ -36,6 +36,23 @@ class ProbeLines {
   // rides in the instruction).
   virtual std::vector<uint8_t> SpiRead(int addressBytes, uint32_t address, uint32_t count) = 0;
 
+  // The WP line: high lets a 25xx take writes.
+  virtual void ReleaseWriteProtect(bool released) = 0;
+  // WREN, then one WRITE of value at address framed as SpiRead frames it,
+  // its cycle waited out on the busy bit. False where the chip still shows
+  // busy once that wait runs out: nothing more may go to it then.
+  virtual bool SpiWrite(int addressBytes, uint32_t address, uint8_t value) = 0;
+
+  // 93xx in the organisation of geometry (ORG set to match): words from
+  // word, low byte first in x16; and one WRITE with its cycle waited out
+  // (cycleMs, the datasheet maximum, at the least), false as SpiWrite.
+  // Writes need EWEN first; EWDS ends them.
+  virtual std::vector<uint8_t> MicrowireRead(const MicrowireGeometry& geometry, uint32_t word,
+                                             uint32_t count) = 0;
+  virtual bool MicrowireWrite(const MicrowireGeometry& geometry, uint32_t cycleMs, uint32_t word,
+                              uint32_t value) = 0;
+  virtual void MicrowireEraseWriteEnable(bool enabled) = 0;
+
   // 93xx: with ORG at orgHigh, a READ's opcode, then address zeros one at a
   // time (at most mostBits) until the chip drives its dummy 0. Leaves the
   // chip deselected, the clock low and ORG at orgHigh.
@@ -54,6 +71,13 @@ class ReferenceProbeLines : public ProbeLines {
   void SpiWriteEnable() override;
   void SpiWriteDisable() override;
   std::vector<uint8_t> SpiRead(int addressBytes, uint32_t address, uint32_t count) override;
+  void ReleaseWriteProtect(bool released) override;
+  bool SpiWrite(int addressBytes, uint32_t address, uint8_t value) override;
+  std::vector<uint8_t> MicrowireRead(const MicrowireGeometry& geometry, uint32_t word,
+                                     uint32_t count) override;
+  bool MicrowireWrite(const MicrowireGeometry& geometry, uint32_t cycleMs, uint32_t word,
+                      uint32_t value) override;
+  void MicrowireEraseWriteEnable(bool enabled) override;
   MicrowireBitsProbe MicrowireAddressBits(bool orgHigh, int mostBits) override;
   void SetOrganisation(bool high) override;
   void RestFor(ChipFamily family) override;
@@ -61,8 +85,10 @@ class ReferenceProbeLines : public ProbeLines {
 
 // The session's fast face. The plan's family speaks through the session's
 // own engine; the other family (asked only when nothing answers) through
-// one made here on the same lines. Whichever engine follows the other takes
-// the lines over, so every minimum holds across the change.
+// one made here on the same lines, which reads no memory and writes
+// nothing. The writes and the 93xx reads go to the plan's part as its
+// engine frames them (their framing arguments are the reference face's). Whichever engine follows
+// the other takes the lines over, so every minimum holds across the change.
 class FastProbeLines : public ProbeLines {
  public:
   explicit FastProbeLines(FastChip& chip);
@@ -72,6 +98,13 @@ class FastProbeLines : public ProbeLines {
   void SpiWriteEnable() override;
   void SpiWriteDisable() override;
   std::vector<uint8_t> SpiRead(int addressBytes, uint32_t address, uint32_t count) override;
+  void ReleaseWriteProtect(bool released) override;
+  bool SpiWrite(int addressBytes, uint32_t address, uint8_t value) override;
+  std::vector<uint8_t> MicrowireRead(const MicrowireGeometry& geometry, uint32_t word,
+                                     uint32_t count) override;
+  bool MicrowireWrite(const MicrowireGeometry& geometry, uint32_t cycleMs, uint32_t word,
+                      uint32_t value) override;
+  void MicrowireEraseWriteEnable(bool enabled) override;
   MicrowireBitsProbe MicrowireAddressBits(bool orgHigh, int mostBits) override;
   void SetOrganisation(bool high) override;
   void RestFor(ChipFamily family) override;
@@ -79,6 +112,8 @@ class FastProbeLines : public ProbeLines {
  private:
   FastSpi& spi();
   FastMicrowire& microwire();
+  FastSpi& ownPartSpi();
+  FastMicrowire& ownPartMicrowire();
 
   FastChip& chip_;
   std::unique_ptr<FastSpi> ownSpi_;

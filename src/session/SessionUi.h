@@ -20,6 +20,9 @@ class SessionUi {
   // Something the person should know that does not stop the command (a
   // failed check overridden by force): a line of its own.
   virtual void Warn(const std::string& message) { Note("warning: " + message + "\n"); }
+  // Something the person should know that went as it should (the
+  // simulated socket made its image file): a line of its own.
+  virtual void Tell(const std::string& message) { Note(message + "\n"); }
   // A failure found while the session winds down (powering down, storing
   // the simulated chip, writing the trace): shown after the operation's own
   // outcome, which ends with exitCode unless it fails already.

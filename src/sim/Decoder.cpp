@@ -158,6 +158,34 @@ std::vector<MicrowireFrame> DecodeMicrowire(const Trace& trace) {
   return frames;
 }
 
+SpiInstruction DescribeSpi(const SpiFrame& frame, int addressBytes, bool addressBit8InInstruction) {
+  if (frame.mosi.empty()) return {""};
+  const uint8_t instruction = frame.mosi[0];
+  switch (instruction) {
+    case spi25::kWren:
+      return {"WREN"};
+    case spi25::kWrdi:
+      return {"WRDI"};
+    case spi25::kRdsr:
+      return {"RDSR"};
+    case spi25::kWrsr:
+      return {"WRSR"};
+    default:
+      break;
+  }
+  const bool narrow = addressBytes == spi25::kNarrowAddressBytes;
+  const uint8_t code = narrow ? instruction & ~spi25::kInstructionA8 : instruction;
+  if (code != spi25::kRead && code != spi25::kWrite) return {"?"};
+  SpiInstruction described{code == spi25::kRead ? "READ" : "WRITE"};
+  described.dataFrom = 1 + static_cast<size_t>(addressBytes);
+  for (size_t b = 1; b < described.dataFrom && b < frame.mosi.size(); ++b)
+    described.address = (described.address << spi25::kByteBits) | frame.mosi[b];
+  if (narrow && addressBit8InInstruction && (instruction & spi25::kInstructionA8) != 0) {
+    described.address |= 1u << spi25::kByteBits;
+  }
+  return described;
+}
+
 MicrowireInstruction DescribeMicrowire(const MicrowireFrame& frame, int addressBits, int wordBits) {
   const std::vector<bool>& bits = frame.in;
   auto field = [&](size_t from, int count) {

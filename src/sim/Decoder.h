@@ -37,6 +37,17 @@ struct SpiFrame {
 };
 std::vector<SpiFrame> DecodeSpi(const Trace& trace);
 
+// The instruction a frame carries for a part with addressBytes address
+// bytes after READ and WRITE, as the chip models take it: bit 3 of READ and
+// WRITE is ignored on the one-byte parts and is address bit 8 where
+// addressBit8InInstruction (the 25040).
+struct SpiInstruction {
+  std::string name;      // WREN WRDI RDSR WRSR READ WRITE; "?" for any other byte; "" for none
+  uint32_t address = 0;  // READ, WRITE (the address bytes the frame holds)
+  size_t dataFrom = 1;   // the first byte after the instruction and its address
+};
+SpiInstruction DescribeSpi(const SpiFrame& frame, int addressBytes, bool addressBit8InInstruction);
+
 // Microwire, select active high: one frame from CS rising to CS falling (or
 // to the end of the trace).
 struct MicrowireFrame {

@@ -122,7 +122,8 @@ constexpr SimKey kKeys[] = {
        c.image = std::string(v);
        return "";
      },
-     "initial memory, exactly the chip's size; stored back atomically at the end"},
+     "initial memory, exactly the chip's size (made erased when missing); stored back "
+     "atomically at the end"},
     {"org", "8|16", KeyScope::Microwire93,
      [](SimConfig& c, std::string_view v) -> std::string {
        if (v != "8" && v != "16") return "expected 8 or 16";
@@ -301,6 +302,38 @@ void CheckScope(const SimKey& key, const std::string& chip, const std::optional<
   }
 }
 
+// Keys of a family that only some of its parts have: a WPEN bit (the
+// 25080 and larger), an ORG pin (not the fixed A and B parts).
+struct PartFeatureKey {
+  bool (*given)(const SimConfig& config);
+  bool (*has)(const ChipInfo& info);
+  std::string (*lacking)(const ChipInfo& info);
+};
+constexpr PartFeatureKey kPartFeatureKeys[] = {
+    {[](const SimConfig& c) { return c.wpen.has_value(); },
+     [](const ChipInfo& i) { return i.family != ChipFamily::Spi25 || i.statusHasWpen; },
+     [](const ChipInfo& i) {
+       return "wpen= applies to the 25080 and larger; the " + std::string(i.name) +
+              " has no WPEN bit";
+     }},
+    {[](const SimConfig& c) { return c.org.has_value(); },
+     [](const ChipInfo& i) {
+       return i.family != ChipFamily::Microwire93 || i.organisation == Organisation::OrgPin;
+     },
+     [](const ChipInfo& i) {
+       return "org= ties the ORG pin; the " + std::string(i.name) + " has none (" +
+              std::string(OrganisationText(i)) + ")";
+     }},
+};
+
+// Refuses a key that the part lacks, with the text (and for a config built
+// by hand, when the chip is built).
+void CheckPartFeatures(const SimConfig& config, const ChipInfo& info) {
+  for (const PartFeatureKey& key : kPartFeatureKeys) {
+    if (key.given(config) && !key.has(info)) Fail(key.lacking(info));
+  }
+}
+
 // What depends on the chip beyond the keys' scopes: the page against its
 // size, the bad byte inside it, and no half-given bad-bit fault.
 void CheckFitsChip(const SimConfig& config, bool badBitGiven) {
@@ -434,6 +467,7 @@ SimConfig ParseSimConfig(const std::string& text, std::string_view defaultChip) 
   }
   const std::optional<ChipInfo> info = FindChip(config.chip);
   for (const SimKey* key : keys) CheckScope(*key, config.chip, info);
+  if (info) CheckPartFeatures(config, *info);
   CheckFitsChip(config, given.count("bad-bit") != 0);
   CheckActualCycles(config);
   CheckContact(given);
@@ -481,6 +515,7 @@ std::unique_ptr<Chip> MakeChip(const SimConfig& config) {
   const std::optional<ChipInfo> info = FindChip(config.chip);
   if (!info) Fail("unknown chip \"" + config.chip + "\"; expected one of " + SimChipNames());
 
+  CheckPartFeatures(config, *info);
   ChipFaults faults;
   faults.writesIgnored = config.writesIgnored;
   faults.neverReady = config.neverReady;
@@ -494,21 +529,11 @@ std::unique_ptr<Chip> MakeChip(const SimConfig& config) {
     params.writeCycleActualNs = ActualNs(config.twcActualUs, params.writeCycleNs);
     if (config.pageBytes) params.pageBytes = *config.pageBytes;
     params.blockProtect = config.blockProtect;
-    if (config.wpen) {
-      if (!info->statusHasWpen) {
-        Fail("wpen= applies to the 25080 and larger; the " + std::string(info->name) +
-             " has no WPEN bit");
-      }
-      params.wpen = *config.wpen;
-    }
+    if (config.wpen) params.wpen = *config.wpen;
     params.faults = faults;
     chip = std::make_unique<Spi25Chip>(params);
   } else {
     Microwire93Params params = DefaultMicrowire93Params(*info);
-    if (config.org && info->organisation != Organisation::OrgPin) {
-      Fail("org= ties the ORG pin; the " + std::string(info->name) + " has none (" +
-           std::string(OrganisationText(*info)) + ")");
-    }
     params.org = config.org;
     if (config.twcMs) params.writeCycleNs = *config.twcMs * kNsPerMs;
     if (config.eralMs) params.eraseAllNs = *config.eralMs * kNsPerMs;

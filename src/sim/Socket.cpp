@@ -20,7 +20,13 @@ void Socket::Insert(std::unique_ptr<Chip> chip) {
   if (chip_) chip_->Update(pins_, clock_.NowNs());
 }
 
+void Socket::StreamTrace(TraceSink* sink) {
+  sink_ = sink;
+  if (sink_) sink_->Start(data_, control_, trace_.wiring);
+}
+
 void Socket::Record(uint8_t offset, uint8_t value, bool write, uint64_t nowNs) {
+  if (sink_) sink_->Take({nowNs, offset, value, write});
   if (!trace_.enabled) return;
   if (trace_.events.empty()) {
     trace_.startData = data_;

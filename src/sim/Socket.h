@@ -35,6 +35,10 @@ class Socket {
 
   Pins pins() const { return pins_; }
   Trace& trace() { return trace_; }
+  // Also hands every access to sink from now on, whether or not the trace
+  // holds it (nullptr stops that). The sink must outlive the socket or be
+  // taken away first.
+  void StreamTrace(TraceSink* sink);
   Clock& clock() { return clock_; }
   // Virtual time each register access costs (1000 ns for a legacy port).
   void SetAccessCostNs(uint64_t ns) { accessCostNs_ = ns; }
@@ -51,6 +55,7 @@ class Socket {
   uint64_t accessCostNs_ = 0;
   std::optional<Contact> contact_;
   Trace trace_;
+  TraceSink* sink_ = nullptr;
 };
 
 }  // namespace lpt::sim

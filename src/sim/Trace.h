@@ -14,6 +14,17 @@ struct TraceEvent {
   bool write;
 };
 
+// Takes the events as they come, for a trace too long to hold (Socket::StreamTrace).
+class TraceSink {
+ public:
+  virtual ~TraceSink() = default;
+  // The data and control registers before the first event, and how they
+  // reach the chip's pins.
+  virtual void Start(uint8_t data, uint8_t control, const SocketWiring& wiring) = 0;
+  virtual void Take(const TraceEvent& event) = 0;
+};
+
+// The events held in memory, for tests and the workbench's Bus pane.
 struct Trace {
   std::vector<TraceEvent> events;
   // The data and control registers just before the first event: the socket

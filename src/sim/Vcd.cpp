@@ -1,11 +1,14 @@
 #include "sim/Vcd.h"
 
+#include <array>
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <streambuf>
 
 #include "sim/Wiring.h"
 #include "support/BinaryFile.h"
+#include "support/RunErrors.h"
 
 namespace lpt::sim {
 
@@ -26,11 +29,9 @@ char Level(bool high) {
   return high ? '1' : '0';
 }
 
-}  // namespace
-
-void WriteVcd(const Trace& trace, std::ostream& out,
-              const std::vector<TimingViolation>& violations) {
-  const bool marks = !violations.empty();
+// The declarations and the levels at time 0.
+void WriteHeader(std::ostream& out, const SocketWiring& wiring, uint8_t data, uint8_t control,
+                 bool marks) {
   out << "$version lpt-eeprom simulated socket $end\n";
   out << "$timescale 1ns $end\n";
   out << "$scope module socket $end\n";
@@ -38,8 +39,7 @@ void WriteVcd(const Trace& trace, std::ostream& out,
   if (marks) out << "$var wire 1 " << kViolation.id << ' ' << kViolation.name << " $end\n";
   out << "$upscope $end\n$enddefinitions $end\n";
 
-  uint8_t data = trace.startData, control = trace.startControl;
-  Pins pins = PinsFrom(trace.wiring, data, control);
+  const Pins pins = PinsFrom(wiring, data, control);
   // SO is what the status reads saw: unknown until the first one.
   out << "#0\n$dumpvars\n"
       << Level(pins.cs) << kCs.id << '\n'
@@ -50,61 +50,124 @@ void WriteVcd(const Trace& trace, std::ostream& out,
       << Level(pins.vcc) << kVcc.id << '\n';
   if (marks) out << Level(false) << kViolation.id << '\n';
   out << "$end\n";
+}
 
-  std::optional<bool> so;
-  // The header's #0 already stamps changes at time 0.
-  std::optional<uint64_t> stamped = 0;
-  auto stamp = [&](uint64_t ns) {
+// Writes a file through AtomicFileWriter in large pieces.
+class WriterBuffer final : public std::streambuf {
+ public:
+  explicit WriterBuffer(AtomicFileWriter& file) : file_(file) {
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+  }
+  int sync() override {
+    file_.Write(reinterpret_cast<const uint8_t*>(pbase()), static_cast<size_t>(pptr() - pbase()));
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    return 0;
+  }
+  int_type overflow(int_type c) override {
+    sync();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) sputc(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+  }
+
+ private:
+  AtomicFileWriter& file_;
+  std::array<char, 64 * 1024> buffer_;
+};
+
+// Everything after the header: the changes of the wires in time order, each
+// register access as it comes. Every violation up to an access's time must
+// be in the list when the access arrives.
+class VcdBody {
+ public:
+  VcdBody(std::ostream& out, const std::vector<TimingViolation>& violations,
+          const SocketWiring& wiring, uint8_t data, uint8_t control)
+      : out_(out),
+        violations_(violations),
+        wiring_(wiring),
+        data_(data),
+        control_(control),
+        pins_(PinsFrom(wiring, data, control)) {}
+
+  void Event(const TraceEvent& event) {
+    MarkUpTo(event.ns);
+    if (!event.write) {
+      if (event.offset != kStatusOffset) return;
+      const bool level = SoLevelFrom(wiring_, event.value);
+      if (so_ != level) Change(event.ns, kSo, level);
+      so_ = level;
+      return;
+    }
+    if (event.offset == kDataOffset) data_ = event.value;
+    if (event.offset == kControlOffset) control_ = event.value;
+    const Pins next = PinsFrom(wiring_, data_, control_);
+    if (next.vcc != pins_.vcc) Change(event.ns, kVcc, next.vcc);
+    if (next.cs != pins_.cs) Change(event.ns, kCs, next.cs);
+    if (next.sck != pins_.sck) Change(event.ns, kSck, next.sck);
+    if (next.si != pins_.si) Change(event.ns, kSi, next.si);
+    if (next.aux != pins_.aux) Change(event.ns, kAux, next.aux);
+    pins_ = next;
+  }
+
+  // After the last access: the violations that followed it, and the last
+  // mark's fall.
+  void End() {
+    if (pending_ < violations_.size()) MarkUpTo(violations_.back().ns);
+    if (marked_) Change(markedNs_ + kLastMarkNs, kViolation, false);
+  }
+
+ private:
+  void Stamp(uint64_t ns) {
     // Several changes in one instant share one time stamp.
-    if (stamped != ns) out << '#' << ns << '\n';
-    stamped = ns;
-  };
-  auto change = [&](uint64_t ns, const Wire& wire, bool level) {
-    stamp(ns);
-    out << Level(level) << wire.id << '\n';
-  };
+    if (stamped_ != ns) out_ << '#' << ns << '\n';
+    stamped_ = ns;
+  }
+  void Change(uint64_t ns, const Wire& wire, bool level) {
+    Stamp(ns);
+    out_ << Level(level) << wire.id << '\n';
+  }
   // Marks go in time order among the accesses: the wire rises at a violation
   // and falls at the first access after the last one in a row.
-  auto pending = violations.begin();
-  bool marked = false;
-  uint64_t markedNs = 0;
-  auto markUpTo = [&](uint64_t ns) {
-    for (; pending != violations.end() && pending->ns <= ns; ++pending) {
-      if (marked) {
-        stamp(pending->ns);
+  void MarkUpTo(uint64_t ns) {
+    for (; pending_ < violations_.size() && violations_[pending_].ns <= ns; ++pending_) {
+      const TimingViolation& violation = violations_[pending_];
+      if (marked_) {
+        Stamp(violation.ns);
       } else {
-        change(pending->ns, kViolation, true);
+        Change(violation.ns, kViolation, true);
       }
-      out << "$comment " << Describe(*pending) << " $end\n";
-      marked = true;
-      markedNs = pending->ns;
+      out_ << "$comment " << Describe(violation) << " $end\n";
+      marked_ = true;
+      markedNs_ = violation.ns;
     }
-    if (marked && ns > markedNs) {
-      change(ns, kViolation, false);
-      marked = false;
+    if (marked_ && ns > markedNs_) {
+      Change(ns, kViolation, false);
+      marked_ = false;
     }
-  };
-  for (const TraceEvent& event : trace.events) {
-    markUpTo(event.ns);
-    if (!event.write) {
-      if (event.offset != kStatusOffset) continue;
-      const bool level = SoLevelFrom(trace.wiring, event.value);
-      if (so != level) change(event.ns, kSo, level);
-      so = level;
-      continue;
-    }
-    if (event.offset == kDataOffset) data = event.value;
-    if (event.offset == kControlOffset) control = event.value;
-    const Pins next = PinsFrom(trace.wiring, data, control);
-    if (next.vcc != pins.vcc) change(event.ns, kVcc, next.vcc);
-    if (next.cs != pins.cs) change(event.ns, kCs, next.cs);
-    if (next.sck != pins.sck) change(event.ns, kSck, next.sck);
-    if (next.si != pins.si) change(event.ns, kSi, next.si);
-    if (next.aux != pins.aux) change(event.ns, kAux, next.aux);
-    pins = next;
   }
-  if (pending != violations.end()) markUpTo(violations.back().ns);
-  if (marked) change(markedNs + kLastMarkNs, kViolation, false);
+
+  std::ostream& out_;
+  const std::vector<TimingViolation>& violations_;
+  size_t pending_ = 0;  // the first violation not yet marked
+  SocketWiring wiring_;
+  uint8_t data_, control_;
+  Pins pins_;
+  std::optional<bool> so_;
+  // The header's #0 already stamps changes at time 0.
+  std::optional<uint64_t> stamped_ = 0;
+  bool marked_ = false;
+  uint64_t markedNs_ = 0;
+};
+
+const std::vector<TimingViolation> kNoViolations;
+
+}  // namespace
+
+void WriteVcd(const Trace& trace, std::ostream& out,
+              const std::vector<TimingViolation>& violations) {
+  WriteHeader(out, trace.wiring, trace.startData, trace.startControl, !violations.empty());
+  VcdBody body(out, violations, trace.wiring, trace.startData, trace.startControl);
+  for (const TraceEvent& event : trace.events) body.Event(event);
+  body.End();
 }
 
 void WriteVcdFile(const Trace& trace, const std::string& path,
@@ -113,6 +176,63 @@ void WriteVcdFile(const Trace& trace, const std::string& path,
   WriteVcd(trace, text, violations);
   const std::string bytes = text.str();
   WriteFileAtomically(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// The body on its way to the temporary file beside the target.
+struct VcdFileStream::State {
+  State(const std::string& path, const std::vector<TimingViolation>& violations,
+        const SocketWiring& wiring, uint8_t data, uint8_t control)
+      : file(path), buffer(file), out(&buffer), body(out, violations, wiring, data, control) {
+    // The file's own error (a full disk) reaches the caller as it is.
+    out.exceptions(std::ios::badbit);
+  }
+  AtomicFileWriter file;
+  WriterBuffer buffer;
+  std::ostream out;
+  VcdBody body;
+};
+
+VcdFileStream::VcdFileStream(const std::string& path,
+                             const std::vector<TimingViolation>* violations)
+    : path_(path), violations_(violations ? violations : &kNoViolations) {
+  // Refused now rather than after a long run.
+  CheckWritableTarget(path);
+}
+
+VcdFileStream::~VcdFileStream() = default;
+
+void VcdFileStream::Start(uint8_t data, uint8_t control, const SocketWiring& wiring) {
+  startData_ = data;
+  startControl_ = control;
+  wiring_ = wiring;
+  held_.clear();
+  state_ = std::make_unique<State>(path_, *violations_, wiring, data, control);
+}
+
+void VcdFileStream::Take(const TraceEvent& event) {
+  if (!state_) Start(0, 0, wiring_);
+  if (!held_.empty() && event.ns > held_.back().ns) {
+    // Every violation up to the held accesses' time is known by now.
+    for (const TraceEvent& held : held_) state_->body.Event(held);
+    held_.clear();
+  }
+  held_.push_back(event);
+}
+
+void VcdFileStream::Finish() {
+  if (!state_) Start(startData_, startControl_, wiring_);
+  for (const TraceEvent& held : held_) state_->body.Event(held);
+  held_.clear();
+  state_->body.End();
+  state_->out.flush();
+  std::ostringstream header;
+  WriteHeader(header, wiring_, startData_, startControl_, !violations_->empty());
+  const std::string head = header.str();
+  AtomicFileWriter file(path_);
+  file.Write(reinterpret_cast<const uint8_t*>(head.data()), head.size());
+  state_->file.ReadBack([&](const uint8_t* data, size_t size) { file.Write(data, size); });
+  file.Commit();
+  state_.reset();
 }
 
 }  // namespace lpt::sim

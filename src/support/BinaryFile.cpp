@@ -28,6 +28,11 @@ FileStart ReadFileStart(const std::string& path, size_t limit, OpenMode mode) {
   return start;
 }
 
+std::string SizeText(const FileStart& start) {
+  if (start.sizeKnown || start.bytes.empty()) return "is " + std::to_string(start.size) + " bytes";
+  return "is more than " + std::to_string(start.bytes.size() - 1) + " bytes";
+}
+
 std::vector<uint8_t> ReadWholeFile(const std::string& path, OpenMode mode, size_t limit) {
   // One byte past the limit tells a file of exactly the limit from a longer one.
   FileStart start = ReadFileStart(path, limit + 1, mode);
@@ -36,6 +41,14 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, OpenMode mode, size_
                      std::to_string(limit) + " bytes read here");
   }
   return std::move(start.bytes);
+}
+
+void AtomicFileWriter::ReadBack(const std::function<void(const uint8_t*, size_t)>& take) {
+  constexpr size_t kPieceBytes = 64 * 1024;
+  CloseTemporary();
+  InputFile file(temp_, OpenMode::ReadOnly);
+  std::vector<uint8_t> piece(kPieceBytes);
+  while (const size_t got = file.ReadUpTo(piece.data(), piece.size())) take(piece.data(), got);
 }
 
 }  // namespace lpt

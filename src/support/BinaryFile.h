@@ -5,6 +5,7 @@
 // truncated file under the target's name.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,12 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path, size_t count,
 struct FileStart {
   std::vector<uint8_t> bytes;
   uint64_t size = 0;  // at least bytes.size()
+  // False for a stream (standard input): past the bytes read, nothing is
+  // known, and size is their count.
+  bool sizeKnown = true;
 };
+// "is 600 bytes", or for a stream read to its limit "is more than 512 bytes".
+std::string SizeText(const FileStart& start);
 FileStart ReadFileStart(const std::string& path, size_t limit, OpenMode mode = OpenMode::ReadOnly);
 
 // The whole file; one larger than limit throws UsageError naming its size
@@ -52,5 +58,35 @@ void WriteFileAtomically(const std::string& path, const uint8_t* data, size_t si
 inline void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
   WriteFileAtomically(path, bytes.data(), bytes.size());
 }
+
+// WriteFileAtomically in pieces, for output too large to hold: the pieces go
+// to a temporary file beside the target, which Commit() renames over it. A
+// writer dropped without Commit() removes its temporary file and leaves the
+// target as it was. ReadBack() serves a writer that assembles its output at
+// the end: it reads the pieces back from the temporary file instead.
+class AtomicFileWriter {
+ public:
+  // Throws FileError as WriteFileAtomically.
+  explicit AtomicFileWriter(const std::string& path);
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+  ~AtomicFileWriter();
+
+  // Throws FileError: DiskFull, IoError.
+  void Write(const uint8_t* data, size_t size);
+  // Throws FileError as WriteFileAtomically; the temporary file is gone
+  // either way.
+  void Commit();
+  // Ends the writing and hands what was written to take, in pieces; the
+  // temporary file is removed when the writer is dropped. Throws FileError.
+  void ReadBack(const std::function<void(const uint8_t* data, size_t size)>& take);
+
+ private:
+  void CloseTemporary();
+
+  std::string path_, temp_;
+  intptr_t native_;  // the temporary file's descriptor or handle
+  bool open_ = false, done_ = false;
+};
 
 }  // namespace lpt

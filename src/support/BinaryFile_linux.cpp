@@ -137,10 +137,10 @@ int CreateTempBeside(const std::string& path, std::string& tempName) {
   throw FileError(FileErrorKind::IoError, path);
 }
 
-void WriteAll(const Descriptor& file, const std::string& path, const uint8_t* data, size_t size) {
+void WriteAll(int fd, const std::string& path, const uint8_t* data, size_t size) {
   size_t done = 0;
   while (done < size) {
-    const ssize_t put = write(file.get(), data + done, size - done);
+    const ssize_t put = write(fd, data + done, size - done);
     if (put < 0) {
       if (errno == EINTR) continue;
       throw FileError(KindOfWriteError(errno), path);
@@ -216,34 +216,56 @@ void CheckWritableTarget(const std::string& path) {
   unlink(tempName.c_str());
 }
 
-void WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size) {
+AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path), native_(-1) {
   if (path.empty()) throw FileError(FileErrorKind::PathNotFound, path);
   // An existing target keeps its mode.
   const std::optional<mode_t> keepMode = ExistingTargetMode(path);
-
-  std::string tempName;
-  Descriptor file(CreateTempBeside(path, tempName));
-  try {
-    if (keepMode && fchmod(file.get(), *keepMode) != 0) {
-      throw FileError(KindOfOpenError(errno, path), path);
-    }
-    WriteAll(file, path, data, size);
-    if (fsync(file.get()) != 0) throw FileError(KindOfWriteError(errno), path);
-    if (file.Close() != 0) throw FileError(KindOfWriteError(errno), path);
-    if (rename(tempName.c_str(), path.c_str()) != 0) {
-      throw FileError(KindOfOpenError(errno, path), path);
-    }
-  } catch (...) {
-    unlink(tempName.c_str());
-    throw;
+  Descriptor file(CreateTempBeside(path, temp_));
+  if (keepMode && fchmod(file.get(), *keepMode) != 0) {
+    const int error = errno;
+    file.Close();
+    unlink(temp_.c_str());
+    throw FileError(KindOfOpenError(error, path), path);
   }
+  native_ = file.Release();
+  open_ = true;
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+  if (open_) close(static_cast<int>(native_));
+  if (!done_) unlink(temp_.c_str());
+}
+
+void AtomicFileWriter::Write(const uint8_t* data, size_t size) {
+  WriteAll(static_cast<int>(native_), path_, data, size);
+}
+
+void AtomicFileWriter::CloseTemporary() {
+  if (!open_) return;
+  open_ = false;
+  if (close(static_cast<int>(native_)) != 0) throw FileError(KindOfWriteError(errno), path_);
+}
+
+void AtomicFileWriter::Commit() {
+  if (fsync(static_cast<int>(native_)) != 0) throw FileError(KindOfWriteError(errno), path_);
+  CloseTemporary();
+  if (rename(temp_.c_str(), path_.c_str()) != 0) {
+    throw FileError(KindOfOpenError(errno, path_), path_);
+  }
+  done_ = true;
   // Make the new name durable too; the data is already in place, so a
   // folder that cannot be synced is not a failed write.
-  const int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folder = open(FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
     fsync(folder);
     close(folder);
   }
+}
+
+void WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size) {
+  AtomicFileWriter file(path);
+  file.Write(data, size);
+  file.Commit();
 }
 
 }  // namespace lpt

@@ -125,12 +125,12 @@ HANDLE CreateTempBeside(const std::string& path, std::string& tempName) {
   throw FileError(FileErrorKind::IoError, path);
 }
 
-void WriteAll(const Handle& file, const std::string& path, const uint8_t* data, size_t size) {
+void WriteAll(HANDLE file, const std::string& path, const uint8_t* data, size_t size) {
   size_t done = 0;
   while (done < size) {
     const DWORD want = static_cast<DWORD>(std::min(size - done, kMaxChunkBytes));
     DWORD put = 0;
-    if (!WriteFile(file.get(), data + done, want, &put, nullptr)) ThrowLastError(path);
+    if (!WriteFile(file, data + done, want, &put, nullptr)) ThrowLastError(path);
     // A write that takes nothing has run out of room.
     if (put == 0) throw FileError(FileErrorKind::DiskFull, path);
     done += put;
@@ -187,23 +187,42 @@ void CheckWritableTarget(const std::string& path) {
   DeleteFileA(tempName.c_str());
 }
 
-void WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size) {
+AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path), native_(0) {
   if (path.empty()) throw FileError(FileErrorKind::PathNotFound, path);
   RejectFolderOrReadOnly(path);
-  std::string tempName;
-  Handle file(CreateTempBeside(path, tempName));
-  try {
-    WriteAll(file, path, data, size);
-    if (!FlushFileBuffers(file.get())) ThrowLastError(path);
-    if (!file.Close()) ThrowLastError(path);
-    if (!MoveFileExA(tempName.c_str(), path.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      ThrowLastError(path);
-    }
-  } catch (...) {
-    DeleteFileA(tempName.c_str());
-    throw;
+  native_ = reinterpret_cast<intptr_t>(CreateTempBeside(path, temp_));
+  open_ = true;
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+  if (open_) CloseHandle(reinterpret_cast<HANDLE>(native_));
+  if (!done_) DeleteFileA(temp_.c_str());
+}
+
+void AtomicFileWriter::Write(const uint8_t* data, size_t size) {
+  WriteAll(reinterpret_cast<HANDLE>(native_), path_, data, size);
+}
+
+void AtomicFileWriter::CloseTemporary() {
+  if (!open_) return;
+  open_ = false;
+  if (!CloseHandle(reinterpret_cast<HANDLE>(native_))) ThrowLastError(path_);
+}
+
+void AtomicFileWriter::Commit() {
+  if (!FlushFileBuffers(reinterpret_cast<HANDLE>(native_))) ThrowLastError(path_);
+  CloseTemporary();
+  if (!MoveFileExA(temp_.c_str(), path_.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    ThrowLastError(path_);
   }
+  done_ = true;
+}
+
+void WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size) {
+  AtomicFileWriter file(path);
+  file.Write(data, size);
+  file.Commit();
 }
 
 }  // namespace lpt

@@ -14,8 +14,9 @@ namespace lpt {
 enum class LockOutcome {
   Held,        // this object holds the file
   InUse,       // another holder has it
-  Unlockable,  // it cannot be claimed here (missing or unreadable; on
-               // Windows a folder where no file can be created)
+  Unlockable,  // it cannot be claimed here (missing, unreadable or no
+               // regular file; on Windows a folder where no file can be
+               // created)
 };
 
 class FileLock {

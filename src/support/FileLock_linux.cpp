@@ -27,8 +27,15 @@ bool StillNamed(int fd, const std::string& path) {
 LockOutcome FileLock::TryLock(const std::string& path) {
   Release();
   for (int check = 0; check < kNameChecks; ++check) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking: opening a named pipe would wait for a writer. Anything
+    // but a regular file is no image to claim; its reader refuses it.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return LockOutcome::Unlockable;
+    struct stat opened {};
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+      close(fd);
+      return LockOutcome::Unlockable;
+    }
     // flock, not fcntl: a POSIX record lock would go as soon as this
     // process closed any other descriptor of the file, as reading it does.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

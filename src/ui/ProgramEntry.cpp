@@ -5,6 +5,8 @@
 
 #include "hardware/nthard.h"
 #include "program/Version.h"
+#include "session/Interrupt.h"
+#include "support/OptionArgs.h"
 #include "support/RunErrors.h"
 #include "ui/TForm1.h"
 #include "ui/main.h"
@@ -22,23 +24,6 @@ bool Always(void (*step)()) {
 
 bool StartMain() {
   return Always(mainStartUp);
-}
-
-// "--name VALUE" or "--name=VALUE" at args[i]; advances i past the value.
-std::optional<std::string> OptionValue(const std::vector<std::string>& args, size_t& i,
-                                       const std::string& name) {
-  const std::string& arg = args[i];
-  if (arg == name) {
-    if (i + 1 >= args.size()) throw UsageError(name + ": expected a value after it");
-    return args[++i];
-  }
-  if (arg.rfind(name + "=", 0) == 0) return arg.substr(name.size() + 1);
-  return std::nullopt;
-}
-
-void Store(std::optional<std::string>& slot, std::string value, const std::string& name) {
-  if (slot) throw UsageError(name + " given more than once");
-  slot = std::move(value);
 }
 
 void Append(std::vector<std::string>* log, const std::vector<std::string>& entries, size_t from) {
@@ -82,9 +67,9 @@ FrontEndOptions ParseFrontEndOptions(const std::vector<std::string>& args,
     } else if (args[i] == "--version") {
       options.version = true;
     } else if (auto value = OptionValue(args, i, "--port")) {
-      Store(port, std::move(*value), "--port");
+      StoreOnce(port, std::move(*value), "--port");
     } else if (auto value = OptionValue(args, i, "--content")) {
-      Store(content, std::move(*value), "--content");
+      StoreOnce(content, std::move(*value), "--content");
     } else {
       throw UsageError("unknown argument '" + args[i] +
                        "' (expected --port PORT, --content PATH, --help or --version)");
@@ -118,11 +103,17 @@ int ProgramMain(const std::vector<std::string>& args, const char* portEnvironmen
       return kExitOk;
     }
     ConfigurePorts(options.port);
+    if (const std::string note = ActivePort->SetUpNote(); !note.empty()) {
+      std::fprintf(stderr, "%s: %s\n", kProgramName, note.c_str());
+    }
     toolkit.StartUp();
   } catch (const UsageError& error) {
     return ReportUsageError(error.what(), toolkit);
   }
   ContentPath = options.contentPath;
+  // A signal or the console's end closes the window as the operator's close
+  // does: the toolkit watches for it.
+  InstallInterruptHandler(kProgramName);
 
   std::vector<Module> modules = StandardModules();
   modules.push_back(MainModule());
@@ -137,19 +128,29 @@ int ProgramMain(const std::vector<std::string>& args, const char* portEnvironmen
   }
   Append(log, chain.log(), 0);
   const size_t started = chain.log().size();
-  {
+  if (!InterruptFlag().Raised()) {
     TForm1 form;
     Note(log, kLogWindowCreated);
+    // A session that ends under the window (Windows) shuts the modules down
+    // from the window: the process may be ended before the loop returns.
+    SetWindDown([](void* modules) { static_cast<ModuleChain*>(modules)->ShutDown(); }, &chain);
     toolkit.RunWindow(form);
+    SetWindDown(nullptr, nullptr);
     Note(log, kLogWindowDestroyed);
   }
   chain.ShutDown();
   Append(log, chain.log(), started);
+  const bool interrupted = InterruptFlag().Raised();
   if (!ImageStoreFailure().empty()) {
     const std::string message = "The simulated chip's image was not stored: " + ImageStoreFailure();
     std::fprintf(stderr, "%s: %s\n", kProgramName, message.c_str());
-    toolkit.ShowMessage(message, true);
-    return kExitFileError;
+    // Nobody is there to click a box away once the program was told to end.
+    if (!interrupted) toolkit.ShowMessage(message, true);
+    if (!interrupted) return kExitFileError;
+  }
+  if (interrupted) {
+    std::fprintf(stderr, "%s: %s\n", kProgramName, InterruptReport().c_str());
+    return InterruptExitCode();
   }
   return kExitOk;
 }

@@ -7,7 +7,6 @@
 #include <mutex>
 
 #include "formats/WordOrder.h"
-#include "hardware/nthard.h"
 #include "program/ExitCodes.h"
 #include "session/ChipAccess.h"
 #include "session/ChipSession.h"
@@ -101,7 +100,7 @@ struct Workbench::Outcome {
   Mismatch mismatch;
   Failure failure;
   std::vector<Failure> late;
-  std::vector<BusLine> bus;
+  std::vector<BusRow> bus;
   std::vector<std::string> notes;  // "block protection cleared ..."
   uint64_t unchanged = 0;          // bytes a write skipped: the chip held them
   std::optional<Detection> detection;
@@ -164,20 +163,6 @@ class Workbench::WorkerProgress : public StageProgress,
   const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
-namespace {
-
-// The Bus pane shows the operation's frames; the power-up and the check
-// before the command are left out. A large part keeps none.
-void StartBusTrace(const ChipPlan& plan) {
-  sim::Trace* trace = ActivePort->RegisterTrace();
-  if (trace != nullptr && plan.length <= Workbench::kBusTraceMaxBytes) {
-    trace->Clear();
-    trace->enabled = true;
-  }
-}
-
-}  // namespace
-
 // The worker thread's whole work: the session opens the port, powers the
 // socket, runs the operation and powers down, whatever happens.
 void Workbench::Run(Job& job, WorkerProgress& progress, const CancelFlag& cancel,
@@ -185,6 +170,12 @@ void Workbench::Run(Job& job, WorkerProgress& progress, const CancelFlag& cancel
   const auto started = std::chrono::steady_clock::now();
   const ChipPlan& plan = job.plan;
   WorkerUi ui;
+  // The Bus pane shows the operation's frames; the session leaves the
+  // power-up and the check before the command out. A large part keeps none.
+  BusTrace bus;
+  bus.record = plan.length <= kBusTraceMaxBytes;
+  SessionOptions options = job.options;
+  options.bus = &bus;
   try {
     const std::string change =
         job.operation == Operation::Write
@@ -193,14 +184,12 @@ void Workbench::Run(Job& job, WorkerProgress& progress, const CancelFlag& cancel
                                             : "";
     if (job.operation == Operation::Detect) {
       // No part is assumed: the session skips the check a command makes.
-      ChipSession session(job.options, "", ui);
-      StartBusTrace(plan);
+      ChipSession session(options, "", ui);
       progress.Begin("detect", 0);
       outcome.detection = DetectChip({}, cancel);
       session.Close();
     } else {
-      ChipSession session(job.options, plan, change, ui);
-      StartBusTrace(plan);
+      ChipSession session(options, plan, change, ui);
       switch (job.operation) {
         case Operation::Detect:
           break;
@@ -238,16 +227,12 @@ void Workbench::Run(Job& job, WorkerProgress& progress, const CancelFlag& cancel
   } catch (...) {
     outcome.failure = FailureOf(std::current_exception(), progress.done(), progress.total());
   }
-  if (ActivePort != nullptr) {
-    if (sim::Trace* trace = ActivePort->RegisterTrace(); trace != nullptr && trace->enabled) {
-      outcome.bus = DescribeBus(*trace, plan);
-      trace->Clear();
-      trace->enabled = false;
-    } else if (trace != nullptr && plan.length > kBusTraceMaxBytes) {
-      outcome.bus = {{0, "frames are kept for parts of up to " + std::to_string(kBusTraceMaxBytes) +
-                             " bytes; the " + std::string(plan.chip.name) + " holds " +
-                             std::to_string(plan.length)}};
-    }
+  if (bus.available && bus.record) {
+    outcome.bus = DescribeBus(bus.trace, plan);
+  } else if (bus.available) {
+    outcome.bus = {{0, "frames are kept for parts of up to " + std::to_string(kBusTraceMaxBytes) +
+                           " bytes; the " + std::string(plan.chip.name) + " holds " +
+                           std::to_string(plan.length)}};
   }
   outcome.late = std::move(ui.late);
   outcome.seconds =

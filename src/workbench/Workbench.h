@@ -17,7 +17,7 @@
 #include "formats/ImageFile.h"
 #include "session/Cancel.h"
 #include "session/ChipPlan.h"
-#include "workbench/BusLines.h"
+#include "workbench/BusPane.h"
 #include "workbench/Failure.h"
 #include "workbench/ImageBuffer.h"
 #include "workbench/PartRows.h"
@@ -136,7 +136,7 @@ class Workbench {
   void Cancel() { cancel_.Raise(); }
   ProgressState progress() const;
   const std::vector<LogLine>& log() const { return log_; }
-  const std::vector<BusLine>& bus() const { return bus_; }
+  const std::vector<BusRow>& bus() const { return bus_; }
   // The Bus pane keeps the frames of parts up to this size: a larger part's
   // trace would hold hundreds of megabytes.
   static constexpr uint32_t kBusTraceMaxBytes = 8192;
@@ -170,7 +170,7 @@ class Workbench {
   Selection selection_;
   std::string filePath_;
   std::vector<LogLine> log_;
-  std::vector<BusLine> bus_;
+  std::vector<BusRow> bus_;
   Failure lastFailure_;
   std::string simFolder_;  // images that keep a simulated chip's memory between operations
 

@@ -128,6 +128,41 @@ TEST_F(BadContactTest, TheSlowerRetryFindsTheClockAtWhichALateLineReadsRight) {
   }
 }
 
+// A write through the same late line: its first read and its verify read
+// wrong at the datasheet clock; --retry-slower writes again at 4 us what
+// still differs, and the chip ends holding the file.
+TEST_F(BadContactTest, AWriteWhoseVerifyFailsIsRunAgainSlowerUntilItVerifies) {
+  for (const Part& part : kParts) {
+    SCOPED_TRACE(part.chip + std::string(part.org.empty() ? "" : " x8"));
+    const std::vector<uint8_t> image = Pattern(FindChip(part.chip)->sizeBytes);
+    MakeChip(std::vector<uint8_t>(image.size(), 0xFF));
+    MakeFile("in.bin", image);
+    std::vector<std::string> write = {"write",
+                                      "-c",
+                                      part.chip,
+                                      "-i",
+                                      "in.bin",
+                                      "--port",
+                                      Sim(part.chip, ",access-ns=1000,settle-ns=3000"),
+                                      "--force"};
+    write.insert(write.end(), part.org.begin(), part.org.end());
+    const ToolRun once = Run(write);
+    EXPECT_NE(once.exitCode, 0) << Said(once);
+
+    write.push_back("--retry-slower");
+    const ToolRun retried = Run(write);
+    ASSERT_EQ(retried.exitCode, 0) << Said(retried);
+    EXPECT_EQ(ChipMemory(), image);
+    EXPECT_NE(retried.out.find("verified at --clock-us 4 (use --clock-us 4"), std::string::npos)
+        << Said(retried);
+    EXPECT_NE(retried.err.find("trying again at --clock-us 2"), std::string::npos) << Said(retried);
+  }
+  const ToolRun unverified = Run({"write", "-c", "25040", "-i", "in.bin", "--port", Sim("25040"),
+                                  "--retry-slower", "--no-verify"});
+  EXPECT_EQ(unverified.exitCode, 3) << Said(unverified);
+  EXPECT_NE(unverified.err.find("--no-verify leaves none"), std::string::npos) << Said(unverified);
+}
+
 // A socket that reads wrong at every clock: the retries stop at the
 // slowest the help names and the command fails as without them.
 TEST_F(BadContactTest, TheRetriesEndAtTheSlowestClock) {

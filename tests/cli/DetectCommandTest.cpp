@@ -71,6 +71,59 @@ TEST_F(CliTest, DetectWriteProbeSettlesAnErasedChipAndLeavesItAsItWas) {
       << Said(real);
 }
 
+// A write probe that cannot restore its byte says where and what, in the
+// findings, the JSON and on stderr, with exit code 1: on a chip whose write
+// cycle never ends (nothing more is sent to it), and on a port that stops
+// with the marker in place.
+TEST_F(CliTest, AWriteProbeThatCannotRestoreSaysWhichCellHoldsWhat) {
+  MakeBlankChip(8192);
+  const ToolRun busy =
+      Run({"detect", "--write-probe", "--json", "--port", Sim("25640", ",fault=never-ready")});
+  EXPECT_EQ(busy.exitCode, 1) << Said(busy);
+  for (const char* field : {"\"restored\": false", "\"stopped\": \"chip-busy\"",
+                            "\"changed\": [255, 1]", "its state is unknown"}) {
+    EXPECT_NE(busy.out.find(field), std::string::npos) << field << "\n" << Said(busy);
+  }
+  EXPECT_NE(busy.err.find("lpt-eeprom: the write probe could not restore its byte: 0x0FF (or "
+                          "0x001) may hold 0x00, 0xFF or a write cut short: its state is "
+                          "unknown; its old value was 0xFF"),
+            std::string::npos)
+      << Said(busy);
+
+  // The latest cut before the 93C56's last marker (word 0x080, which lands
+  // on word 0) is restored: the fewest accesses that let detect finish,
+  // then back until the port fails with the marker in place.
+  const auto cut = [&](uint64_t accesses) {
+    MakeBlankChip(256);
+    return Run({"detect", "--write-probe", "--port",
+                Sim("93c56", ",fail-after=" + std::to_string(accesses))});
+  };
+  uint64_t low = 0, high = 1u << 20;
+  while (low + 1 < high) {
+    const uint64_t middle = (low + high) / 2;
+    (cut(middle).exitCode == 0 ? high : low) = middle;
+  }
+  // The restore and its read-back take a few hundred accesses.
+  constexpr uint64_t kStep = 10, kSteps = 60;
+  ToolRun failed;
+  for (uint64_t step = 1; step <= kSteps && high > step * kStep; ++step) {
+    failed = cut(high - step * kStep);
+    if (failed.err.find("during the write probe") != std::string::npos) break;
+  }
+  EXPECT_EQ(failed.exitCode, 1) << Said(failed);
+  EXPECT_NE(failed.out.find("and then the port failed (simulated port stopped answering after"),
+            std::string::npos)
+      << Said(failed);
+  EXPECT_NE(failed.err.find("lpt-eeprom: the port failed during the write probe (simulated port "),
+            std::string::npos)
+      << Said(failed);
+  EXPECT_NE(failed.err.find("): word 0x000 (the marker written at word 0x080 landed there: the "
+                            "memory wraps) may hold 0x0000 where 0xFFFF was: write 0xFFFF back "
+                            "there"),
+            std::string::npos)
+      << Said(failed);
+}
+
 // A 93C86 chosen as a 93C46 answers with its own address width in either
 // organisation: the write stops before it starts, the chip as it was.
 TEST_F(CliTest, TheCheckStopsAWriteToAnotherPartWithTheChipUntouched) {
@@ -92,6 +145,45 @@ TEST_F(CliTest, TheCheckStopsAWriteToAnotherPartWithTheChipUntouched) {
     EXPECT_NE(run.err.find("it is a 93C76 or 93C86"), std::string::npos) << Said(run);
     EXPECT_EQ(ChipMemory(), held);
   }
+}
+
+// A part chosen larger than the chip, with the same address width: a read
+// gives the content twice and warns; a write, an erase or a fill is refused
+// with exit code 5 naming the chip's part, the chip as it was.
+TEST_F(CliTest, APartChosenLargerThanTheChipIsRefusedBeforeAChange) {
+  const std::vector<uint8_t> held = Random(8192);
+  MakeChip(held);
+  const ToolRun read = Run({"read", "-c", "25128", "-o", "out.bin", "--port", Sim("25640")});
+  ASSERT_EQ(read.exitCode, 0) << Said(read);
+  EXPECT_NE(read.err.find("lpt-eeprom: warning: the upper half of the 25128 read repeats its lower "
+                          "half: the chip may be a 25640 read past its end"),
+            std::string::npos)
+      << Said(read);
+
+  MakeFile("in.bin", Random(16384));
+  const std::string refused =
+      "lpt-eeprom: the chip in the socket is a 25640, smaller than the 25128: a marker written at "
+      "0x2000 showed at 0, where the memory wraps (the old value was restored)";
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"write", "-c", "25128", "-i", "in.bin"},
+        std::vector<std::string>{"erase", "-c", "25128"},
+        std::vector<std::string>{"fill", "-c", "25128", "--value", "0x55"}}) {
+    SCOPED_TRACE(command[0]);
+    std::vector<std::string> arguments = command;
+    arguments.insert(arguments.end(), {"--port", Sim("25640")});
+    const ToolRun run = Run(arguments);
+    EXPECT_EQ(run.exitCode, 5) << Said(run);
+    EXPECT_NE(run.err.find(refused), std::string::npos) << Said(run);
+    EXPECT_EQ(ChipMemory(), held);
+  }
+
+  MakeBlankChip(256);
+  const ToolRun erase = Run({"erase", "-c", "93C66", "--port", Sim("93c56")});
+  EXPECT_EQ(erase.exitCode, 5) << Said(erase);
+  EXPECT_NE(erase.err.find("the chip in the socket is a 93C56, smaller than the 93C66 (x16)"),
+            std::string::npos)
+      << Said(erase);
+  EXPECT_EQ(ChipMemory(), std::vector<uint8_t>(256, 0xFF));
 }
 
 TEST_F(CliTest, AReadOfAnErasedChipSaysItMayBeAbsent) {

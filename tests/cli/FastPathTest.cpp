@@ -117,12 +117,17 @@ TEST_F(CliTest, TracesMatchTheStoredOnes) {
 }
 
 // A chip whose cycle never ends stops the command at the first write with
-// the address, exit code 2, and nothing reported as written.
+// the address, exit code 2, and nothing reported as written. On the erased
+// 25040 that first write is the check's marker at the half, which is named.
 TEST_F(CliTest, ChipThatStaysBusyEndsTheWriteWithItsAddress) {
   struct Case {
     const char* chip;
     size_t size;
-  } cases[] = {{"25040", 512}, {"93C46", 128}};
+    const char* said;
+  } cases[] = {{"25040", 512,
+                "marker 0x00 at 0x100 to see whether the memory wraps there, and the chip still "
+                "showed busy"},
+               {"93C46", 128, "lpt-eeprom: chip still busy after 30 ms at 0x000"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chip);
     MakeBlankChip(c.size);
@@ -130,8 +135,7 @@ TEST_F(CliTest, ChipThatStaysBusyEndsTheWriteWithItsAddress) {
     const ToolRun run =
         Run({"write", "-c", c.chip, "-i", "in.bin", "--port", Sim(c.chip, ",fault=never-ready")});
     EXPECT_EQ(run.exitCode, 2) << Said(run);
-    EXPECT_NE(run.err.find("lpt-eeprom: chip still busy after 30 ms at 0x000"), std::string::npos)
-        << Said(run);
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << Said(run);
     EXPECT_EQ(run.out.find("wrote"), std::string::npos) << Said(run);
   }
 }

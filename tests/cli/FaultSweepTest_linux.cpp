@@ -4,7 +4,8 @@
 // the port-failure code 2 and says so, never leaves a temporary or partial
 // output file, and the simulated chip's image file is whole: unchanged by a
 // command that only reads, and otherwise holding only old, new or (for a
-// write cut short) undefined bytes.
+// write cut short) undefined bytes, or the one marker byte that the check
+// before a write names in its message, with the value to put back.
 //
 // Linux only: these are hundreds of runs, and under Wine each would cost a
 // Wine process start.
@@ -13,6 +14,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <regex>
 
 #include "CliFixture.h"
 
@@ -34,6 +37,21 @@ struct SweepCase {
   std::vector<uint8_t> result;         // the chip after a complete run; empty: unchanged
   bool erasesFirst = false;            // bytes may also read 0xFF in between (93xx ERAL)
 };
+
+// The cell that the check before a write names as left holding its
+// marker, where the port stopped between the marker and its restore.
+struct NamedMarker {
+  size_t address;
+  uint8_t value;
+};
+
+std::optional<NamedMarker> MarkerNamedIn(const std::string& said) {
+  static const std::regex named("wrote marker 0x([0-9A-F]{2}) at 0x([0-9A-F]+) .* may hold 0x");
+  std::smatch found;
+  if (!std::regex_search(said, found, named)) return std::nullopt;
+  return NamedMarker{std::stoul(found[2].str(), nullptr, 16),
+                     static_cast<uint8_t>(std::stoul(found[1].str(), nullptr, 16))};
+}
 
 void PrintTo(const SweepCase& c, std::ostream* out) {
   *out << c.name;
@@ -113,10 +131,12 @@ class FaultSweepTest : public CliTest, public ::testing::WithParamInterface<Swee
     } else if (done) {
       EXPECT_EQ(memory, c.result);
     } else {
+      const std::optional<NamedMarker> marker = MarkerNamedIn(run.err);
       for (size_t i = 0; i < std::min(memory.size(), c.size); ++i) {
         const uint8_t b = memory[i];
-        const bool allowed =
-            b == old[i] || b == c.result[i] || b == kUndefinedByte || (c.erasesFirst && b == 0xFF);
+        const bool named = marker && marker->address == i && marker->value == b;
+        const bool allowed = b == old[i] || b == c.result[i] || b == kUndefinedByte || named ||
+                             (c.erasesFirst && b == 0xFF);
         if (!allowed) {
           ADD_FAILURE() << "byte " << i << " holds " << int{b} << ", neither old nor new";
           break;

@@ -173,6 +173,39 @@ TEST_F(CliTest, EverySRecordAddressWidthIsRead) {
   EXPECT_EQ(ChipMemory(), expected);
 }
 
+// srec_cat closes a file whose input had no start address on its count
+// record: taken, with a warning that names the missing end record.
+TEST_F(CliTest, AnSRecordFileThatEndsOnItsCountIsTakenWithAWarning) {
+  MakeBlankChip(512);
+  const std::string text =
+      "S0220000687474703A2F2F737265636F72642E736F75726365666F7267652E6E65742F1D\n"
+      "S1230000030A11181F262D343B424950575E656C737A81888F969DA4ABB2B9C0C7CED5DCEC\n"
+      "S10B0020E3EAF1F8FF060D14F8\n"
+      "S5030002FA\n";
+  MakeFile("cat.s19", Bytes(text));
+  const ToolRun run = Run({"write", "-c", "25040", "-i", "cat.s19", "--port", Sim("25040")});
+  ASSERT_EQ(run.exitCode, 0) << Said(run);
+  EXPECT_NE(run.err.find("lpt-eeprom: warning: cat.s19 has no end record"), std::string::npos)
+      << Said(run);
+  std::vector<uint8_t> expected = Pattern(40);
+  expected.resize(512, 0xFF);
+  EXPECT_EQ(ChipMemory(), expected);
+}
+
+// Two files joined are not the first file: diff refuses the joined one
+// rather than calling them the same.
+TEST_F(CliTest, DiffRefusesTwoSRecordFilesJoined) {
+  const std::string a = TextImage(true, 0, 16, 0x11);
+  const std::string b = TextImage(true, 0x40, 16, 0x22);
+  MakeFile("a.s19", Bytes(a));
+  MakeFile("ab.s19", Bytes(a + b));
+  const ToolRun run = Run({"diff", "a.s19", "ab.s19"});
+  EXPECT_EQ(run.exitCode, 3) << Said(run);
+  EXPECT_NE(run.err.find("ab.s19 line 3: text after the end record (line 2)"), std::string::npos)
+      << Said(run);
+  EXPECT_EQ(run.out, "");
+}
+
 // A HEX or S-record file that holds part of the range writes that part and
 // nothing else: the chip keeps the rest, the bus carries no write outside
 // the file's addresses, and verify compares only what the file holds.

@@ -29,6 +29,40 @@ std::string SixteenBytesAt(uint32_t address, uint8_t value) {
   return text + line + ":00000001FF\n";
 }
 
+// A simulated chip on an image that does not exist yet starts erased, and
+// the file is made at the chip's size at once; one of another size stays
+// refused, untouched.
+TEST_F(CliTest, AMissingImageIsMadeErasedAtTheChipsSize) {
+  const ToolRun read = Run({"read", "-c", "93C46", "-o", "out.bin", "--port", Sim("93C46")});
+  ASSERT_EQ(read.exitCode, 0) << Said(read);
+  EXPECT_NE(read.err.find("lpt-eeprom: sim: image " + std::string(kChipImage) +
+                          " did not exist; made it erased"),
+            std::string::npos)
+      << Said(read);
+  EXPECT_EQ(ChipMemory(), std::vector<uint8_t>(128, 0xFF));
+  EXPECT_EQ(FileBytes("out.bin"), std::vector<uint8_t>(128, 0xFF));
+  const ToolRun again = Run({"read", "-c", "93C46", "-o", "out.bin", "--port", Sim("93C46")});
+  EXPECT_EQ(again.err.find("did not exist"), std::string::npos) << Said(again);
+
+  MakeFile("small.img", std::vector<uint8_t>(100, 0x12));
+  const ToolRun small = Run({"read", "-c", "93C46", "-o", "small.bin", "--port",
+                             "sim:93C46,time=virtual,image=small.img"});
+  EXPECT_EQ(small.exitCode, 3) << Said(small);
+  EXPECT_NE(small.err.find("holds 100 bytes"), std::string::npos) << Said(small);
+  EXPECT_EQ(FileBytes("small.img"), std::vector<uint8_t>(100, 0x12));
+}
+
+// Every chip command's help names image=, and so the man page, which is
+// made of the commands' help.
+TEST_F(CliTest, EveryChipCommandsHelpNamesTheImageKey) {
+  for (const char* command : {"read", "write", "verify", "erase", "fill", "status", "detect"}) {
+    SCOPED_TRACE(command);
+    const ToolRun run = Run({command, "--help"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.out.find("image=FILE"), std::string::npos) << run.out;
+  }
+}
+
 TEST_F(CliTest, ARunThatChangesNothingLeavesTheImageFileAlone) {
   MakeChip(Pattern(512));
   MakeFile("same.bin", Pattern(512));

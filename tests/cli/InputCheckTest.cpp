@@ -213,7 +213,10 @@ TEST_F(RefusedTest, SRecordThatDoesNotFit) {
       {"outside the chip", "S10701FE112233444F\nS9030000FC\n", {"line 1", "0x200", "0x1FF"}},
       {"set twice", ok + ok + "S9030000FC\n", {"line 2", "set twice"}},
       {"count record off", ok + "S5030002FA\nS9030000FC\n", {"line 2", "2", "1"}},
-      {"no end", ok + "S5030001FB\n", {"S7, S8 or S9"}},
+      {"no end and no count", ok, {"S7, S8 or S9", "cut short"}},
+      {"a second file after the end",
+       ok + "S9030000FC\n" + ok + "S9030000FC\n",
+       {"line 3", "after the end record"}},
       {"data in the end record", ok + "S9040000AA51\n", {"line 2", "end record"}},
   };
   for (const Case& c : cases) {
@@ -358,6 +361,51 @@ TEST_F(CliTest, EveryErrorLineStartsWithTheProgramsName) {
       EXPECT_EQ(line.rfind("lpt-eeprom: ", 0), 0u) << line;
     }
   }
+}
+
+// The parser's mistakes are said in the tool's words: the option or command
+// by name, a mistyped one with the nearest real one, a bad value with the
+// values it takes.
+TEST_F(CliTest, ParserErrorsNameTheMistakeAndTheWayOut) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> says;
+  };
+  const std::vector<Case> cases = {
+      {{"read", "-c", "25040", "-o", "x.bin", "--prot", "sim"},
+       {"unknown option '--prot'", "did you mean --port?", "lpt-eeprom read --help"}},
+      {{"read", "-c", "25040", "-o", "x.bin", "--verbos"}, {"did you mean --verbose?"}},
+      {{"raed", "-c", "25040"}, {"unknown command 'raed'", "did you mean read?"}},
+      {{"read", "-c", "25040", "-o", "x.bin", "extra"}, {"unexpected argument 'extra'"}},
+      {{"read", "-c", "25040", "-o", "x.bin", "--timing", "slow"},
+       {"--timing", "expected fast or reference, not slow"}},
+      {{"read", "-c", "93C66", "-o", "x.bin", "--org", "12"}, {"--org", "expected 8 or 16"}},
+      {{"read", "-c", "25040", "-o", "x.bin", "--format", "s28"},
+       {"expected bin, ihex or srec, not s28"}},
+      {{"read", "-c", "25040", "-o", "x.bin", "--clock-us", "abc"},
+       {"--clock-us", "expected a number from 1 to 1000, not abc"}},
+      {{"read", "-c"}, {"--chip needs a value"}},
+      {{"write", "-c", "25040", "-i", "a", "-i", "b"}, {"--input is given more than once"}},
+      {{"diff", "a", "b", "--max", "x"}, {"--max", "expected a number, not x"}},
+      {{}, {"name a command", "read", "detect"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments.back());
+    const ToolRun run = Run(c.arguments);
+    EXPECT_EQ(run.exitCode, 3) << Said(run);
+    for (const std::string& part : c.says) {
+      EXPECT_NE(run.err.find(part), std::string::npos) << part << "\n" << Said(run);
+    }
+    for (const char* foreign : {"The following", "Check ", "FAILED", "->", "Could not convert",
+                                "required TEXT", "At Most", "subcommand"}) {
+      EXPECT_EQ(run.err.find(foreign), std::string::npos) << foreign << "\n" << Said(run);
+    }
+  }
+  // The help names the values too, not the parser's types.
+  const ToolRun help = Run({"read", "--help"});
+  EXPECT_NE(help.out.find("--timing fast|reference"), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find("->"), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find("ENUM"), std::string::npos) << help.out;
 }
 
 // --word-order on a 25xx is refused as --org is, in the same words.

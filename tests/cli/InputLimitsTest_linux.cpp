@@ -59,6 +59,20 @@ TEST_F(InputLimitsTest, InputsThatAreNoRegularFileAreRefusedAtOnce) {
   EXPECT_EQ(Names(), (std::vector<std::string>{kChipImage, "pipe"}));
 }
 
+// The simulated chip's image is claimed before it is read: the claim must
+// not wait for a pipe's writer either.
+TEST_F(InputLimitsTest, AnImageThatIsNoRegularFileIsRefusedAtOnce) {
+  ASSERT_EQ(mkfifo(PathOf("pipe").c_str(), 0600), 0);
+  for (const char* image : {"pipe", "/dev/zero"}) {
+    SCOPED_TRACE(image);
+    const ToolRun run = RunBounded({"read", "-c", "25040", "-o", "out.bin", "--port",
+                                    std::string("sim:25040,time=virtual,image=") + image});
+    EXPECT_EQ(run.exitCode, 3) << Said(run);
+    EXPECT_NE(run.err.find(std::string(image) + " is a"), std::string::npos) << Said(run);
+  }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"pipe"}));
+}
+
 TEST_F(InputLimitsTest, AHugeFileIsJudgedByItsSizeWithoutReadingIt) {
   MakeHuge("huge.bin");
   MakeHuge("huge.hex");

@@ -18,6 +18,9 @@ struct ToolRun {
 // cleared first, so the developer's own setting cannot leak into a test.
 ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& folder,
                 const std::map<std::string, std::string>& environment = {});
+// The same with stdin read from the file at inputPath (for "-i -").
+ToolRun RunToolWithInput(const std::vector<std::string>& arguments, const std::string& folder,
+                         const std::string& inputPath);
 // The same for a copy of the tool elsewhere (program: its path).
 ToolRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                    const std::string& folder,
@@ -49,6 +52,9 @@ struct ToolLimits {
   size_t memoryBytes = 0;
   // An alarm that ends it after this many seconds; 0 for none.
   unsigned seconds = 0;
+  // Its stdout on a pseudo-terminal, as in a person's shell (what it writes
+  // there is not kept).
+  bool terminalOutput = false;
 };
 ToolRun RunToolLimited(const std::vector<std::string>& arguments, const std::string& folder,
                        const ToolLimits& limits);

@@ -27,14 +27,24 @@ std::string Slurp(const std::string& path) {
 struct Started {
   pid_t child = -1;
   std::string outPath, errPath;
+  int terminal = -1;  // the pseudo-terminal's master side, held until the end
 };
 
 // Beside the folder, not in it: tests list the folder's files. tag keeps
 // the capture files of runs started together apart.
 Started Start(const std::string& program, const std::vector<std::string>& arguments,
               const std::string& folder, const std::map<std::string, std::string>& environment,
-              const ToolLimits& limits, const std::string& tag) {
-  Started started{-1, folder + tag + ".stdout", folder + tag + ".stderr"};
+              const ToolLimits& limits, const std::string& tag,
+              const std::string& inputPath = "/dev/null") {
+  Started started{-1, folder + tag + ".stdout", folder + tag + ".stderr", -1};
+  std::string terminalName;
+  if (limits.terminalOutput) {
+    started.terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    if (started.terminal >= 0 && grantpt(started.terminal) == 0 &&
+        unlockpt(started.terminal) == 0) {
+      terminalName = ptsname(started.terminal);
+    }
+  }
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -42,8 +52,10 @@ Started Start(const std::string& program, const std::vector<std::string>& argume
 
   started.child = fork();
   if (started.child == 0) {
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open(started.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int in = open(inputPath.c_str(), O_RDONLY);
+    const int out = limits.terminalOutput
+                        ? open(terminalName.c_str(), O_WRONLY | O_NOCTTY)
+                        : open(started.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(started.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || chdir(folder.c_str()) != 0) _exit(127);
     dup2(in, STDIN_FILENO);
@@ -79,6 +91,7 @@ ToolRun Wait(const Started& started) {
   if (started.child > 0 && waitpid(started.child, &status, 0) == started.child) {
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
+  if (started.terminal >= 0) close(started.terminal);
   run.out = Slurp(started.outPath);
   run.err = Slurp(started.errPath);
   return run;
@@ -93,6 +106,11 @@ std::string ToolPath() {
 ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& folder,
                 const std::map<std::string, std::string>& environment) {
   return Wait(Start(ToolPath(), arguments, folder, environment, {}, ""));
+}
+
+ToolRun RunToolWithInput(const std::vector<std::string>& arguments, const std::string& folder,
+                         const std::string& inputPath) {
+  return Wait(Start(ToolPath(), arguments, folder, {}, {}, "", inputPath));
 }
 
 ToolRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,

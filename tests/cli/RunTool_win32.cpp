@@ -79,6 +79,14 @@ ToolRun RunProgram(const std::string& program, const std::vector<std::string>& a
   return Wait(started);
 }
 
+ToolRun RunToolWithInput(const std::vector<std::string>& arguments, const std::string& folder,
+                         const std::string& inputPath) {
+  ProcessOptions options = ToolOptions(folder, "");
+  options.inPath = inputPath;
+  Started started = Start(ToolPath(), arguments, options);
+  return Wait(started);
+}
+
 std::vector<ToolRun> RunToolsTogether(const std::vector<std::vector<std::string>>& argumentLists,
                                       const std::string& folder) {
   std::vector<Started> started;

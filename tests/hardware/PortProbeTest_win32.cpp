@@ -50,7 +50,10 @@ class PortDriverTest : public ::testing::Test {
   std::string saved_[3];
 };
 
-TEST_F(PortDriverTest, LoadsByFullNameFromTheSystemThenTheWindowsThenTheProgramFolder) {
+// The program's own folder first, as the system's own search would find the
+// copy shipped beside the program: a stale copy in the system folder must
+// not win over it.
+TEST_F(PortDriverTest, LoadsByFullNameFromTheProgramThenTheSystemThenTheWindowsFolder) {
   ExeDir = program_;
   const struct {
     const char* layout;
@@ -60,8 +63,9 @@ TEST_F(PortDriverTest, LoadsByFullNameFromTheSystemThenTheWindowsThenTheProgramF
       {"system folder only", {system_}, system_},
       {"Windows folder only", {windows_}, windows_},
       {"program folder only", {program_}, program_},
-      {"all three", {system_, windows_, program_}, system_},
-      {"Windows and program folders", {windows_, program_}, windows_},
+      {"all three", {system_, windows_, program_}, program_},
+      {"Windows and program folders", {windows_, program_}, program_},
+      {"system and Windows folders", {system_, windows_}, system_},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.layout);
@@ -120,16 +124,30 @@ TEST_F(PortDriverTest, SecondLoadWhileHeldChangesNothing) {
   EXPECT_EQ(Log(), "attach\ndetach (freed)\n");
 }
 
-TEST_F(PortDriverTest, LibraryLackingAnEntryIsFreedAndNotUsed) {
+TEST_F(PortDriverTest, LibraryLackingAnEntryIsFreedNamedAndTheNextPlaceTried) {
+  ExeDir = program_;
   ASSERT_TRUE(
       TempTree::Copy(test::WindowsPath(LPT_NTPORT_DOUBLE_NODISABLE), program_ + "ntport.dll"));
-  ExeDir = program_;
+  // Alone, it is freed and nothing is loaded.
   EXPECT_FALSE(LoadPortDriver());
   EXPECT_EQ(PortDriverHandle, nullptr);
   EXPECT_EQ(EnablePortsEntry, nullptr);
   EXPECT_EQ(DisablePortsEntry, nullptr);
-  EXPECT_NE(PortDriverFailure.find("lacks DisablePorts"), std::string::npos) << PortDriverFailure;
+  EXPECT_NE(PortDriverFailure.find(program_ + "ntport.dll lacks DisablePorts"), std::string::npos)
+      << PortDriverFailure;
   EXPECT_EQ(Log(), "attach\ndetach (freed)\n");
+
+  // With a whole copy in the Windows folder, that one is loaded, and the
+  // report still names the one that lacked an entry.
+  ASSERT_TRUE(TempTree::Copy(test::WindowsPath(LPT_NTPORT_DOUBLE), windows_ + "ntport.dll"));
+  ASSERT_TRUE(LoadPortDriver()) << PortDriverFailure;
+  EXPECT_EQ(lstrcmpiA(PortDriverSource.c_str(), (windows_ + "ntport.dll").c_str()), 0)
+      << PortDriverSource;
+  EXPECT_NE(PortDriverFailure.find(program_ + "ntport.dll lacks DisablePorts"), std::string::npos)
+      << PortDriverFailure;
+  EXPECT_NE(PortDriverFailure.find(system_ + "ntport.dll: not found"), std::string::npos)
+      << PortDriverFailure;
+  EXPECT_EQ(Log(), "attach\ndetach (freed)\nattach\ndetach (freed)\nattach\n");
 }
 
 }  // namespace

@@ -108,9 +108,11 @@ TEST_F(SimPortTest, TwoSocketsRunSideBySide) {
 }
 
 TEST_F(SimPortTest, BadOptionsFailBeforeAnyPortAccess) {
-  const std::string missing =
-      (std::filesystem::temp_directory_path() / "lpt-no-such-image.bin").string();
-  EXPECT_THROW(ConfigurePorts(ParsePortChoice("sim:25040,image=" + missing)), UsageError);
+  const std::string small =
+      (std::filesystem::temp_directory_path() / "lpt-small-image.bin").string();
+  std::ofstream(small, std::ios::binary) << "abc";
+  EXPECT_THROW(ConfigurePorts(ParsePortChoice("sim:25040,image=" + small)), UsageError);
+  std::filesystem::remove(small);
   // Nothing was configured: an access is refused, never sent anywhere.
   EXPECT_EQ(ActiveSimPort(), nullptr);
   EXPECT_THROW(PortWrite(0x378, 0), PortFault);

@@ -163,7 +163,8 @@ TEST_F(StartupProcess, RefusedAccessIsExplainedOnceForTheDeviceTried) {
 }
 
 TEST_F(StartupProcess, BadPortOptionsEndWithCode3BeforeStartUp) {
-  const std::string missingImage = (folder_ / "missing.bin").string();
+  // An image that cannot be made: its folder is missing.
+  const std::string missingImage = (folder_ / "no-such-folder" / "missing.bin").string();
   const struct {
     std::vector<std::string> args;
     std::vector<std::string> env;

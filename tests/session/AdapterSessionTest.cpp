@@ -172,10 +172,9 @@ TEST_F(AdapterSessionTest, TheLinesEndAtTheirExitLevelsAndTheSocketWiringReturns
 // The default socket ends as the power-down leaves it: no write after it.
 TEST_F(AdapterSessionTest, TheSocketSeesNoWriteAfterItsPowerDown) {
   SessionOptions options = Simulated("25040");
-  options.trace = "unused.vcd";  // keeps the trace; never written here
   {
     ChipSession session(options, PlanChip({"25040", {}}), "", ui);
-    sim().socket().trace().Clear();
+    sim().socket().trace().enabled = true;
     session.Close();
   }
   const std::vector<sim::TraceEvent>& events = sim().socket().trace().events;
@@ -183,7 +182,6 @@ TEST_F(AdapterSessionTest, TheSocketSeesNoWriteAfterItsPowerDown) {
   EXPECT_TRUE(events.back().write);
   EXPECT_EQ(events.back().offset, sim::kDataOffset);  // the supply off, last
   EXPECT_EQ(events.back().value, 0x00);
-  std::remove("unused.vcd");
 }
 
 // An external supply: the power sequences still bring the lines to rest and

@@ -37,14 +37,17 @@ std::pair<int, int> BitsByOrg(const ChipInfo& chip) {
 }
 
 // What an erased part leaves open: every 25xx (no read tells the width), or
-// the 93xx parts with its organisation and address widths.
+// the 93xx parts with its organisation and address widths, and for an A or
+// B part those with an ORG pin tied to its organisation.
 std::vector<std::string> ErasedLookAlikes(const ChipInfo& chip) {
   std::vector<std::string> names;
   for (const ChipInfo& other : kCatalogue) {
     if (other.family != chip.family) continue;
     const bool alike =
         chip.family == ChipFamily::Spi25 ||
-        (other.organisation == chip.organisation && other.addressBitsX16 == chip.addressBitsX16);
+        (other.organisation == chip.organisation && other.addressBitsX16 == chip.addressBitsX16) ||
+        (other.organisation == Organisation::OrgPin && chip.organisation != Organisation::OrgPin &&
+         other.addressBitsX16 == chip.addressBitsX16);
     if (alike) names.emplace_back(other.name);
   }
   return names;
@@ -96,7 +99,7 @@ TEST_F(DetectTest, EveryPartIsNamedOrAmongTheCandidatesAndNeverMistaken) {
       }
       if (erased) {
         EXPECT_EQ(candidates, ErasedLookAlikes(chip));
-        EXPECT_EQ(d.part.has_value(), candidates.size() == 1);
+        EXPECT_EQ(d.part.has_value(), d.sizes.size() == 1);
       } else {
         EXPECT_TRUE(d.part.has_value()) << d.findings.back();
         if (chip.family == ChipFamily::Spi25) {
@@ -106,6 +109,40 @@ TEST_F(DetectTest, EveryPartIsNamedOrAmongTheCandidatesAndNeverMistaken) {
       // One line each for a person, the part line last.
       ASSERT_FALSE(d.findings.empty());
       EXPECT_EQ(d.findings.back().rfind("part: ", 0), 0u) << d.findings.back();
+    }
+  }
+}
+
+// A part with its ORG pin tied reads as the A or B part of its size: both
+// are named, the C part stays among the candidates, and the fixed part is
+// the one named (it needs no --org).
+TEST_F(DetectTest, ATiedOrgPinNamesTheFixedPartAndThePartWithThePin) {
+  for (const ChipInfo& chip : kCatalogue) {
+    if (chip.family != ChipFamily::Microwire93 || chip.organisation != Organisation::OrgPin) {
+      continue;
+    }
+    for (const int org : {8, 16}) {
+      const std::string name(chip.name);
+      const std::string fixed = name + (org == 8 ? "A" : "B");
+      SCOPED_TRACE(name + " with ORG tied for x" + std::to_string(org));
+      const Detection d =
+          Detect(Lower(name) + ",org=" + std::to_string(org), Random(chip.sizeBytes, 3));
+      Close();
+      const std::vector<std::string> candidates = Names(d.candidates);
+      for (const std::string& part : {name, fixed}) {
+        EXPECT_NE(std::find(candidates.begin(), candidates.end(), part), candidates.end()) << part;
+      }
+      ASSERT_TRUE(d.part.has_value()) << d.findings.back();
+      EXPECT_EQ(d.part->name, fixed);
+      ASSERT_TRUE(d.orgTied.has_value());
+      EXPECT_EQ(d.orgTied->name, name);
+      const std::string line = "part: " + fixed + ", or a " + name + " (also " + name +
+                               "C) with ORG tied " + (org == 8 ? "low" : "high") + ", ";
+      EXPECT_EQ(d.findings.back().rfind(line, 0), 0u) << d.findings.back();
+      EXPECT_NE(d.findings.back().find("-c " + fixed + " or -c " + name + " --org " +
+                                       std::to_string(org) + " fits either"),
+                std::string::npos)
+          << d.findings.back();
     }
   }
 }
@@ -210,38 +247,48 @@ TEST_F(DetectTest, AChipThatIgnoresWritesLeavesTheSizeOpen) {
 
 // The port stops answering after N accesses, for N through the whole write
 // probe: whatever N is, every byte holds its original or, in the one cell
-// written, the marker; never a third value.
-TEST_F(DetectTest, PowerLossDuringTheWriteProbeLeavesTheMarkerOrTheOriginal) {
+// written, the marker, never a third value; and wherever a cell changed,
+// detect returns (no bare port failure) with its last probe stopped, naming
+// that cell and its old value, at 0 where the marker wrapped there.
+TEST_F(DetectTest, APortFailureDuringTheWriteProbeNamesTheCellItChanged) {
   struct Case {
     const char* chip;
     uint32_t size;
-    size_t cellBytes;  // what one marker covers
+    uint32_t cellBytes;  // what one marker covers
+    const char* unit;
   };
-  // The 25640's probe tries both address widths before the size; the
-  // 93C56's writes a word.
-  for (const Case& c : {Case{"25640", 8192, 1}, Case{"93c56", 256, 2}}) {
+  // The 25640's probe tries both address widths before the size and its
+  // last marker wraps to 0; the 25040's takes one address byte at once;
+  // the 93C56's and 93C76's write words, their last wrapping to word 0.
+  for (const Case& c : {Case{"25640", 8192, 1, ""}, Case{"25040", 512, 1, ""},
+                        Case{"93c56", 256, 2, "word "}, Case{"93c76", 1024, 2, "word "}}) {
     SCOPED_TRACE(c.chip);
     const std::vector<uint8_t> erased(c.size, 0xFF);
-    // Where the reads end and the whole probe ends, in port accesses.
+    struct Run {
+      bool done = false;      // detect and the power-down went through
+      bool returned = false;  // detect returned
+      Detection detection;
+    };
     const auto runs = [&](uint64_t accesses, bool writeProbe) {
       const SessionOptions options =
           Simulated(std::string(c.chip) + ",fail-after=" + std::to_string(accesses));
-      bool done = false;
+      Run run;
       try {
         ChipSession session(options, "", ui);
         memory() = erased;
-        DetectChip({writeProbe}, cancel);
+        run.detection = DetectChip({writeProbe}, cancel);
+        run.returned = true;
         session.Close();
-        done = true;
+        run.done = true;
       } catch (const PortFault&) {
       }
-      return done;
+      return run;
     };
     const auto fewestThatRun = [&](bool writeProbe) {
       uint64_t low = 0, high = 1u << 22;
       while (low + 1 < high) {
         const uint64_t middle = (low + high) / 2;
-        (runs(middle, writeProbe) ? high : low) = middle;
+        (runs(middle, writeProbe).done ? high : low) = middle;
         ResetPorts();
       }
       return high;
@@ -253,19 +300,63 @@ TEST_F(DetectTest, PowerLossDuringTheWriteProbeLeavesTheMarkerOrTheOriginal) {
     ASSERT_GT(probeEnd, readsEnd);
     uint64_t cut = 0;
     for (uint64_t n = readsEnd - kBefore; n < probeEnd; n += kStep) {
-      runs(n, true);
+      SCOPED_TRACE("after " + std::to_string(n) + " accesses");
+      const Run run = runs(n, true);
       const std::vector<uint8_t>& now = memory();
-      size_t changed = 0;
-      for (size_t i = 0; i < now.size(); ++i) {
+      std::vector<uint32_t> changed;
+      for (uint32_t i = 0; i < now.size(); ++i) {
         if (now[i] == erased[i]) continue;
-        ++changed;
-        EXPECT_EQ(now[i], 0x00) << "byte " << i << " after " << n << " accesses";
+        EXPECT_EQ(now[i], 0x00) << "byte " << i;
+        if (changed.empty() || changed.back() != i / c.cellBytes)
+          changed.push_back(i / c.cellBytes);
       }
-      EXPECT_LE(changed, c.cellBytes) << "after " << n << " accesses";
-      if (changed > 0) ++cut;
+      EXPECT_LE(changed.size(), 1u);
+      if (!changed.empty()) {
+        ++cut;
+        ASSERT_TRUE(run.returned) << "a bare port failure with cell " << changed[0] << " changed";
+        ASSERT_FALSE(run.detection.probes.empty());
+        const MarkerProbe& probe = run.detection.probes.back();
+        EXPECT_EQ(probe.stopped, ProbeStop::PortFailed);
+        EXPECT_FALSE(probe.restored);
+        EXPECT_NE(std::find(probe.changed.begin(), probe.changed.end(), changed[0]),
+                  probe.changed.end());
+        const std::string& line = run.detection.findings.back();
+        const std::string old = c.cellBytes == 2 ? "0xFFFF" : "0xFF";
+        EXPECT_NE(line.find(c.unit + AddressHex(changed[0])), std::string::npos) << line;
+        EXPECT_NE(line.find("write " + old + " back there"), std::string::npos) << line;
+        EXPECT_EQ(probe.left.empty(), false);
+      }
       ResetPorts();
     }
     EXPECT_GT(cut, 0u) << "no cut left the marker: the sweep missed the probe";
+  }
+}
+
+// A chip whose write cycle never ends: the probe stops at the wait's end,
+// sends nothing more to the busy chip (the timing check at Close sees no
+// instruction reach it), and says the byte's state is unknown.
+TEST_F(DetectTest, AWriteCycleThatNeverEndsStopsTheProbeWithTheCellUnknown) {
+  struct Case {
+    const char* chip;
+    uint32_t size;
+    const char* names;  // the cell in the probe's line
+  };
+  for (const Case& c : {Case{"25640", 8192, "0x0FF (or 0x001)"}, Case{"25040", 512, "0x000"},
+                        Case{"93c56", 256, "word 0x080 (or word 0x000, where the memory wraps there)"}}) {
+    SCOPED_TRACE(c.chip);
+    const Detection d = Detect(std::string(c.chip) + ",fault=never-ready",
+                               std::vector<uint8_t>(c.size, 0xFF), true);
+    Close();
+    ASSERT_FALSE(d.probes.empty());
+    const MarkerProbe& probe = d.probes.back();
+    EXPECT_EQ(probe.stopped, ProbeStop::ChipBusy);
+    EXPECT_FALSE(probe.restored);
+    EXPECT_FALSE(probe.changed.empty());
+    EXPECT_FALSE(d.part.has_value());
+    const std::string& line = d.findings.back();
+    EXPECT_NE(line.find(std::string(c.names) + " may hold"), std::string::npos) << line;
+    EXPECT_NE(line.find("its state is unknown"), std::string::npos) << line;
+    EXPECT_NE(line.find("nothing more was sent to it"), std::string::npos) << line;
   }
 }
 

@@ -158,5 +158,46 @@ TEST(DecoderTest, DescribeNamesEveryInstructionForTheGeometry) {
   }
 }
 
+// The 25xx instruction by its first byte and the part's address width, as
+// the chip models take it: bit 3 of READ and WRITE is address bit 8 on the
+// 25040, ignored on the 25010 and 25020, and no instruction on the
+// two-byte parts.
+TEST(DecoderTest, DescribeSpiNamesTheInstructionAndItsAddressForThePart) {
+  struct Case {
+    std::vector<uint8_t> mosi;
+    int addressBytes;
+    bool a8;  // the part carries address bit 8 in the instruction
+    const char* name;
+    uint32_t address;
+    size_t dataFrom;
+  };
+  const Case cases[] = {
+      {{0x06}, 1, true, "WREN", 0, 1},
+      {{0x04}, 2, false, "WRDI", 0, 1},
+      {{0x05, 0x00}, 1, false, "RDSR", 0, 1},
+      {{0x01, 0x8C}, 2, false, "WRSR", 0, 1},
+      {{0x03, 0x7E, 0xFF}, 1, false, "READ", 0x7E, 2},
+      {{0x0B, 0x23}, 1, true, "READ", 0x123, 2},   // 25040: A8 set
+      {{0x0B, 0x23}, 1, false, "READ", 0x023, 2},  // 25010: A ignored
+      {{0x0A, 0xFF, 0x5A}, 1, true, "WRITE", 0x1FF, 2},
+      {{0x02, 0x12, 0x34, 0x00}, 2, false, "WRITE", 0x1234, 3},
+      {{0x03, 0x12}, 2, false, "READ", 0x12, 3},  // cut after one address byte
+      {{0x0B, 0x00, 0x00}, 2, false, "?", 0, 1},  // no A bit on the two-byte parts
+      {{0x09}, 1, true, "?", 0, 1},               // WRSR has no A bit
+      {{0xFF}, 1, false, "?", 0, 1},
+      {{}, 1, false, "", 0, 1},  // select with fewer than 8 clocks
+  };
+  for (const Case& c : cases) {
+    SpiFrame frame;
+    frame.mosi = c.mosi;
+    const SpiInstruction got = DescribeSpi(frame, c.addressBytes, c.a8);
+    const std::string which = (c.mosi.empty() ? "none" : std::to_string(c.mosi[0])) + " with " +
+                              std::to_string(c.addressBytes) + " address bytes";
+    EXPECT_EQ(got.name, c.name) << which;
+    EXPECT_EQ(got.address, c.address) << which;
+    EXPECT_EQ(got.dataFrom, c.dataFrom) << which;
+  }
+}
+
 }  // namespace
 }  // namespace lpt::sim

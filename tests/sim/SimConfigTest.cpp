@@ -98,6 +98,10 @@ TEST(SimConfigTest, BadTextIsRefusedNamingWhatWasWrongAndWhatIsAccepted) {
       {"25040,fault=bad-bit,bad-addr=512", {"bad-addr=512", "0 to 511"}},
       {"25040,fault=bad-bit,bad-addr=1,bad-bit=8", {"bad-bit=8", "0 to 7"}},
       {"25040,org=8", {"org=", "93xx", "25040"}},
+      // A key of the family that this part lacks: refused with the text.
+      {"25040,wpen=1", {"wpen=", "25040", "no WPEN bit"}},
+      {"93c66a,org=8", {"org=", "93C66A", "x8 only"}},
+      {"93c46b,org=16", {"org=", "93C46B", "x16 only"}},
       {"93c66,page=16", {"page=", "25xx", "93C66"}},
       {"empty,image=x.bin", {"image=", "empty"}},
       {"25040,bp=1,bp=2", {"bp", "twice"}},

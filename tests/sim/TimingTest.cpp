@@ -4,7 +4,10 @@
 // log, its summary and the trace marks say what happened.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -487,6 +490,46 @@ TEST_F(TimingTest, TraceMarksEachViolationWithItsRule) {
   std::stringstream clean;
   WriteVcd(socket_->trace(), clean);
   EXPECT_EQ(ParseVcd(clean).changes.count("violation"), 0u) << "no wire without violations";
+}
+
+// The trace written to its file as the run goes is the file written from
+// the whole trace at the end, byte for byte: with violations found before a
+// read and after a write in the same instant, several accesses in one
+// instant, a violation at the last access, and without any violation.
+TEST_F(TimingTest, StreamedTraceIsTheFileWrittenAtTheEnd) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "lpt-timing-streamed-trace.vcd").string();
+  for (const bool broken : {true, false}) {
+    SCOPED_TRACE(broken ? "with violations" : "without");
+    Lines& lines = Make("25040");
+    VcdFileStream stream(path, &log().kept());
+    socket_->StreamTrace(&stream);
+    lines.PowerUp();
+    lines.Spi({kRdsr}, 1);
+    SpiWriteByte(lines);
+    if (broken) {
+      lines.Select(true);
+      lines.Sample();  // status valid 0 ns after select
+      lines.Sck(true);
+      lines.Sck(false);  // clock high 0 ns, in the same instant
+      lines.Wait(kGap);
+      lines.Deselect();
+      lines.Spi({kWren});  // to the busy chip
+      lines.Select(true);
+      lines.Select(false);  // select inactive 0 ns at the last access
+    }
+    socket_->StreamTrace(nullptr);
+    stream.Finish();
+    EXPECT_EQ(log().empty(), !broken) << log().Summary();
+
+    std::stringstream whole;
+    WriteVcd(socket_->trace(), whole, log().kept());
+    std::ifstream file(path, std::ios::binary);
+    const std::string streamed{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_EQ(streamed, whole.str());
+    EXPECT_EQ(streamed.find("violation") != std::string::npos, broken);
+  }
+  std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "FormFixture.h"
 #include "hardware/DelUnit.h"
+#include "hardware/TimeSource.h"
 #include "program/Version.h"
 #include "ui/ProgramEntry.h"
 
@@ -122,7 +123,7 @@ TEST_F(ProgramEntryTest, VersionIsShownWithoutStartingAnything) {
 TEST_F(ProgramEntryTest, ABadOptionEndsWith3BeforeAnyPortAccess) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--port", "sim:nochip"},
-        std::vector<std::string>{"--port", "sim:25040,image=missing.bin"},
+        std::vector<std::string>{"--port", "sim:25040,image=no-such-folder/missing.bin"},
         std::vector<std::string>{"--content", ""}}) {
     FakeToolkit toolkit;
     EXPECT_EQ(ProgramMain(args, nullptr, nullptr, toolkit, &log_), kExitUsage) << args[1];
@@ -243,6 +244,26 @@ TEST_F(ProgramEntryTest, ShowingTheWindowFirstSwitchesTheSocketOff) {
   EXPECT_EQ(events[1].offset, 0);
   EXPECT_EQ(events[1].value, 0x00);
   EXPECT_GE(events[1].ns - events[0].ns, 200 * kNsPerMs);
+}
+
+// The fine timer (Windows: the whole system's timer, on older versions) is
+// held while the socket is powered, not for the program's whole life.
+TEST_F(ProgramEntryTest, TheFineTimerIsHeldOnlyWhileTheSocketIsPowered) {
+  std::vector<bool> held;
+  toolkit_.session = [&](TForm1& form) {
+    held.push_back(FineTimerHeld());
+    form.Button1Click();
+    held.push_back(FineTimerHeld());
+    form.Button2Click();
+    held.push_back(FineTimerHeld());
+    form.FormHide();
+    held.push_back(FineTimerHeld());
+    form.Button1Click();
+  };
+  ASSERT_EQ(ProgramMain({"--port", "sim:25040,time=virtual"}, nullptr, nullptr, toolkit_, &log_),
+            kExitOk);
+  EXPECT_EQ(held, (std::vector<bool>{false, true, true, false}));
+  EXPECT_FALSE(FineTimerHeld());  // the window's close powered it down
 }
 
 }  // namespace

@@ -247,10 +247,10 @@ TEST_F(WorkbenchTest, ASimulatedChipKeepsItsMemoryBetweenOperations) {
 // addresses as the chip took them; the status and ready polls of a write
 // folded into one line each.
 TEST_F(WorkbenchTest, TheBusPaneShowsTheLastOperationsFrames) {
-  const std::vector<BusLine>& bus = workbench.bus();
+  const std::vector<BusRow>& bus = workbench.bus();
   auto has = [&](const std::string& text) {
     return std::any_of(bus.begin(), bus.end(),
-                       [&](const BusLine& line) { return Contains(line.text, text); });
+                       [&](const BusRow& line) { return Contains(line.text, text); });
   };
   UsePart({"25040", {}}, Pattern(512));
   Run(Operation::Read);

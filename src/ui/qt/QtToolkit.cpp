@@ -1,33 +1,21 @@
 #include "ui/qt/QtToolkit.h"
 
+#include <unistd.h>
+
 #include <QMessageBox>
+#include <QSocketNotifier>
 #include <cstdlib>
 
+#include "session/Interrupt.h"
+#include "support/Display.h"
 #include "support/RunErrors.h"
 #include "ui/qt/QtFormView.h"
 
 namespace lpt {
 
-namespace {
-
-bool Set(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0';
-}
-
-// Qt would abort without a display.
-bool HaveDisplay() {
-  return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("QT_QPA_PLATFORM");
-}
-
-}  // namespace
-
 void QtToolkit::StartUp() {
-  if (!HaveDisplay()) {
-    throw UsageError(
-        "no display to open the window on (DISPLAY and WAYLAND_DISPLAY are unset); run it in a "
-        "desktop session, or use the command-line tool lpt-eeprom");
-  }
+  // Qt would abort without a display.
+  if (!DisplayAtHand()) throw UsageError(NoDisplayText());
   MakeApplication();
 }
 
@@ -44,7 +32,7 @@ void QtToolkit::ShowMessage(const std::string& text, bool isError) {
   // program started from a desktop has no console, so make one for the box
   // wherever a display allows (otherwise stderr alone has said it).
   if (QApplication::instance() == nullptr) {
-    if (!HaveDisplay()) return;
+    if (!DisplayAtHand()) return;
     MakeApplication();
   }
   QMessageBox::critical(nullptr, QStringLiteral("lpt-eeprom-gui"), QString::fromStdString(text));
@@ -52,6 +40,18 @@ void QtToolkit::ShowMessage(const std::string& text, bool isError) {
 
 void QtToolkit::RunWindow(TForm1& form) {
   QtFormView view(form);
+  // A signal's handler only writes to a pipe; the window closes here, on its
+  // own thread, between the operator's commands, as the operator closes it.
+  std::unique_ptr<QSocketNotifier> interrupt;
+  if (InterruptWakeFd() >= 0) {
+    interrupt = std::make_unique<QSocketNotifier>(InterruptWakeFd(), QSocketNotifier::Read);
+    QObject::connect(interrupt.get(), &QSocketNotifier::activated, &view, [&view] {
+      char drained[16];
+      while (read(InterruptWakeFd(), drained, sizeof drained) > 0) {
+      }
+      view.close();
+    });
+  }
   view.show();
   QApplication::exec();
   // The view goes out of scope here: the native window is gone before the

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "session/Interrupt.h"
 #include "support/FileUnit.h"
 #include "ui/CaptionFit.h"
 #include "win32kit/MessageLoop.h"
@@ -312,6 +313,19 @@ LRESULT Win32FormView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       // while the port is still open.
       ShowWindow(window(), SW_HIDE);
       DestroyWindow(window());
+      return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      // Log-off or shut-down: the system may end the process as soon as this
+      // returns, so the close and the program's wind-down (the modules shut
+      // down, the simulated chip stored) happen here.
+      if (wParam != FALSE) {
+        RaiseInterrupt("the session ending");
+        ShowWindow(window(), SW_HIDE);
+        WindDownNow();
+        DestroyWindow(window());
+      }
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);

@@ -1,93 +1,95 @@
 // lpt-eeprom-workbench: the Qt window over the workbench presenter.
-//   lpt-eeprom-workbench [--port PORT [--base BASE]] [-c CHIP] [--org 8|16]
+//   lpt-eeprom-workbench [--port PORT [--base BASE]] [-c CHIP [--org 8|16]]
 //                        [--read] [--settings FILE] [IMAGE]
-//   lpt-eeprom-workbench --version
-// A part or port given here that does not exist ends the program with a box
-// and exit code 3 before the window opens.
-#include <QApplication>
-#include <QCommandLineParser>
-#include <QMessageBox>
-#include <cstdio>
-#include <cstring>
+//   lpt-eeprom-workbench --help | --version
+// The options are read before Qt starts, so --help and --version need no
+// display; a bad option, or no display, ends the program with exit code 3
+// before the window opens. A signal closes the window as its own close does.
+#include <unistd.h>
 
-#include "hardware/PortChoice.h"
+#include <QApplication>
+#include <QMessageBox>
+#include <QSocketNotifier>
+#include <cstdio>
+#include <memory>
+
 #include "program/ExitCodes.h"
 #include "program/Version.h"
-#include "session/ChipPlan.h"
+#include "session/Interrupt.h"
+#include "support/Display.h"
 #include "support/RunErrors.h"
+#include "workbench/WorkbenchOptions.h"
 #include "workbench/qt/WorkbenchWindow.h"
 
 namespace {
 
-// On stderr for a terminal that started the program, and in a box.
-int Refuse(const lpt::UsageError& error) {
-  std::fprintf(stderr, "lpt-eeprom-workbench: %s\n", error.what());
-  QMessageBox::critical(nullptr, "lpt-eeprom-workbench", error.what());
+using lpt::workbench::kWorkbenchProgram;
+
+// On stderr for a terminal that started the program, and in a box where a
+// display allows one (started from a desktop, there is no terminal).
+int Refuse(const std::string& message, int& argc, char** argv) {
+  std::fprintf(stderr, "%s: %s\n", kWorkbenchProgram, message.c_str());
+  if (lpt::DisplayAtHand()) {
+    QApplication application(argc, argv);
+    QMessageBox::critical(nullptr, kWorkbenchProgram, QString::fromStdString(message));
+  }
   return lpt::kExitUsage;
+}
+
+// Closes the window, between the worker's chunks, once a signal came: its
+// handler only writes to a pipe that this watches on the window's thread.
+std::unique_ptr<QSocketNotifier> CloseOnInterrupt(lpt::workbench::WorkbenchWindow& window) {
+  if (lpt::InterruptWakeFd() < 0) return nullptr;
+  auto notifier = std::make_unique<QSocketNotifier>(lpt::InterruptWakeFd(), QSocketNotifier::Read);
+  QObject::connect(notifier.get(), &QSocketNotifier::activated, &window, [&window] {
+    char drained[16];
+    while (read(lpt::InterruptWakeFd(), drained, sizeof drained) > 0) {
+    }
+    window.CloseForInterrupt();
+  });
+  return notifier;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Answered before the application starts, so it needs no display.
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("%s\n", lpt::VersionLine("lpt-eeprom-workbench").c_str());
-      return lpt::kExitOk;
-    }
+  using namespace lpt::workbench;
+  // Qt sees the program name only: every argument is the workbench's own.
+  int qtArgc = 1;
+  WorkbenchOptions options;
+  try {
+    options = ParseWorkbenchOptions(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const lpt::UsageError& error) {
+    return Refuse(error.what(), qtArgc, argv);
   }
-  QApplication application(argc, argv);
-  QApplication::setApplicationName("lpt-eeprom-workbench");
+  if (options.help) {
+    std::fputs(WorkbenchUsageText().c_str(), stdout);
+    return lpt::kExitOk;
+  }
+  if (options.version) {
+    std::printf("%s\n", lpt::VersionLine(kWorkbenchProgram).c_str());
+    return lpt::kExitOk;
+  }
+  if (!lpt::DisplayAtHand()) return Refuse(lpt::NoDisplayText(), qtArgc, argv);
 
-  QCommandLineParser parser;
-  parser.setApplicationDescription(
-      "Read, edit, write and verify serial EEPROMs in a parallel-port socket");
-  parser.addHelpOption();
-  const QCommandLineOption port("port", QString("The port: ") + lpt::kPortValues, "PORT");
-  const QCommandLineOption base("base", "Direct access: the port's base address", "BASE");
-  const QCommandLineOption chip(QStringList{"c", "chip"}, "The part, as the catalogue names it",
-                                "CHIP");
-  const QCommandLineOption org("org", "93xx: the organisation, 8 or 16", "BITS");
-  const QCommandLineOption read("read", "Read the chip once the window is open");
-  const QCommandLineOption settings("settings", "The settings file to use", "FILE");
-  parser.addOptions({port, base, chip, org, read, settings});
-  parser.addPositionalArgument("image", "An image file to open");
-  parser.process(application);
-
-  lpt::workbench::WorkbenchWindow window(
-      parser.isSet(settings) ? parser.value(settings) : lpt::workbench::DefaultSettingsPath());
-  if (parser.isSet(chip)) {
-    lpt::PartChoice part{parser.value(chip).toStdString(), {}};
-    if (parser.isSet(org)) {
-      bool number = false;
-      part.org = parser.value(org).toInt(&number);
-      if (!number) part.org = 0;  // refused below as any other organisation
-    }
-    try {
-      lpt::PlanChip(part);
-    } catch (const lpt::UsageError& error) {
-      return Refuse(error);
-    }
-    window.UsePart(part);
+  QApplication application(qtArgc, argv);
+  QApplication::setApplicationName(kWorkbenchProgram);
+  lpt::InstallInterruptHandler(kWorkbenchProgram);
+  int code = lpt::kExitOk;
+  {
+    WorkbenchWindow window(options.settings.empty() ? DefaultSettingsPath()
+                                                    : QString::fromStdString(options.settings));
+    if (options.part) window.UsePart(*options.part);
+    if (options.port) window.UsePort(*options.port);
+    const std::unique_ptr<QSocketNotifier> interrupt = CloseOnInterrupt(window);
+    window.show();
+    if (!options.image.empty()) window.OpenFile(QString::fromStdString(options.image));
+    if (options.read) window.workbench().Start(Operation::Read);
+    code = QApplication::exec();
   }
-  if (parser.isSet(port)) {
-    try {
-      lpt::ParsePortChoice(parser.value(port).toStdString());
-      if (parser.isSet(base)) lpt::ParsePortBase(parser.value(base).toStdString());
-    } catch (const lpt::UsageError& error) {
-      return Refuse(error);
-    }
-    lpt::workbench::PortSetting setting =
-        lpt::workbench::PortSettingFrom(parser.value(port).toStdString());
-    if (setting.kind == lpt::workbench::PortSetting::Kind::Direct && parser.isSet(base)) {
-      setting.detail = parser.value(base).toStdString();
-    }
-    window.UsePort(setting);
+  if (lpt::InterruptFlag().Raised()) {
+    std::fprintf(stderr, "%s: %s\n", kWorkbenchProgram, lpt::InterruptReport().c_str());
+    return lpt::InterruptExitCode();
   }
-  window.show();
-  if (!parser.positionalArguments().isEmpty()) {
-    window.OpenFile(parser.positionalArguments().first());
-  }
-  if (parser.isSet(read)) window.workbench().Start(lpt::workbench::Operation::Read);
-  return application.exec();
+  return code;
 }

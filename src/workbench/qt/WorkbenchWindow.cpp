@@ -366,7 +366,7 @@ void WorkbenchWindow::Changed(unsigned what) {
   }
   if (what & kChangedBus) {
     QString text;
-    for (const BusLine& line : workbench_->bus()) {
+    for (const BusRow& line : workbench_->bus()) {
       text += QString("%1  %2\n").arg(Q(BusTime(line.ns)), 14).arg(Q(line.text));
     }
     bus_->setPlainText(text);
@@ -512,8 +512,13 @@ bool WorkbenchWindow::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
+void WorkbenchWindow::CloseForInterrupt() {
+  closingForInterrupt_ = true;
+  close();
+}
+
 void WorkbenchWindow::closeEvent(QCloseEvent* event) {
-  if (!workbench_->MayClose()) {
+  if (!closingForInterrupt_ && !workbench_->MayClose()) {
     event->ignore();
     return;
   }

@@ -35,6 +35,10 @@ class WorkbenchWindow : public QMainWindow, public WorkbenchView {
   void UsePart(const PartChoice& part);
   void UsePort(const PortSetting& port);
   bool OpenFile(const QString& path);
+  // Closes as the person's close does (a running operation cancelled, the
+  // socket powered down, the settings written back) but without asking about
+  // unsaved edits: the program was told to end (a signal).
+  void CloseForInterrupt();
 
   // For the tests and the screenshot script: the real widgets.
   QAction* action(Operation operation) const;
@@ -79,6 +83,7 @@ class WorkbenchWindow : public QMainWindow, public WorkbenchView {
   void FillAsked();
 
   QString settingsPath_;
+  bool closingForInterrupt_ = false;
   WorkbenchSettings settings_;
   std::unique_ptr<Workbench> workbench_;
   HexModel* model_ = nullptr;

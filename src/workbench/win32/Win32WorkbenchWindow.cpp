@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "formats/ImageFormats.h"
+#include "session/Interrupt.h"
 #include "win32kit/MessageLoop.h"
 #include "win32kit/WideText.h"
 
@@ -17,6 +18,8 @@ namespace {
 constexpr const wchar_t* kCaption = L"lpt-eeprom workbench";
 // What the worker thread posts: run the queued tasks.
 constexpr UINT kRunPosted = WM_APP + 1;
+// The program was told to end (the console's Ctrl-C or close).
+constexpr UINT kInterruptClose = WM_APP + 2;
 
 constexpr int kGap = 4;
 constexpr int kRowHeight = 26;
@@ -470,7 +473,7 @@ void Win32WorkbenchWindow::Changed(unsigned what) {
   }
   if (what & kChangedBus) {
     std::string text;
-    for (const BusLine& line : workbench_->bus()) {
+    for (const BusRow& line : workbench_->bus()) {
       std::string time = BusTime(line.ns);
       if (time.size() < 14) time.insert(0, 14 - time.size(), ' ');
       text += time + "  " + line.text + "\n";
@@ -696,8 +699,12 @@ void Win32WorkbenchWindow::DropFiles(HDROP drop) {
   if (one) OpenFile(Utf8FromWide(path));
 }
 
-bool Win32WorkbenchWindow::Close() {
-  if (!workbench_->MayClose()) return false;
+void Win32WorkbenchWindow::PostCloseForInterrupt(HWND window) {
+  PostMessageW(window, kInterruptClose, 0, 0);
+}
+
+bool Win32WorkbenchWindow::Close(bool ask) {
+  if (ask && !workbench_->MayClose()) return false;
   // Closing during an operation cancels it; the socket is powered down.
   workbench_->Shutdown();
   settings_.part = workbench_->parts()[workbench_->partRow()].part;
@@ -740,7 +747,21 @@ LRESULT Win32WorkbenchWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
       DropFiles(reinterpret_cast<HDROP>(wParam));
       return 0;
     case WM_CLOSE:
-      Close();
+      Close(true);
+      return 0;
+    case kInterruptClose:
+      Close(false);
+      return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      // Log-off or shut-down: the system may end the process as soon as this
+      // returns, so the whole close (the operation cancelled, the socket
+      // powered down, the settings written back) happens here.
+      if (wParam != FALSE) {
+        RaiseInterrupt("the session ending");
+        Close(false);
+      }
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);

@@ -85,6 +85,10 @@ class Win32WorkbenchWindow : public WorkbenchView, public ViewWindow {
   void UsePort(const PortSetting& port);
   bool OpenFile(const std::string& path);
   void Show();
+  // Has window close as the person's close does, but without asking about
+  // unsaved edits: the program was told to end. Any thread; a window that
+  // has gone takes nothing.
+  static void PostCloseForInterrupt(HWND window);
   // Shows the window (if not yet shown) and runs the message loop until the
   // window is destroyed.
   void Run();
@@ -114,7 +118,8 @@ class Win32WorkbenchWindow : public WorkbenchView, public ViewWindow {
   std::string ValueText() const;
   std::string AskOpenPath(const wchar_t* title);
   void DropFiles(HDROP drop);
-  bool Close();
+  // ask: the unsaved-edit question first (false: the program must end).
+  bool Close(bool ask);
 
   HINSTANCE instance_;
   std::string settingsPath_;

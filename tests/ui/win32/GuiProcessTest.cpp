@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -308,6 +309,31 @@ TEST_F(GuiProcessTest, WithoutTheDriverTheWindowProgramShowsItsBoxAndEndsWith2) 
   ASSERT_TRUE(process_->Wait(kWaitForExitMs));
   const DWORD code = process_->ExitCode();
   EXPECT_EQ(code, 2u);
+}
+
+// Log-off or shut-down: the system may end the process as soon as the
+// window has answered WM_ENDSESSION, so by then the socket is powered down
+// and the simulated chip stored, as the window's own close does.
+TEST_F(GuiProcessTest, TheSessionsEndPowersDownAndStoresTheChipBeforeTheProcessIsEnded) {
+  std::vector<uint8_t> content(256);
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<uint8_t>(0xA0 ^ i);
+  std::ofstream(work_ + "content.bin", std::ios::binary)
+      .write(reinterpret_cast<const char*>(content.data()),
+             static_cast<std::streamsize>(content.size()));
+  ASSERT_NO_FATAL_FAILURE(Start("sim:25040,time=virtual,image=" + work_ + "image.bin"));
+  SendMessageW(Child(kConfirm), BM_CLICK, 0, 0);
+  SendMessageW(Child(kWrite), BM_CLICK, 0, 0);
+  ASSERT_NE(TextOf(Child(kLabel)), L"Label1");  // the write has run
+
+  EXPECT_NE(SendMessageW(form_, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), 0);
+  SendMessageW(form_, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  // What the system does next.
+  process_->End(99);
+  ASSERT_TRUE(process_->Wait(kWaitForExitMs));
+  const std::vector<uint8_t> stored = ReadBytes(work_ + "image.bin");
+  ASSERT_EQ(stored.size(), 512u);
+  EXPECT_TRUE(std::equal(content.begin(), content.end(), stored.begin()))
+      << "the chip's image was not stored";
 }
 
 #ifdef LPT_NTPORT_DOUBLE

@@ -238,4 +238,26 @@ TEST_F(WorkbenchProcessTest, ReadShowsTheChipInTheHexViewAnEditAsksBeforeClosing
   EXPECT_NE(settings.find("port=sim"), std::string::npos) << settings;
 }
 
+// Log-off or shut-down: the system may end the process as soon as the
+// window has answered WM_ENDSESSION, so the window closes there as its own
+// close does (settings written back), without a question nobody can answer.
+TEST_F(WorkbenchProcessTest, TheSessionsEndClosesTheWindowWithoutAskingAboutEdits) {
+  ASSERT_NO_FATAL_FAILURE(Start({"--settings", root_ + "settings.ini", "-c", "25040", "--port",
+                                 "sim:25040,time=virtual,image=" + root_ + "chip.bin"}));
+  HWND list = Find(window_, L"SysListView32", nullptr);
+  ASSERT_NE(list, nullptr);
+  PostMessageW(list, WM_CHAR, L'a', 0);
+  PostMessageW(list, WM_CHAR, L'5', 0);
+  ASSERT_TRUE(WaitUntil([&] { return Cell(0, 1) == L"A5"; }));
+
+  EXPECT_NE(SendMessageW(window_, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), 0);
+  SendMessageW(window_, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  EXPECT_EQ(Find(nullptr, L"#32770", nullptr), nullptr) << "a box waits for a click";
+  EXPECT_NE(ReadText(root_ + "settings.ini").find("chip=25040"), std::string::npos);
+  // Here the system would end the process; left alone, it ends by itself.
+  EXPECT_EQ(ExitCode(), 130u);
+  const std::string output = ReadText(root_ + "output.txt");
+  EXPECT_NE(output.find("interrupted by the session ending"), std::string::npos) << output;
+}
+
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include "SocketFixture.h"
 #include "chips/Catalogue.h"
-#include "hardware/FastSpi.h"
+#include "protocols/FastSpi.h"
 #include "sim/Datasheet.h"
 
 namespace lpt::test {

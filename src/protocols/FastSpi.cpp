@@ -1,18 +1,15 @@
-#include "hardware/FastSpi.h"
+#include "protocols/FastSpi.h"
 
-#include <algorithm>
 #include <optional>
 #include <vector>
 
 #include "hardware/SpiInstructions.h"
-#include "support/TextParse.h"
 
 namespace lpt {
 
 namespace {
 
 constexpr ProgrammerLine kSelect = ProgrammerLine::Select;
-constexpr ProgrammerLine kClock = ProgrammerLine::Clock;
 constexpr ProgrammerLine kDataOut = ProgrammerLine::DataOut;
 constexpr ProgrammerLine kWriteProtect = ProgrammerLine::Aux;
 // Select is active low on the 25-series.
@@ -28,17 +25,12 @@ constexpr uint64_t kDataSetupNs = 50;
 constexpr uint64_t kDataHoldNs = 100;
 constexpr uint64_t kOutputValidNs = 250;  // SO valid after SCK falls
 
-// A write cycle that has not ended after this many datasheet maxima is a
-// chip that will not end it (or no chip that answers as one).
-constexpr uint64_t kBusyTimeoutCycles = 5;
 constexpr uint64_t kNsPerMs = 1'000'000;
 
 constexpr int kByteBits = 8;
 constexpr int kTopBit = kByteBits - 1;
 constexpr uint32_t kAddressBit8 = 0x100;
 constexpr uint32_t kByteMask = 0xFF;
-// Addresses in messages have at least this many hex digits, as elsewhere.
-constexpr int kAddressDigits = 3;
 
 bool BitOf(const std::vector<uint8_t>& bytes, size_t bit) {
   return (bytes[bit / kByteBits] >> (kTopBit - bit % kByteBits)) & 1;
@@ -71,17 +63,15 @@ ProtectedRange ProtectedBy(uint8_t status, uint32_t sizeBytes) {
 }
 
 FastSpi::FastSpi(FastLines& lines, const SpiPart& part, uint32_t halfPeriodUs)
-    : lines_(lines), part_(part), timing_(WithHalfPeriod(SpiLineTiming(), halfPeriodUs)) {}
+    : lines_(lines), part_(part), edges_(lines, WithHalfPeriod(SpiLineTiming(), halfPeriodUs)) {}
 
 void FastSpi::PowerUp() {
-  deselectNs_ = lines_.PowerUp({{kSelect, !kSelected}});
-  riseNs_ = fallNs_ = dataNs_ = selectNs_ = deselectNs_;
-  edgeInFrame_ = false;
+  edges_.PowerUp({{kSelect, !kSelected}});
 }
 
 void FastSpi::PowerDown() {
   // Every line low selects a 25xx: after the minimum, as for any frame.
-  lines_.WaitSince(deselectNs_, timing_.selectInactiveNs);
+  edges_.WaitFrameGap();
   lines_.PowerDown();
 }
 
@@ -90,56 +80,26 @@ void FastSpi::ReleaseWriteProtect(bool released) {
 }
 
 void FastSpi::BeginFrame(bool firstBit) {
-  lines_.WaitSince(deselectNs_, timing_.selectInactiveNs);
-  const bool dataChanges = lines_.Level(kDataOut) != firstBit;
   // The first bit's level goes out with select: the chip takes nothing
   // before the first rising edge.
-  selectNs_ = lines_.Change({{kSelect, kSelected}, {kDataOut, firstBit}});
-  if (dataChanges) dataNs_ = selectNs_;
-  edgeInFrame_ = false;
+  edges_.BeginFrame({{kSelect, kSelected}, {kDataOut, firstBit}});
 }
 
 void FastSpi::EndFrame() {
-  lines_.WaitSince(std::max(riseNs_, fallNs_), timing_.selectHoldNs);
-  deselectNs_ = lines_.Set(kSelect, !kSelected);
-}
-
-void FastSpi::Rise() {
-  lines_.WaitSince(fallNs_, timing_.clockLowNs);
-  lines_.WaitSince(dataNs_, timing_.dataSetupNs);
-  if (!edgeInFrame_) lines_.WaitSince(selectNs_, timing_.selectSetupNs);
-  riseNs_ = lines_.Set(kClock, true);
-  edgeInFrame_ = true;
-}
-
-void FastSpi::Fall() {
-  lines_.WaitSince(riseNs_, timing_.clockHighNs);
-  fallNs_ = lines_.Set(kClock, false);
-}
-
-void FastSpi::FallWith(bool nextBit) {
-  // Mode 0: the chip took this bit at the rising edge, so the next one may
-  // go out with the falling edge, once the hold time has passed.
-  lines_.WaitSince(riseNs_, timing_.clockHighNs);
-  const bool dataChanges = lines_.Level(kDataOut) != nextBit;
-  if (dataChanges) lines_.WaitSince(riseNs_, timing_.dataHoldNs);
-  fallNs_ = lines_.Change({{kClock, false}, {kDataOut, nextBit}});
-  if (dataChanges) dataNs_ = fallNs_;
+  edges_.EndFrame({{kSelect, !kSelected}});
 }
 
 void FastSpi::Send() {
   const size_t bits = frame_.size() * kByteBits;
   for (size_t bit = 0; bit < bits; ++bit) {
-    const bool level = BitOf(frame_, bit);
-    if (lines_.Level(kDataOut) != level) {
-      lines_.WaitSince(riseNs_, timing_.dataHoldNs);
-      dataNs_ = lines_.Set(kDataOut, level);
-    }
-    Rise();
+    edges_.SetData(BitOf(frame_, bit));
+    edges_.Rise();
+    // Mode 0: the chip took this bit at the rising edge, so the next one
+    // goes out with the falling edge.
     if (bit + 1 < bits) {
-      FallWith(BitOf(frame_, bit + 1));
+      edges_.FallWith(BitOf(frame_, bit + 1));
     } else {
-      Fall();
+      edges_.Fall();
     }
   }
 }
@@ -148,10 +108,9 @@ uint8_t FastSpi::ReceiveByte() {
   uint8_t value = 0;
   for (int i = kTopBit; i >= 0; --i) {
     // The chip moved its output after the last falling edge.
-    lines_.WaitSince(fallNs_, timing_.outputValidNs);
-    if (lines_.Sample()) value = static_cast<uint8_t>(value | (1u << i));
-    Rise();
-    Fall();
+    if (edges_.SampleAfterFall()) value = static_cast<uint8_t>(value | (1u << i));
+    edges_.Rise();
+    edges_.Fall();
   }
   return value;
 }
@@ -231,29 +190,18 @@ void FastSpi::WritePage(uint32_t address, const uint8_t* data, uint32_t count) {
   WaitReady(address);
 }
 
-uint64_t FastSpi::busyTimeoutNs() const {
-  return kBusyTimeoutCycles * part_.twcMaxMs * kNsPerMs;
-}
-
 void FastSpi::WaitReady(uint32_t address) {
   const uint64_t start = lines_.now();
   while ((ReadStatus() & kSpiStatusBusy) != 0) {
     const uint64_t waited = lines_.now() - start;
-    if (waited >= busyTimeoutNs()) throw ChipStillBusy(waited / kNsPerMs, AddressText(address));
+    if (waited >= BusyTimeoutNs(part_.twcMaxMs)) {
+      throw ChipStillBusy(waited / kNsPerMs, AtAddressText(address, part_.sizeBytes));
+    }
   }
 }
 
 void FastSpi::TakeOver(uint64_t quietNs) {
-  lines_.WaitSince(lines_.now(), quietNs);
-  const uint64_t now = lines_.now();
-  riseNs_ = fallNs_ = dataNs_ = selectNs_ = deselectNs_ = now;
-  if (lines_.Level(kSelect) == kSelected) deselectNs_ = lines_.Set(kSelect, !kSelected);
-  edgeInFrame_ = false;
-}
-
-std::string FastSpi::AddressText(uint32_t address) const {
-  const int digits = part_.sizeBytes > 0x1000 ? 4 : kAddressDigits;
-  return "at " + HexText(address, digits);
+  edges_.TakeOver(quietNs, {{kSelect, !kSelected}});
 }
 
 }  // namespace lpt

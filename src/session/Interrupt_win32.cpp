@@ -1,25 +1,29 @@
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
-#include "cli/Interrupt.h"
-#include "cli/InterruptFlag.h"
 #include "program/ExitCodes.h"
+#include "session/Interrupt.h"
+#include "session/InterruptFlag.h"
 
-namespace lpt::cli {
+namespace lpt {
 
 namespace {
 
-// Raises the flag, or on a second event ends the program there and then.
+std::atomic<void (*)()> wakeWindow{nullptr};
+
+// Raises the flag and wakes a window, or on a second event ends the program
+// there and then.
 void RaiseOrEnd(const char* cause) {
   if (interruptFlag.Raised()) {
-    std::fputs("lpt-eeprom: interrupted again; ending at once, without powering the socket down\n",
-               stderr);
+    std::fputs(AgainLine().c_str(), stderr);
     std::_Exit(kExitInterrupted);
   }
   interruptCause.store(cause);
   interruptFlag.Raise();
+  if (void (*wake)() = wakeWindow.load()) wake();
 }
 
 // Runs on a thread of its own that the console starts; it only raises the
@@ -49,7 +53,8 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
 
 }  // namespace
 
-void InstallInterruptHandler() {
+void InstallInterruptHandler(const char* program) {
+  SetAgainLine(program);
   SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 }
 
@@ -57,4 +62,14 @@ void InstallInterruptHandler() {
 // looked at as soon as the read returns.
 void InterruptsBreakWaits(bool) {}
 
-}  // namespace lpt::cli
+void SetInterruptWake(void (*wake)()) {
+  wakeWindow.store(wake);
+}
+
+void RaiseInterrupt(const char* cause) {
+  if (interruptFlag.Raised()) return;
+  interruptCause.store(cause);
+  interruptFlag.Raise();
+}
+
+}  // namespace lpt

@@ -1,9 +1,10 @@
 #pragma once
-// The 25-series SPI instruction set on the fast line face: every interval
-// at the datasheet minimum for the port's access cost, sequential reads in
-// one instruction, page writes, and the status register's busy bit polled
-// after each write cycle instead of a fixed pause. The reference path
-// (hard) stays as it is; both drive the same wiring.
+// The 25-series SPI instruction set on the fast path's timed-edge engine
+// (TimedEdges over FastLines): every interval at the datasheet minimum for
+// the port's access cost, sequential reads in one instruction, page writes,
+// and the status register's busy bit polled after each write cycle instead
+// of a fixed pause. The reference path (hard) stays as it is; both drive the
+// same wiring.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "chips/Catalogue.h"
 #include "hardware/FastLines.h"
+#include "protocols/TimedEdges.h"
 
 namespace lpt {
 
@@ -77,14 +79,8 @@ class FastSpi {
   void TakeOver(uint64_t quietNs);
 
  private:
-  // How long a poll waits before it gives up: several datasheet cycles.
-  uint64_t busyTimeoutNs() const;
-
   void BeginFrame(bool firstBit);
   void EndFrame();
-  void Rise();
-  void Fall();
-  void FallWith(bool nextBit);
   // Shifts frame_ out, each bit's level riding on the falling edge before it.
   void Send();
   uint8_t ReceiveByte();
@@ -92,14 +88,10 @@ class FastSpi {
   // where the part takes it) and count data bytes.
   void SendInstruction(uint8_t instruction, std::optional<uint32_t> address = std::nullopt,
                        const uint8_t* data = nullptr, uint32_t count = 0);
-  std::string AddressText(uint32_t address) const;
 
   FastLines& lines_;
   SpiPart part_;
-  LineTiming timing_;
-  // When each line last changed (FastLines time).
-  uint64_t riseNs_ = 0, fallNs_ = 0, dataNs_ = 0, selectNs_ = 0, deselectNs_ = 0;
-  bool edgeInFrame_ = false;
+  TimedEdges edges_;
   std::vector<uint8_t> frame_;  // what the instruction shifts out
 };
 

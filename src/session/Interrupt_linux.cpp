@@ -1,16 +1,20 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
 
-#include "cli/Interrupt.h"
-#include "cli/InterruptFlag.h"
+#include "session/Interrupt.h"
+#include "session/InterruptFlag.h"
 
-namespace lpt::cli {
+namespace lpt {
 
 namespace {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kSignalExitBase = 128;
+
+// The pipe that wakes a window's event loop: [0] read, [1] write.
+int wakePipe[2] = {-1, -1};
 
 const char* CauseOf(int signal) {
   switch (signal) {
@@ -26,9 +30,8 @@ const char* CauseOf(int signal) {
 // Only async-signal-safe work here: atomics, write and _exit.
 void OnSignal(int signal) {
   if (interruptFlag.Raised()) {
-    static constexpr char kAgain[] =
-        "lpt-eeprom: interrupted again; ending at once, without powering the socket down\n";
-    if (write(STDERR_FILENO, kAgain, sizeof kAgain - 1) < 0) {
+    const std::string& again = AgainLine();
+    if (write(STDERR_FILENO, again.data(), again.size()) < 0) {
       // Nothing more to do: the program ends either way.
     }
     _exit(kSignalExitBase + signal);
@@ -36,6 +39,10 @@ void OnSignal(int signal) {
   interruptExitCode.store(kSignalExitBase + signal);
   interruptCause.store(CauseOf(signal));
   interruptFlag.Raise();
+  static constexpr char kWake = 1;
+  if (wakePipe[1] >= 0 && write(wakePipe[1], &kWake, 1) < 0) {
+    // A full pipe has woken the loop already.
+  }
 }
 
 void Install(bool restart) {
@@ -52,12 +59,22 @@ void Install(bool restart) {
 
 }  // namespace
 
-void InstallInterruptHandler() {
+void InstallInterruptHandler(const char* program) {
+  SetAgainLine(program);
+  if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    // Without the pipe a window still sees the flag when it next looks.
+    wakePipe[0] = wakePipe[1] = -1;
+  }
   Install(true);
   std::signal(SIGPIPE, SIG_IGN);
 }
+
 void InterruptsBreakWaits(bool on) {
   Install(!on);
 }
 
-}  // namespace lpt::cli
+int InterruptWakeFd() {
+  return wakePipe[0];
+}
+
+}  // namespace lpt

@@ -1,7 +1,8 @@
 #pragma once
 // The Bus pane: what the simulated chip was told in the last operation,
-// decoded from the socket's register trace into one line per instruction
-// (a run of status or ready polls is one line).
+// decoded from the socket's register trace into one row per instruction
+// (a run of status or ready polls is one row). The decoder names the
+// instructions (sim/Decoder.h); the pane only puts them into words.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,14 +13,14 @@
 
 namespace lpt::workbench {
 
-struct BusLine {
+struct BusRow {
   uint64_t ns = 0;   // from the first event of the trace
   std::string text;  // "WRITE 0x0010: 16 bytes 5A 5A ...", "RDSR x12: 0x03 .. 0x00"
 };
 
-// At most maxLines lines; a last line says how many frames were left out.
-std::vector<BusLine> DescribeBus(const sim::Trace& trace, const ChipPlan& plan,
-                                 size_t maxLines = 2000);
+// At most maxRows rows; a last row says how many were left out.
+std::vector<BusRow> DescribeBus(const sim::Trace& trace, const ChipPlan& plan,
+                                size_t maxRows = 2000);
 
 // "12.345 ms"
 std::string BusTime(uint64_t ns);
