@@ -2,11 +2,23 @@
 // through the tool as a person runs them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "CliFixture.h"
 
 namespace lpt::test {
+
+namespace {
+
+// What the tool printed, with Windows' line ends as \n.
+std::string Out(const ToolRun& run) {
+  std::string text = run.out;
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  return text;
+}
+
+}  // namespace
 
 TEST_F(CliTest, AChipCommandRunsOnTheAdapterItIsGivenOrTheEnvironmentNames) {
   const std::vector<uint8_t> image = [] {
@@ -66,9 +78,9 @@ TEST_F(CliTest, AdaptersListsEveryBuiltInWithItsLines) {
     EXPECT_NE(("\n" + run.out).find(std::string("\n") + name), std::string::npos) << name << "\n"
                                                                                   << run.out;
   }
-  EXPECT_EQ(run.out.rfind("socket       the socket: supply from the data lines, WP/ORG on "
-                          "nStrobe (default)\n  select:   C3 (pin 17)\n",
-                          0),
+  EXPECT_EQ(Out(run).rfind("socket       the socket: supply from the data lines, WP/ORG on "
+                           "nStrobe (default)\n  select:   C3 (pin 17)\n",
+                           0),
             0u)
       << run.out;
 }
@@ -76,7 +88,7 @@ TEST_F(CliTest, AdaptersListsEveryBuiltInWithItsLines) {
 TEST_F(CliTest, SelfTestPassesOnTheLoopbackAndNamesAFault) {
   ToolRun run = Run({"selftest", "--adapter", "dt006", "--port", "sim:loopback,time=virtual"});
   EXPECT_EQ(run.exitCode, 0) << Said(run);
-  EXPECT_NE(run.out.find("data-out follows data-in\nself-test passed\n"), std::string::npos)
+  EXPECT_NE(Out(run).find("data-out follows data-in\nself-test passed\n"), std::string::npos)
       << Said(run);
   run = Run({"selftest", "--adapter", "dt006", "--guided", "--yes", "--port",
              "sim:loopback,time=virtual,invert=data-out,bridge=clock"});
