@@ -65,7 +65,7 @@ std::string StoppedJson(ProbeStop stopped) {
   return "null";
 }
 
-// The schema is the README's ("lpt-eeprom detect --json").
+// The schema is set out in docs/detection.md ("detect --json").
 std::string DetectionJson(const Detection& d) {
   std::string family = "null";
   if (d.family) family = *d.family == ChipFamily::Spi25 ? "\"25\"" : "\"93\"";
@@ -149,7 +149,8 @@ void setup_detect(CLI::App& app) {
   AddAdapterOption(*command, options->session);
   command->add_option("--trace", options->session.trace,
                       "Write the simulated socket's line trace to FILE.vcd at the end");
-  command->add_flag("--json", options->json, "One JSON object on stdout (schema in the README)");
+  command->add_flag("--json", options->json,
+                    "One JSON object on stdout (schema: docs/detection.md in the source)");
   command->add_flag("--write-probe", options->writeProbe,
                     "Where the reads leave the size open, write a marker byte at a boundary, "
                     "look for it at 0 and restore the byte (asks first on a real port)");

@@ -15,7 +15,8 @@ uint64_t NextRandom(uint64_t& state) {
 
 }  // namespace
 
-Contact::Contact(const ContactFaults& faults) : faults_(faults), random_(faults.seed) {}
+Contact::Contact(const ContactFaults& faults)
+    : faults_(faults), random_(faults.seed), settleNs_(faults.settleNs) {}
 
 bool Contact::Chance(uint32_t ppb) {
   return ppb != 0 && NextRandom(random_) % kPartsPerBillion < ppb;
@@ -29,6 +30,11 @@ bool Contact::Sample(bool high, bool driven, uint64_t nowNs) {
     before_ = LineAt(changedNs);
     level_ = high;
     changeNs_ = changedNs;
+    // Drawn only with a spread, so that the flips and openings of a seed
+    // stay where they were without one.
+    settleNs_ =
+        faults_.settleNs +
+        (faults_.settleSpreadNs != 0 ? NextRandom(random_) % (faults_.settleSpreadNs + 1) : 0);
   }
   lastSampleNs_ = nowNs;
   bool seen = LineAt(nowNs);

@@ -9,7 +9,9 @@
 //   the line floats up to the port's pull-up (reads 1);
 // - late settling: a change on the line reaches the port only settle-ns
 //   after the chip made it, so a sample taken sooner still shows the level
-//   before.
+//   before; with a spread, each change takes settle-ns and up to
+//   settle-spread-ns more, drawn afresh (a marginal line: a fast clock reads
+//   some bits early and others not, so passes disagree).
 // The random faults draw from their own generator, seeded, so that a run
 // with the same seed sees the same flips at the same samples.
 #include <cstdint>
@@ -20,13 +22,14 @@ namespace lpt::sim {
 inline constexpr uint32_t kPartsPerBillion = 1'000'000'000;
 
 struct ContactFaults {
-  uint32_t flipPpb = 0;       // chance per driven sample that it reads inverted
-  uint32_t openPpb = 0;       // chance per driven sample that the contact opens
-  uint32_t openSamples = 16;  // samples an opening lasts
-  uint64_t settleNs = 0;      // how late a change on data-out reaches the port
-  uint64_t seed = 1;          // of the flips and openings
+  uint32_t flipPpb = 0;         // chance per driven sample that it reads inverted
+  uint32_t openPpb = 0;         // chance per driven sample that the contact opens
+  uint32_t openSamples = 16;    // samples an opening lasts
+  uint64_t settleNs = 0;        // how late a change on data-out reaches the port
+  uint64_t settleSpreadNs = 0;  // and up to this much later, for each change
+  uint64_t seed = 1;            // of the flips and openings
 
-  bool any() const { return flipPpb != 0 || openPpb != 0 || settleNs != 0; }
+  bool any() const { return flipPpb != 0 || openPpb != 0 || settleNs != 0 || settleSpreadNs != 0; }
 };
 
 class Contact {
@@ -44,9 +47,7 @@ class Contact {
  private:
   bool Chance(uint32_t ppb);
   // The level the line carries at nowNs, as far as the samples tell.
-  bool LineAt(uint64_t nowNs) const {
-    return nowNs >= changeNs_ + faults_.settleNs ? level_ : before_;
-  }
+  bool LineAt(uint64_t nowNs) const { return nowNs >= changeNs_ + settleNs_ ? level_ : before_; }
 
   ContactFaults faults_;
   uint64_t random_;
@@ -55,6 +56,7 @@ class Contact {
   // line showed before that change reached the port.
   bool level_ = true, before_ = true;
   uint64_t changeNs_ = 0;
+  uint64_t settleNs_;  // the latest change's
   uint64_t lastInputNs_ = 0, lastSampleNs_ = 0;
 };
 

@@ -211,6 +211,12 @@ constexpr SimKey kKeys[] = {
     {"settle-ns", "N", KeyScope::AnySocket,
      [](SimConfig& c, std::string_view v) { return Number(c.contact.settleNs, v, kMaxSettleNs); },
      "a data-out that settles late: a change reaches the port N ns after the chip makes it"},
+    {"settle-spread-ns", "N", KeyScope::AnySocket,
+     [](SimConfig& c, std::string_view v) {
+       return Number(c.contact.settleSpreadNs, v, kMaxSettleNs);
+     },
+     "a marginal data-out: each change settles up to N ns later than settle-ns, drawn afresh "
+     "(seeded as flip-rate)"},
     {"seed", "N", KeyScope::AnySocket,
      [](SimConfig& c, std::string_view v) { return Number(c.contact.seed, v, kMaxCount); },
      "the seed of flip-rate and open-rate: the same seed, the same flips (default 1)"},

@@ -128,6 +128,28 @@ TEST_F(BadContactTest, TheSlowerRetryFindsTheClockAtWhichALateLineReadsRight) {
   }
 }
 
+// A marginal line, each change settling up to 3 us late: at the datasheet
+// clock some bits read early and others not, so the passes disagree and
+// nothing is written; the retry finds the clock at which they agree, and
+// the dump is the chip's.
+TEST_F(BadContactTest, PassesThatDisagreeAtAFastClockAgreeAtTheSlowerOneTheRetryFinds) {
+  for (const Part& part : kParts) {
+    SCOPED_TRACE(part.chip + std::string(part.org.empty() ? "" : " x8"));
+    const std::string marginal = ",settle-spread-ns=3000";
+    std::filesystem::remove(PathOf("out.bin"));
+    const ToolRun fast = Read(part, marginal, {"--passes", "3", "--force"});
+    EXPECT_EQ(fast.exitCode, 1) << Said(fast);
+    EXPECT_NE(fast.err.find("the passes disagree: "), std::string::npos) << Said(fast);
+    EXPECT_FALSE(Written());
+
+    const ToolRun read = Read(part, marginal, {"--passes", "3", "--retry-slower"});
+    ASSERT_EQ(read.exitCode, 0) << Said(read);
+    EXPECT_EQ(FileBytes("out.bin"), ChipMemory());
+    EXPECT_NE(read.out.find("the 3 passes agreed at --clock-us 4"), std::string::npos)
+        << Said(read);
+  }
+}
+
 // A write through the same late line: its first read and its verify read
 // wrong at the datasheet clock; --retry-slower writes again at 4 us what
 // still differs, and the chip ends holding the file.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -56,6 +57,22 @@ class InterruptTest : public CliTest, public ::testing::WithParamInterface<Signa
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // Waits until the run has streamed this much of its trace (the body goes
+  // to a temporary file beside the target as it runs): a measure of how far
+  // it got that a busy machine does not stretch as it stretches time.
+  void WaitForTrace(const std::string& target, uintmax_t bytes) const {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < giveUp) {
+      for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+        const std::string name = entry.path().filename().string();
+        std::error_code ignored;
+        if (name.rfind(target + ".tmp-", 0) == 0 && entry.file_size(ignored) >= bytes) return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << "the run never streamed " << bytes << " bytes of its trace";
+  }
+
   std::string Stderr() const {
     const std::vector<uint8_t> bytes = FileBytes("stderr.txt");
     return std::string(bytes.begin(), bytes.end());
@@ -68,11 +85,12 @@ TEST_P(InterruptTest, PowersDownStoresTheChipAndTheTraceAndSaysSo) {
   MakeBlankChip(512);
   MakeFile("in.bin", Pattern(512));
   // Real time on the reference path: the write takes seconds, so the signal
-  // lands inside it.
+  // lands inside it once the trace shows the run well under way (start-up
+  // and the check before the write stream less than this).
   const pid_t child = Start({"write", "-c", "25040", "-i", "in.bin", "-q", "--trace", "write.vcd",
                              "--timing", "reference", "--port", "sim:25040,image=chip.img"});
   ASSERT_GT(child, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  WaitForTrace("write.vcd", 128 * 1024);
   kill(child, GetParam().signal);
   EXPECT_EQ(ExitCodeOf(child), 128 + GetParam().signal) << Stderr();
   EXPECT_NE(Stderr().find("interrupted"), std::string::npos) << Stderr();

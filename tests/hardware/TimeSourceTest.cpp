@@ -54,8 +54,9 @@ TEST(TimeSource, RealTickCountsSingleMilliseconds) {
     last = now;
   }
   // About 40 changes; a busy machine may take the processor away for a few
-  // milliseconds at a time, a 16-ms tick makes at most 3.
-  EXPECT_GE(changes, 10);
+  // milliseconds at a time (9 were seen under a full build), a 16-ms tick
+  // makes at most 3.
+  EXPECT_GE(changes, 6);
 }
 
 }  // namespace

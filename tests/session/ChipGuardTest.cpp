@@ -43,11 +43,14 @@ class ChipGuardTest : public SessionTest, public ::testing::WithParamInterface<T
   }
 
   std::string TempPath(const std::string& name) {
-    // A parameterised test's name holds a '/': one file name per test all the same.
+    // A parameterised test's name holds a '/': one file name per test all the
+    // same, and per run, so that two checkouts' tests never share a file.
+    static const std::string run = std::to_string(std::random_device{}());
     std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::replace(test.begin(), test.end(), '/', '-');
     const std::string path =
-        (std::filesystem::temp_directory_path() / ("lpt-" + test + "-" + name)).string();
+        (std::filesystem::temp_directory_path() / ("lpt-" + run + "-" + test + "-" + name))
+            .string();
     files_.push_back(path);
     return path;
   }

@@ -2,6 +2,8 @@
 // sample, from a chip that drives a level the test chooses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -140,6 +142,36 @@ TEST_F(ContactTest, ALateLineShowsTheLevelBeforeUntilItHasSettled) {
   EXPECT_FALSE(Sample());
   clock_.AdvanceNs(5000);
   EXPECT_FALSE(Sample());
+}
+
+// With a spread each change settles on its own time within it: never
+// sooner than settle-ns nor later than the spread allows, and not always
+// the same.
+TEST_F(ContactTest, ASpreadGivesEachChangeItsOwnSettlingTime) {
+  ContactFaults faults;
+  faults.settleNs = 1000;
+  faults.settleSpreadNs = 2000;
+  Insert(faults);
+  clock_.AdvanceNs(10'000);
+  EXPECT_FALSE(Sample());  // low since the start
+  uint64_t soonest = UINT64_MAX, latest = 0;
+  for (int change = 0; change < 200; ++change) {
+    const bool high = change % 2 == 0;
+    Edge();
+    level_->drive = high ? Drive::High : Drive::Low;
+    uint64_t waited = 0;
+    while (Sample() != high && waited <= 4000) {
+      clock_.AdvanceNs(100);
+      waited += 100;
+    }
+    soonest = std::min(soonest, waited);
+    latest = std::max(latest, waited);
+    clock_.AdvanceNs(4000);
+  }
+  EXPECT_GE(soonest, 1000u);
+  EXPECT_LE(latest, 3000u);
+  EXPECT_LT(soonest, 1500u);
+  EXPECT_GT(latest, 2500u);
 }
 
 }  // namespace
