@@ -522,9 +522,9 @@ void Win32WorkbenchWindow::SyncPickers() {
   HWND detail = control(kPortDetail);
   if (GetFocus() != detail) SetWindowTextW(detail, WideFromUtf8(port.detail).c_str());
   ShowWindow(detail, port.kind == PortSetting::Kind::Auto ? SW_HIDE : SW_SHOWNA);
-  HWND adapter = control(kAdapter);
-  if (GetFocus() != adapter && GetParent(GetFocus()) != adapter) {
-    SetWindowTextW(adapter, WideFromUtf8(workbench_->adapter()).c_str());
+  // Not while the person types a path into it.
+  if (!adapterFocused_) {
+    SetWindowTextW(control(kAdapter), WideFromUtf8(workbench_->adapter()).c_str());
   }
   const std::wstring profile = WideFromUtf8(workbench_->profile());
   SendMessageW(control(kProfile), CB_SELECTSTRING, static_cast<WPARAM>(-1),
@@ -633,7 +633,10 @@ void Win32WorkbenchWindow::Command(int id, int code) {
         if (row >= 0 && static_cast<size_t>(row) < BuiltInAdapters().size()) {
           workbench_->SetAdapter(BuiltInAdapters()[static_cast<size_t>(row)].name);
         }
+      } else if (code == CBN_SETFOCUS) {
+        adapterFocused_ = true;
       } else if (code == CBN_KILLFOCUS) {
+        adapterFocused_ = false;
         workbench_->SetAdapter(Utf8FromWide(TextOf(control(kAdapter))));
       }
       break;
