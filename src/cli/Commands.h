@@ -23,5 +23,6 @@ void setup_diff(CLI::App& app);
 void setup_detect(CLI::App& app);
 void setup_adapters(CLI::App& app);
 void setup_selftest(CLI::App& app);
+void setup_ports(CLI::App& app);
 
 }  // namespace lpt::cli

@@ -45,6 +45,7 @@ int run_info(const InfoOptions& options) {
   PortChoice port =
       PortChoiceFrom(options.port ? &*options.port : nullptr, std::getenv("LPT_EEPROM_PORT"));
   if (options.base) port.base = ParsePortBase(*options.base);
+  port.inpoutAfterNtport = true;  // as every chip command
   ConfigurePorts(port);
   if (const std::string note = ActivePort->SetUpNote(); !note.empty()) ReportError(note);
   ModuleChain chain(StandardModules());

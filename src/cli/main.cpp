@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
   setup_detect(app);
   setup_adapters(app);
   setup_selftest(app);
+  setup_ports(app);
 
   InstallInterruptHandler();
   try {

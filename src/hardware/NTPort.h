@@ -32,11 +32,12 @@ extern uint32_t PortRangeFirst;
 extern uint32_t PortRangeLast;
 
 // Three attempts, each by full name: ExeDir, SystemDir, then WindowsDir,
-// followed by "ntport.dll"; a folder that is not a full path is skipped, so
-// neither the current folder nor PATH is ever searched. True when this call
-// loaded it; with a handle already held it loads nothing and returns false.
-// A library lacking EnablePorts or DisablePorts is freed again, named in
-// PortDriverFailure, and the next place is tried.
+// followed by "ntport.dll" (hardware/DriverLibrary.h); a folder that is not
+// a full path is skipped, so neither the current folder nor PATH is ever
+// searched. True when this call loaded it; with a handle already held it
+// loads nothing and returns false. A library lacking EnablePorts or
+// DisablePorts is freed again, named in PortDriverFailure, and the next
+// place is tried.
 // On Linux: asks the kernel for the range (ioperm), true when granted.
 bool LoadPortDriver();
 void UnloadPortDriver();

@@ -21,11 +21,13 @@ struct TimingViolation;
 }  // namespace sim
 
 // What the driver chain does where the port driver was refused (Linux: the
-// kernel refused ioperm). Windows has no second way: it reports the failure.
+// kernel refused ioperm; Windows: ntport.dll was not found or not usable).
+// The second way is the ppdev device on Linux, inpout32.dll on Windows
+// (only where the port choice asks for it, PortChoice::inpoutAfterNtport).
 enum class DriverFallback {
   None,        // no access
-  UseDevice,   // the ppdev device takes the backend's place
-  HoldDevice,  // the ppdev device is opened and held; the traffic stays here
+  UseDevice,   // the second way takes the backend's place
+  HoldDevice,  // the second way is opened and held; the traffic stays here
 };
 
 class PortBackend {

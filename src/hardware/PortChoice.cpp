@@ -9,7 +9,7 @@ namespace lpt {
 namespace {
 
 constexpr const char* kExpectedChoice =
-    "expected auto, direct, ppdev[:DEVICE] or sim[:CHIP[,KEY=VALUE...]]";
+    "expected auto, direct, inpout, ppdev[:DEVICE] or sim[:CHIP[,KEY=VALUE...]]";
 
 std::string Quoted(std::string_view text) {
   return "\"" + std::string(text) + "\"";
@@ -46,12 +46,14 @@ PortChoice ParsePortChoice(const std::string& text, std::string_view simChip) {
   bool hasArgument = colon != std::string::npos;
   std::string argument = hasArgument ? text.substr(colon + 1) : std::string();
 
-  if (kind == "auto" || kind == "direct") {
+  if (kind == "auto" || kind == "direct" || kind == "inpout") {
     if (hasArgument) {
       throw UsageError("--port " + Quoted(text) + ": " + kind +
                        " takes no argument (the base address is given with --base)");
     }
-    choice.kind = kind == "auto" ? PortChoice::Kind::Auto : PortChoice::Kind::Direct;
+    choice.kind = kind == "auto"     ? PortChoice::Kind::Auto
+                  : kind == "direct" ? PortChoice::Kind::Direct
+                                     : PortChoice::Kind::InpOut;
   } else if (kind == "ppdev") {
     choice.kind = PortChoice::Kind::Ppdev;
     if (hasArgument) {

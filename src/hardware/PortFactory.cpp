@@ -13,6 +13,8 @@ std::unique_ptr<PortBackend> MakePortBackend(const PortChoice& choice) {
       return std::make_unique<DirectPort>(choice.base, DriverFallback::UseDevice);
     case Kind::Direct:
       return std::make_unique<DirectPort>(choice.base, DriverFallback::None);
+    case Kind::InpOut:
+      return MakeInpOutPort(choice.base);
     case Kind::Ppdev:
       return MakeDevicePort(choice.device);
     case Kind::Sim:

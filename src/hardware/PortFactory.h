@@ -18,4 +18,8 @@ std::unique_ptr<PortBackend> MakePortBackend(const PortChoice& choice);
 // chain's fallback. UsageError on Windows, which has none.
 std::unique_ptr<PortBackend> MakeDevicePort(const std::string& path);
 
+// The card at base through inpout32.dll, unopened: --port inpout, and the
+// Windows driver chain's second driver. UsageError on Linux, which has none.
+std::unique_ptr<PortBackend> MakeInpOutPort(uint16_t base);
+
 }  // namespace lpt

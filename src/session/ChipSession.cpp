@@ -35,6 +35,8 @@ PortChoice ChosenPort(const SessionOptions& options, std::string_view simChip,
   PortChoice port =
       PortChoiceFrom(options.port ? &*options.port : nullptr, std::getenv(kPortVariable), simChip);
   if (options.base) port.base = ParsePortBase(*options.base);
+  // Windows: where ntport.dll fails, inpout32.dll is tried next.
+  port.inpoutAfterNtport = true;
   if (port.kind == PortChoice::Kind::Sim) {
     // The simulated cable is the one the lines are driven for, unless the
     // socket text names another.

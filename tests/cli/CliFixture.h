@@ -47,7 +47,7 @@ class CliTest : public TempFolderTest {
   std::vector<uint8_t> ChipMemory() const { return Contents(PathOf(kChipImage)); }
   std::vector<uint8_t> FileBytes(const std::string& name) const { return Contents(PathOf(name)); }
 
- private:
+  // For runs started another way (a copy of the tool elsewhere).
   void ExpectTimingKept(const ToolRun& run) const {
     const std::vector<std::string> rules = ViolatedRules(run.err);
     if (allowed_.empty() || rules.empty()) {
@@ -59,6 +59,8 @@ class CliTest : public TempFolderTest {
           << Said(run);
     }
   }
+
+ private:
   std::vector<std::string> allowed_;
 };
 

@@ -20,6 +20,8 @@ TEST(ParsePortChoice, AcceptsEachKind) {
   const GoodChoice cases[] = {
       {"auto", Kind::Auto, "/dev/parport0", ""},
       {"direct", Kind::Direct, "/dev/parport0", ""},
+      {"inpout", Kind::InpOut, "/dev/parport0", ""},
+      {"InpOut", Kind::InpOut, "/dev/parport0", ""},
       {"ppdev", Kind::Ppdev, "/dev/parport0", ""},
       {"ppdev:/dev/parport1", Kind::Ppdev, "/dev/parport1", ""},
       {"sim", Kind::Sim, "/dev/parport0", ""},
@@ -56,6 +58,7 @@ TEST(ParsePortChoice, RefusesBadTextNamingIt) {
       {"AUTOMATIC", "\"AUTOMATIC\""},
       {"Direct:0x378", "--base"},
       {"direct:0x378", "--base"},
+      {"inpout:0x378", "--base"},
       {"auto:x", "\"auto:x\""},
       {"ppdev:", "ppdev:"},
       {"sim:nochip", "nochip"},

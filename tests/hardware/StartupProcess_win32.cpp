@@ -33,6 +33,7 @@ std::vector<std::string> Words(const std::string& line) {
 struct Outcome {
   DWORD exitCode = 0xFFFFFFFF;
   std::string out, err, log;
+  std::string inpoutLog;  // the inpout32.dll double's
 };
 
 class StartupProcess : public ::testing::Test {
@@ -53,9 +54,12 @@ class StartupProcess : public ::testing::Test {
     Outcome outcome;
     const std::string log = tree_.Path("calls.log");
     DeleteFileA(log.c_str());
+    const std::string inpoutLog = tree_.Path("inpout.log");
+    DeleteFileA(inpoutLog.c_str());
     ProcessOptions options;
     options.folder = cwd;
     options.environment["NTPORT_DOUBLE_LOG"] = log;
+    options.environment["INPOUT_DOUBLE_LOG"] = inpoutLog;
     options.environment["LPT_EEPROM_PORT"] = std::nullopt;
     if (!extraPath.empty()) {
       char path[32768] = {};
@@ -76,6 +80,7 @@ class StartupProcess : public ::testing::Test {
     outcome.out = ReadText(options.outPath);
     outcome.err = ReadText(options.errPath);
     outcome.log = ReadText(log);
+    outcome.inpoutLog = ReadText(inpoutLog);
     return outcome;
   }
 
@@ -145,6 +150,33 @@ TEST_F(StartupProcess, LibraryNowhereUsableEndsWithCode2AndNoPortWrite) {
     EXPECT_FALSE(Has(run.out, "start DelUnit")) << run.out;
     EXPECT_TRUE(Has(run.out, "sim accesses: 0\n")) << run.out;
   }
+}
+
+// The second driver is the command line's and the workbench's: this chain,
+// the operator window's, never looks for it, as auto or as the socket's
+// probe=fault.
+TEST_F(StartupProcess, TheWindowsChainNeverTriesInpOut) {
+  ASSERT_TRUE(TempTree::Copy(WindowsPath(LPT_INPOUT_DOUBLE), program_ + "inpout32.dll"));
+  for (const std::string& args : {kDriverPath, std::string("--port auto")}) {
+    SCOPED_TRACE(args);
+    Outcome run = Start(args, other_);
+    EXPECT_EQ(run.exitCode, 2u) << run.out << run.err;
+    EXPECT_EQ(run.err.rfind("Error load NTPort!\n", 0), 0u) << run.err;
+    EXPECT_FALSE(Has(run.err, "inpout32.dll")) << run.err;
+    EXPECT_EQ(run.inpoutLog, "");
+  }
+}
+
+// Asked for by name, it is loaded, its driver checked, and freed at the end.
+TEST_F(StartupProcess, InpOutByNameIsLoadedCheckedAndFreed) {
+  ASSERT_TRUE(TempTree::Copy(WindowsPath(LPT_INPOUT_DOUBLE), program_ + "inpout32.dll"));
+  Outcome run = Start("--port inpout --base 0xD010", other_);
+  EXPECT_EQ(run.exitCode, 0u) << run.out << run.err;
+  EXPECT_EQ(run.log, "");  // ntport.dll is not needed
+  EXPECT_EQ(run.inpoutLog, "attach\nIsInpOutDriverOpen\nOut32 0xD010 0x00\ndetach (freed)\n");
+  EXPECT_TRUE(Has(run.out, "port: inpout 0xD010\nprobe: not run\n")) << run.out;
+  EXPECT_TRUE(Has(run.out, "driver: loaded from " + program_ + "inpout32.dll, its driver open"))
+      << run.out;
 }
 
 TEST_F(StartupProcess, ProbeWithoutFaultNeverLoadsTheLibrary) {
