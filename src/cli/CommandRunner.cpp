@@ -9,6 +9,7 @@
 #include "cli/Terminal.h"
 #include "hardware/FastLines.h"
 #include "hardware/PortBackend.h"
+#include "production/Database.h"
 #include "program/ExitCodes.h"
 #include "session/Cancel.h"
 #include "session/ChipAccess.h"
@@ -56,6 +57,9 @@ int Reported(const std::function<int()>& run) {
     ReportError("interrupted by " + InterruptCause() + "; the socket was powered down" +
                 (cancelled.left().empty() ? "" : "; " + cancelled.left()));
     return InterruptExitCode();
+  } catch (const DatabaseError& error) {
+    ReportError(error.what());
+    return kExitFileError;
   } catch (const std::exception& error) {
     ReportError(std::string("unexpected failure: ") + error.what());
     return kExitFileError;

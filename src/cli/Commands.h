@@ -24,5 +24,6 @@ void setup_detect(CLI::App& app);
 void setup_adapters(CLI::App& app);
 void setup_selftest(CLI::App& app);
 void setup_ports(CLI::App& app);
+void setup_produce(CLI::App& app);
 
 }  // namespace lpt::cli

@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
   setup_adapters(app);
   setup_selftest(app);
   setup_ports(app);
+  setup_produce(app);
 
   InstallInterruptHandler();
   try {

@@ -41,6 +41,7 @@ SimPort::SimPort(const sim::SimConfig& config)
   socket_.SetWiring(sim::WiringFor(config_));
   socket_.Insert(sim::MakeChip(config_));
   if (socket_.chip() != nullptr) storedImage_ = socket_.chip()->Memory();
+  if (config_.feed) socket_.Insert(nullptr);  // the first chip comes after the first gap
   socket_.SetAccessCostNs(config_.accessNs);
   if (config_.contact.any()) socket_.SetContact(config_.contact);
   if (clock_.mode() == sim::Clock::Mode::Virtual) time_ = std::make_unique<VirtualTime>(clock_);
@@ -48,8 +49,28 @@ SimPort::SimPort(const sim::SimConfig& config)
 
 SimPort::~SimPort() {
   socket_.StreamTrace(nullptr);
+  std::fputs(removedViolations_.c_str(), stderr);
   const sim::TimingLog* log = timing();
   if (log != nullptr && !log->empty()) std::fputs(log->Summary().c_str(), stderr);
+}
+
+void SimPort::FollowFeed() {
+  if (!config_.feed) return;
+  const uint64_t ms = clock_.NowNs() / kNsPerMillisecond;
+  const uint64_t period = config_.gapMs + config_.holdMs;
+  const uint64_t slot = period == 0 ? 0 : ms / period;
+  const bool present = slot < *config_.feed && ms % period >= config_.gapMs;
+  if (socket_.chip() != nullptr && (!present || fedChips_ != slot + 1)) {
+    removed_.push_back(socket_.chip()->Memory());
+    if (const sim::TimingLog* log = timing(); log != nullptr && !log->empty()) {
+      removedViolations_ += log->Summary();
+    }
+    socket_.Insert(nullptr);
+  }
+  if (present && fedChips_ < slot + 1) {
+    socket_.Insert(sim::MakeChip(config_));
+    fedChips_ = slot + 1;
+  }
 }
 
 sim::TimingLog* SimPort::timing() {
@@ -114,6 +135,7 @@ void SimPort::CountAccess() {
                     " accesses (fail-after)");
   }
   ++accesses_;
+  FollowFeed();
 }
 
 uint8_t SimPort::Read(uint16_t port) {
@@ -149,7 +171,7 @@ TimeSource& SimPort::time() {
 }
 
 void SimPort::StoreImage() {
-  if (config_.image.empty() || socket_.chip() == nullptr) return;
+  if (config_.image.empty() || config_.feed || socket_.chip() == nullptr) return;
   if (socket_.chip()->Memory() == storedImage_) return;
   sim::StoreImage(*socket_.chip(), config_.image);
   storedImage_ = socket_.chip()->Memory();

@@ -56,11 +56,15 @@ class SimPort final : public PortBackend {
   // The timing rules the host broke on this socket's chip; nullptr when the
   // socket holds no timing-checked chip (empty, stuck output).
   sim::TimingLog* timing();
+  // feed=: what each chip taken out of the socket held, in order.
+  const std::vector<std::vector<uint8_t>>& removedChips() const { return removed_; }
   bool StartTraceFile(const std::string& path) override;
   void FinishTraceFile() override;
 
  private:
   void CountAccess();
+  // feed=: the chip of this moment in the socket, or none.
+  void FollowFeed();
   void MakeMissingImage();
   void ClaimImage();
 
@@ -71,6 +75,9 @@ class SimPort final : public PortBackend {
   std::unique_ptr<TimeSource> time_;
   uint64_t accesses_ = 0;
   std::vector<uint8_t> storedImage_;  // what the image file holds
+  uint64_t fedChips_ = 0;             // feed=: chips inserted so far
+  std::vector<std::vector<uint8_t>> removed_;
+  std::string removedViolations_;  // the timing rules broken on chips taken out
   std::string setUpNote_;
   // Declared after the socket, which hands it every access: gone first.
   std::unique_ptr<sim::VcdFileStream> traceFile_;

@@ -207,6 +207,10 @@ void AllowWrites(const ChipPlan& plan, ProbeLines& lines, bool allowed) {
 
 }  // namespace
 
+bool NothingAnswers(const std::string& problem) {
+  return problem == kNothingAnswers;
+}
+
 std::string CheckChipSize(const ChipPlan& plan, ProbeLines& lines) {
   const std::vector<ChipInfo> smaller = SmallerAlike(plan);
   if (smaller.empty()) return "";

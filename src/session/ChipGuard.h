@@ -21,6 +21,10 @@ namespace lpt {
 // leaves them so.
 std::string CheckChipAnswers(const ChipPlan& plan, ProbeLines& lines);
 
+// True for CheckChipAnswers' word that nothing answers at all (an empty
+// socket), rather than that something answers otherwise.
+bool NothingAnswers(const std::string& problem);
+
 // The check before a command that changes the chip, once CheckChipAnswers
 // has passed: that the chip is not a smaller part of the same address
 // width, whose memory wraps at the chosen part's half, so that a write of

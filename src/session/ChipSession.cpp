@@ -142,13 +142,9 @@ void ChipSession::Open(std::string_view simChip, const std::string& change, cons
       if (options.verbose) ui.Note("Port access: " + std::to_string(accessNs) + " ns\n");
       fast_ = std::make_unique<FastChip>(*plan, options.access, accessNs);
     }
-    powered_ = true;
-    if (fast_) {
-      fast_->PowerUp();
-    } else {
-      PowerOn();
-    }
-    if (plan != nullptr) CheckBeforeCommand(*plan, !change.empty());
+    plan_ = plan;
+    PowerUp();
+    if (plan != nullptr && !options.waitsForChip) CheckBeforeCommand(!change.empty());
     StartBusTrace();
   } catch (...) {
     // No destructor runs for a half-made session: power down here.
@@ -160,7 +156,30 @@ void ChipSession::Open(std::string_view simChip, const std::string& change, cons
   }
 }
 
-void ChipSession::CheckBeforeCommand(const ChipPlan& plan, bool changes) {
+void ChipSession::PowerUp() {
+  if (powered_) return;
+  powered_ = true;
+  driven_ = true;
+  if (fast_) {
+    fast_->PowerUp();
+  } else {
+    PowerOn();
+  }
+}
+
+void ChipSession::PowerDown() {
+  if (!powered_) return;
+  powered_ = false;
+  if (fast_) {
+    fast_->PowerDown();
+  } else {
+    PowerOff();
+  }
+}
+
+std::string ChipSession::CheckAnswers(bool changes) {
+  if (plan_ == nullptr) return "";
+  PowerUp();
   // The check runs at the session's own timing, on the face that runs the
   // command.
   std::unique_ptr<ProbeLines> lines;
@@ -169,10 +188,15 @@ void ChipSession::CheckBeforeCommand(const ChipPlan& plan, bool changes) {
   } else {
     lines = std::make_unique<ReferenceProbeLines>();
   }
-  std::string problem = CheckChipAnswers(plan, *lines);
+  std::string problem = CheckChipAnswers(*plan_, *lines);
   // Only a command that changes the chip risks its start on a smaller chip;
   // a read stays write-free and warns afterwards (ReadWarning).
-  if (problem.empty() && changes) problem = CheckChipSize(plan, *lines);
+  if (problem.empty() && changes) problem = CheckChipSize(*plan_, *lines);
+  return problem;
+}
+
+void ChipSession::CheckBeforeCommand(bool changes) {
+  const std::string problem = CheckAnswers(changes);
   if (problem.empty()) return;
   if (!options_.force) throw ChipNotAnswering(problem);
   ui_.Warn("going on regardless, as asked: " + problem);
@@ -202,16 +226,12 @@ void ChipSession::Close() {
   if (!open_) return;
   open_ = false;
   std::exception_ptr failure;
-  if (powered_) {
-    try {
-      if (fast_) {
-        fast_->PowerDown();
-      } else {
-        PowerOff();
-      }
-    } catch (...) {
-      failure = std::current_exception();
-    }
+  try {
+    PowerDown();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (driven_) {
     // Whatever became of the power-down: the cable lets go of the board.
     try {
       LeaveLines(fast_ ? fast_->lines().Images() : ReferenceImages());

@@ -43,6 +43,9 @@ struct SessionOptions {
   AccessProfile access;
   bool force = false;       // a socket that fails the check before the command is used anyway
   BusTrace* bus = nullptr;  // where the session keeps the operation's trace; none without
+  // The front end waits for a chip itself (CheckAnswers), so the session
+  // opens on an empty socket without the check.
+  bool waitsForChip = false;
 };
 
 class FastChip;
@@ -83,6 +86,16 @@ class ChipSession {
   // it with exit code 4 (SessionUi::ReportAfterwards).
   void Close();
 
+  // For a front end that waits for a chip and takes one after another
+  // (produce): the socket's power off (lines low, then supply) and on again
+  // between chips, and the check before a command run again: empty when
+  // the socket answers as the plan's part would, else what was seen;
+  // with changes, also that it is no smaller part (a marker is written and
+  // restored, as before every command that changes the chip).
+  void PowerDown();
+  void PowerUp();
+  std::string CheckAnswers(bool changes = false);
+
   // The fast path's engine while the session is on it; nullptr on the
   // reference path.
   FastChip* fast() { return fast_.get(); }
@@ -91,7 +104,7 @@ class ChipSession {
   void Open(std::string_view simChip, const std::string& change, const ChipPlan* plan);
   // The check that the socket answers as the plan's part would, and before
   // a command that changes the chip, that it is not a smaller part.
-  void CheckBeforeCommand(const ChipPlan& plan, bool changes);
+  void CheckBeforeCommand(bool changes);
   // The operation's trace for options.bus: from now on, and handed over
   // after the power-down.
   void StartBusTrace();
@@ -100,9 +113,11 @@ class ChipSession {
   const SessionOptions& options_;
   SessionUi& ui_;
   Adapter adapter_;
+  const ChipPlan* plan_ = nullptr;
   ModuleChain chain_;
   std::unique_ptr<FastChip> fast_;
   bool powered_ = false;
+  bool driven_ = false;  // the lines were driven: they are left at their exit levels
   bool open_ = true;
   bool busTraced_ = false;
 };

@@ -56,6 +56,8 @@ constexpr uint64_t kMaxCycleMs = 60'000;
 constexpr uint64_t kMaxCycleUs = kMaxCycleMs * 1000;
 constexpr uint64_t kMaxAddress = 1u << 16;
 constexpr uint64_t kMaxCount = std::numeric_limits<int64_t>::max();
+// An hour: longer than any operator holds a chip or takes to change one.
+constexpr uint64_t kMaxFeedMs = 3600 * 1000;
 constexpr uint64_t kMaxOpenSamples = 1'000'000;
 constexpr uint64_t kMaxSettleNs = 1'000'000;  // a millisecond
 
@@ -223,6 +225,16 @@ constexpr SimKey kKeys[] = {
     {"fail-after", "N", KeyScope::AnySocket,
      [](SimConfig& c, std::string_view v) { return Number(c.failAfter, v, kMaxCount); },
      "the port stops answering after N register accesses"},
+    {"feed", "N", KeyScope::MemoryChip,
+     [](SimConfig& c, std::string_view v) { return Number(c.feed, v, kMaxCount); },
+     "N chips one after another, each in the socket for hold-ms after gap-ms empty; "
+     "each starts as image= (else blank), which is not stored back"},
+    {"hold-ms", "N", KeyScope::MemoryChip,
+     [](SimConfig& c, std::string_view v) { return Number(c.holdMs, v, kMaxFeedMs); },
+     "feed=: how long each chip stays in the socket (default 2000)"},
+    {"gap-ms", "N", KeyScope::MemoryChip,
+     [](SimConfig& c, std::string_view v) { return Number(c.gapMs, v, kMaxFeedMs); },
+     "feed=: how long the socket is empty before each chip (default 500)"},
     {"probe", "fault", KeyScope::AnySocket,
      [](SimConfig& c, std::string_view v) -> std::string {
        if (Lower(v) != "fault") return "expected fault";

@@ -46,6 +46,12 @@ struct SimConfig {
   std::optional<uint32_t> badAddress;
   int badBit = 0;
   std::optional<uint64_t> failAfter;
+  // A production run's chips: feed chips come one after another, each
+  // after gap-ms of empty socket and held for hold-ms, each starting as the
+  // image (blank without one), which is then not stored back.
+  std::optional<uint64_t> feed;
+  uint64_t holdMs = 2000;
+  uint64_t gapMs = 500;
   bool probeFault = false;
   ContactFaults contact;  // a bad contact on data-out
   // How the cable reaches the chip: a built-in adapter or a profile file;
