@@ -131,13 +131,19 @@ int run_produce(const ProduceOptions& options) {
   const LoadedImage image = LoadImage(job.image, ImageOptions{}, plan);
   SessionOptions session;
   session.port = options.port ? options.port : job.port;
+  // --adapter wins over the job's own, as --port does.
   session.adapter = options.adapter;
+  if (!session.adapter && job.adapterNamed) session.adapter = job.adapter;
   session.yes = options.yes;
   session.verbose = options.verbose;
   session.access.timing = TimingProfile::Fast;
   session.waitsForChip = true;
   ChipSession chips(session, plan, "program chips for job " + job.name, TerminalUi());
-  JobRecord record(OpenRecord(options), job, station);
+  // Each chip's row names the wiring that programmed it.
+  Job run = job;
+  run.adapter =
+      chips.adapter().origin == "built in" ? chips.adapter().name : chips.adapter().origin;
+  JobRecord record(OpenRecord(options), run, station);
   const std::vector<uint64_t> voided = record.Open();
   TerminalProduction ui(options);
   if (!voided.empty()) {
