@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include "chips/Adapter.h"
 #include "hardware/DelUnit.h"
+#include "hardware/FastLines.h"
+#include "hardware/LineMap.h"
 #include "hardware/PortBackend.h"
 #include "hardware/TimeSource.h"
 #include "hardware/hard.h"
@@ -104,6 +107,28 @@ void BM_LineChangeOverhead(benchmark::State& state) {
   state.counters["ratio"] = bareNs > 0 ? setterNs / bareNs : 0;
 }
 BENCHMARK(BM_LineChangeOverhead)->UseManualTime();
+
+// The fast path's line face: one change of the clock through the active
+// adapter's line map, on the socket (the control register) and on a cable
+// whose lines sit on the data register.
+void FastLinesClock(benchmark::State& state, const char* adapterName) {
+  NullPortInUse port;
+  FastLines lines(1, LineMapOf(LoadAdapter(adapterName)));
+  bool level = false;
+  for (auto _ : state) {
+    lines.Set(ProgrammerLine::Clock, level);
+    level = !level;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+void BM_FastLinesClockSocket(benchmark::State& state) {
+  FastLinesClock(state, "socket");
+}
+void BM_FastLinesClockStk200(benchmark::State& state) {
+  FastLinesClock(state, "stk200");
+}
+BENCHMARK(BM_FastLinesClockSocket);
+BENCHMARK(BM_FastLinesClockStk200);
 
 }  // namespace
 }  // namespace lpt

@@ -31,6 +31,7 @@ void AddChipOptions(CLI::App& command, ChipOptions& options) {
   command.add_option("--port", options.port, PortHelp())->type_name("PORT");
   command.add_option("--base", options.base,
                      "Base address of the parallel port (default 0x378), e.g. 0xD010");
+  AddAdapterOption(command, options);
   command
       .add_option("--org", options.org,
                   "93xx organisation: 16 (ORG high, default) or 8 (ORG low); "
@@ -71,6 +72,12 @@ void AddChipOptions(CLI::App& command, ChipOptions& options) {
           "that take it; --timing fast)")
       ->check(Choices({"standard", "fast"}))
       ->type_name("standard|fast");
+}
+
+void AddAdapterOption(CLI::App& command, SessionOptions& options) {
+  command.add_option("--adapter", options.adapter,
+                     "The cable or socket: a built-in adapter (see: lpt-eeprom adapters) or a "
+                     "profile file; default: $LPT_EEPROM_ADAPTER, else socket");
 }
 
 void AddWriteOptions(CLI::App& command, ChipOptions& options) {

@@ -25,6 +25,8 @@ std::string PortHelp();
 
 // -c, --port, --base, --org, --trace, --yes, --force, -q, -v, --timing, --clock-us.
 void AddChipOptions(CLI::App& command, ChipOptions& options);
+// --adapter, for the chip commands, detect and selftest.
+void AddAdapterOption(CLI::App& command, SessionOptions& options);
 // The commands that change the chip: --page and --all.
 void AddWriteOptions(CLI::App& command, ChipOptions& options);
 // --format, --word-order, --offset, --length; --pad and --truncate when

@@ -21,6 +21,8 @@ void setup_show(CLI::App& app);
 void setup_merge(CLI::App& app);
 void setup_diff(CLI::App& app);
 void setup_detect(CLI::App& app);
+void setup_adapters(CLI::App& app);
+void setup_selftest(CLI::App& app);
 void setup_ports(CLI::App& app);
 void setup_produce(CLI::App& app);
 

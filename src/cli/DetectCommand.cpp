@@ -151,6 +151,7 @@ void setup_detect(CLI::App& app) {
   command->add_option("--port", options->session.port, PortHelp());
   command->add_option("--base", options->session.base,
                       "Base address of the parallel port (default 0x378), e.g. 0xD010");
+  AddAdapterOption(*command, options->session);
   command->add_option("--trace", options->session.trace,
                       "Write the simulated socket's line trace to FILE.vcd at the end");
   command->add_flag("--json", options->json,

@@ -30,6 +30,7 @@ struct ProduceOptions {
   std::optional<std::string> db;
   std::optional<std::string> station;
   std::optional<std::string> port;
+  std::optional<std::string> adapter;
   std::optional<uint64_t> count;
   bool report = false;
   std::optional<std::string> csv;
@@ -130,12 +131,19 @@ int run_produce(const ProduceOptions& options) {
   const LoadedImage image = LoadImage(job.image, ImageOptions{}, plan);
   SessionOptions session;
   session.port = options.port ? options.port : job.port;
+  // --adapter wins over the job's own, as --port does.
+  session.adapter = options.adapter;
+  if (!session.adapter && job.adapterNamed) session.adapter = job.adapter;
   session.yes = options.yes;
   session.verbose = options.verbose;
   session.access.timing = TimingProfile::Fast;
   session.waitsForChip = true;
   ChipSession chips(session, plan, "program chips for job " + job.name, TerminalUi());
-  JobRecord record(OpenRecord(options), job, station);
+  // Each chip's row names the wiring that programmed it.
+  Job run = job;
+  run.adapter =
+      chips.adapter().origin == "built in" ? chips.adapter().name : chips.adapter().origin;
+  JobRecord record(OpenRecord(options), run, station);
   const std::vector<uint64_t> voided = record.Open();
   TerminalProduction ui(options);
   if (!voided.empty()) {
@@ -178,6 +186,9 @@ void setup_produce(CLI::App& app) {
   command->add_option(
       "--port", options->port,
       std::string(kPortValues) + "; default: the job's port, else $LPT_EEPROM_PORT, else auto");
+  command->add_option("--adapter", options->adapter,
+                      "The cable or socket: a built-in adapter (see: lpt-eeprom adapters) or a "
+                      "profile file; default: $LPT_EEPROM_ADAPTER, else socket");
   command->add_option("--count", options->count, "Stop after N chips")->check(CLI::PositiveNumber);
   command->add_flag("--report", options->report,
                     "Print the job's record and write it as CSV; no chip is touched");

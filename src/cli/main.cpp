@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
       "  lpt-eeprom read -c 25040 -o chip.bin\n"
       "  lpt-eeprom write -c 93C66 -i chip.bin --port sim\n"
       "  lpt-eeprom detect\n"
-      "Port: --port, else $LPT_EEPROM_PORT, else auto.\n"
+      "Port: --port, else $LPT_EEPROM_PORT, else auto. Adapter: --adapter, else\n"
+      "$LPT_EEPROM_ADAPTER, else the socket (see: lpt-eeprom adapters).\n"
       "Files: raw binary, Intel HEX (.hex .ihx .ihex) or Motorola S-record (.s19 .s28\n"
       ".s37 .srec .mot), by extension or --format.\n"
       "Exit codes: 0 success, 1 verify mismatch (diff: the dumps differ), 2 no port\n"
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
   setup_merge(app);
   setup_diff(app);
   setup_detect(app);
+  setup_adapters(app);
+  setup_selftest(app);
   setup_ports(app);
   setup_produce(app);
 

@@ -5,7 +5,7 @@
 
 #include "hardware/PortBackend.h"
 #include "hardware/PortInstructions.h"
-#include "hardware/Wiring.h"
+#include "chips/Wiring.h"
 #include "support/TextParse.h"
 
 namespace lpt {

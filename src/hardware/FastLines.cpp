@@ -11,19 +11,14 @@ namespace lpt {
 
 namespace {
 
-constexpr LineWiring kDataIn = WiringOf(ProgrammerLine::DataIn);
-static_assert(kDataIn.reg == PortRegister::Status,
-              "the chip's data out is read from the status register");
-static_assert(kSupplyRegister == PortRegister::Data, "the supply is the data register");
 constexpr uint16_t kControlPort = PortAddress(PortRegister::Control);
 constexpr uint16_t kStatusPort = PortAddress(PortRegister::Status);
-constexpr uint16_t kSupplyPort = PortAddress(kSupplyRegister);
+constexpr uint16_t kSupplyPort = PortAddress(PortRegister::Data);
 // Waits read the data register: an access like any other, but no sample of
 // the chip's output (a status read while the output is still moving would
 // be one, to a timing check as to a logic analyser). The port is timed on
 // the same register.
 constexpr uint16_t kPaddingPort = kSupplyPort;
-constexpr uint8_t kAllLinesLow = AllLinesLow(PortRegister::Control);
 
 constexpr uint64_t kNsPerUs = 1000;
 
@@ -81,29 +76,49 @@ std::string PortAccessText() {
 ChipStillBusy::ChipStillBusy(uint64_t waitedMs, const std::string& where)
     : std::runtime_error("chip still busy after " + std::to_string(waitedMs) + " ms " + where) {}
 
-FastLines::FastLines(uint64_t accessNs) : accessNs_(accessNs), image_(kAllLinesLow) {}
+FastLines::FastLines(uint64_t accessNs, const LineMap& map)
+    : map_(map), accessNs_(accessNs), image_(map.restControl), dataImage_(map.restData) {}
 
 void FastLines::WriteControl(uint8_t image) {
   image_ = image;
+  controlWritten_ = true;
   PortWrite(kControlPort, image_);
   nowNs_ += accessNs_;
 }
 
+void FastLines::WriteData(uint8_t image) {
+  dataImage_ = image;
+  dataWritten_ = true;
+  PortWrite(kSupplyPort, dataImage_);
+  nowNs_ += accessNs_;
+}
+
 uint64_t FastLines::Change(std::initializer_list<LineLevel> levels) {
-  uint8_t next = image_;
-  for (const LineLevel& change : levels)
-    next = WithLevel(WiringOf(change.line), next, change.level);
-  const uint64_t at = nowNs_;
-  if (next != image_) WriteControl(next);
+  uint8_t control = image_;
+  uint8_t data = dataImage_;
+  for (const LineLevel& change : levels) {
+    const LineWiring& wiring = map_.of(change.line);
+    uint8_t& image = wiring.reg == PortRegister::Data ? data : control;
+    image = WithLevel(wiring, image, change.level);
+  }
+  // Lines on both registers change in two writes: the time returned is the
+  // later one's, so that every wait counted from it holds for both.
+  uint64_t at = nowNs_;
+  if (data != dataImage_) {
+    WriteData(data);
+    if (control != image_) at = nowNs_;
+  }
+  if (control != image_) WriteControl(control);
   return at;
 }
 
 bool FastLines::Level(ProgrammerLine line) const {
-  return LevelIn(WiringOf(line), image_);
+  const LineWiring& wiring = map_.of(line);
+  return LevelIn(wiring, wiring.reg == PortRegister::Data ? dataImage_ : image_);
 }
 
 bool FastLines::Sample() {
-  const bool level = LevelIn(kDataIn, PortRead(kStatusPort));
+  const bool level = LevelIn(map_.of(ProgrammerLine::DataIn), PortRead(kStatusPort));
   nowNs_ += accessNs_;
   return level;
 }
@@ -131,11 +146,27 @@ void FastLines::WaitUntil(uint64_t atNs) {
   nowNs_ += us * kNsPerUs;
 }
 
-uint64_t FastLines::WriteSupply(uint8_t value) {
+void FastLines::WriteRest() {
+  if (map_.linesOnData) {
+    WriteData(static_cast<uint8_t>(map_.restData | (dataImage_ & map_.supplyMask)));
+  }
+  WriteControl(map_.restControl);
+}
+
+uint64_t FastLines::WriteSupply(bool on) {
   const uint64_t at = nowNs_;
-  PortWrite(kSupplyPort, value);
-  nowNs_ += accessNs_;
+  // An external supply is the board's: the waits stay, nothing is written.
+  if (map_.supplyMask == 0) return at;
+  const uint8_t others = map_.linesOnData ? static_cast<uint8_t>(dataImage_ & ~map_.supplyMask) : 0;
+  WriteData(static_cast<uint8_t>(others | (on ? map_.supplyMask : 0)));
   return at;
+}
+
+LineImages FastLines::Images() const {
+  LineImages images;
+  if (dataWritten_) images.data = dataImage_;
+  if (controlWritten_) images.control = image_;
+  return images;
 }
 
 // The write-cycle pauses of a powered socket keep to the millisecond; the
@@ -143,9 +174,9 @@ uint64_t FastLines::WriteSupply(uint8_t value) {
 uint64_t FastLines::PowerUp(std::initializer_list<LineLevel> idle) {
   HoldFineTimer();
   const uint64_t low = nowNs_;
-  WriteControl(kAllLinesLow);
+  WriteRest();
   WaitSince(low, kLinesLowBeforeSupplyNs);
-  const uint64_t supplied = WriteSupply(kSupplyOn);
+  const uint64_t supplied = WriteSupply(true);
   const uint64_t idleAt = Change(idle);
   WaitSince(supplied, kSupplySettleNs);
   return idleAt;
@@ -154,9 +185,9 @@ uint64_t FastLines::PowerUp(std::initializer_list<LineLevel> idle) {
 void FastLines::PowerDown() {
   const FineTimerRelease release;
   const uint64_t low = nowNs_;
-  WriteControl(kAllLinesLow);
+  WriteRest();
   WaitSince(low, kLinesLowBeforeOffNs);
-  WriteSupply(kSupplyOff);
+  WriteSupply(false);
 }
 
 }  // namespace lpt

@@ -3,7 +3,7 @@
 // control image, one port write per change of it (several lines may change
 // in one write), and waits given in nanoseconds that are met by reading a
 // port register as many times as the port's access cost needs. Which bit
-// carries which line comes from the wiring table (hardware/Wiring.h), as in
+// carries which line comes from the wiring table (chips/Wiring.h), as in
 // the reference line layer (hard).
 //
 // Time here is a lower bound of the time that has really passed: every
@@ -14,7 +14,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "hardware/Wiring.h"
+#include "chips/Wiring.h"
+#include "hardware/LineMap.h"
+#include "hardware/hard.h"
 
 namespace lpt {
 
@@ -52,7 +54,8 @@ class FastLines {
   // socket's default) every wait is met by the clock instead, rounded up to
   // whole microseconds: that floor of 1 us per wait keeps every line minimum
   // of both families, the longest of which is 500 ns.
-  explicit FastLines(uint64_t accessNs);
+  // map: the adapter's lines, the active one's by default.
+  explicit FastLines(uint64_t accessNs, const LineMap& map = ActiveLineMap());
 
   uint64_t accessNs() const { return accessNs_; }
   // Nanoseconds since this face was made, as a lower bound (see above).
@@ -79,14 +82,24 @@ class FastLines {
   uint64_t PowerUp(std::initializer_list<LineLevel> idle);
   // Every control line low, the short wait, then the supply off.
   void PowerDown();
+  // The registers as this face last wrote them, for LeaveLines.
+  LineImages Images() const;
 
  private:
   void WriteControl(uint8_t image);
-  uint64_t WriteSupply(uint8_t value);
+  void WriteData(uint8_t image);
+  // Every line at its idle level, every enable on: the data register too
+  // where the adapter has lines there.
+  void WriteRest();
+  uint64_t WriteSupply(bool on);
 
+  LineMap map_;
   uint64_t accessNs_;
   uint64_t nowNs_ = 0;
-  uint8_t image_;
+  uint8_t image_;      // the control register
+  uint8_t dataImage_;  // the data register
+  bool dataWritten_ = false;
+  bool controlWritten_ = false;
 };
 
 }  // namespace lpt

@@ -1,6 +1,6 @@
 #include "hardware/DriverLibrary.h"
 #include "hardware/InpOutPort.h"
-#include "hardware/Wiring.h"
+#include "chips/Wiring.h"
 #include "support/TextParse.h"
 
 namespace lpt {

@@ -1,6 +1,6 @@
 #include "hardware/NTPort.h"
 
-#include "hardware/Wiring.h"
+#include "chips/Wiring.h"
 
 namespace lpt {
 

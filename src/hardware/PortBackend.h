@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "hardware/Wiring.h"
+#include "chips/Wiring.h"
 
 namespace lpt {
 

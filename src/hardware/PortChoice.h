@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "hardware/Wiring.h"
+#include "chips/Wiring.h"
 #include "sim/SimConfig.h"
 #include "support/RunErrors.h"
 

@@ -38,6 +38,7 @@ SimPort::SimPort(const sim::SimConfig& config)
     : config_(config), clock_(config.time), socket_(clock_) {
   MakeMissingImage();
   ClaimImage();
+  socket_.SetWiring(sim::WiringFor(config_));
   socket_.SetTwoWire(config_.twoWire);
   socket_.Insert(sim::MakeChip(config_));
   if (socket_.chip() != nullptr) storedImage_ = socket_.chip()->Memory();

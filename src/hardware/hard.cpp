@@ -3,7 +3,9 @@
 #include <array>
 #include <string>
 
+#include "chips/Adapter.h"
 #include "hardware/DelUnit.h"
+#include "hardware/LineMap.h"
 #include "hardware/SpiInstructions.h"
 #include "hardware/TimeSource.h"
 #include "hardware/nthard.h"
@@ -13,23 +15,39 @@
 namespace lpt {
 
 int32_t ControlImage = 0;
+int32_t DataImage = 0;
 int32_t SpiAddressBytes = 1;
 
 namespace {
 
-// The four lines that the control register carries, and what puts them all
-// low at the pins: the rest value of both power sequences.
-constexpr LineWiring kAux = WiringOf(ProgrammerLine::Aux);
-constexpr LineWiring kClock = WiringOf(ProgrammerLine::Clock);
-constexpr LineWiring kDataOut = WiringOf(ProgrammerLine::DataOut);
-constexpr LineWiring kSelect = WiringOf(ProgrammerLine::Select);
-constexpr LineWiring kDataIn = WiringOf(ProgrammerLine::DataIn);
-static_assert(kAux.reg == PortRegister::Control && kClock.reg == PortRegister::Control &&
-                  kDataOut.reg == PortRegister::Control && kSelect.reg == PortRegister::Control,
-              "ControlImage holds the control register: every setter's line must be on it");
-static_assert(kDataIn.reg == PortRegister::Status, "ReadDataIn reads the status register");
-static_assert(kSupplyRegister == PortRegister::Data, "the power sequences switch DataPort");
-constexpr int32_t kAllInputsLowImage = AllLinesLow(PortRegister::Control);
+// The active adapter's lines: for each, the port and image it sits in, its
+// bit and the bit's state for a high pin. The socket's wiring until an
+// adapter is chosen.
+struct LineBit {
+  uint32_t port;
+  int32_t* image;
+  int32_t mask;
+  bool setForHigh;
+};
+constexpr std::array<LineBit, kProgrammerLineCount> LineBitsFor(const LineMap& map) {
+  std::array<LineBit, kProgrammerLineCount> bits{};
+  for (std::size_t i = 0; i < kProgrammerLineCount; ++i) {
+    const LineWiring& wiring = map.lines[i];
+    const bool onData = wiring.reg == PortRegister::Data;
+    bits[i] = {onData ? DataPort : ControlPort, onData ? &DataImage : &ControlImage, wiring.mask,
+               BitSetFor(wiring, true)};
+  }
+  return bits;
+}
+
+constinit LineMap activeMap = SocketLineMap();
+constinit std::array<LineBit, kProgrammerLineCount> lineBits = LineBitsFor(SocketLineMap());
+constinit LineWiring dataInWiring = SocketLineMap().of(ProgrammerLine::DataIn);
+constinit uint32_t dataInPort = PortAddress(SocketLineMap().of(ProgrammerLine::DataIn).reg);
+
+const LineBit& BitOf(ProgrammerLine line) {
+  return lineBits[static_cast<std::size_t>(line)];
+}
 
 // The 24-series position's signals, on the lines the table names.
 constexpr LineWiring kScl = I2cWiringOf(I2cSignal::Scl);
@@ -39,8 +57,8 @@ constexpr LineWiring kWp = I2cWiringOf(I2cSignal::Wp);
 static_assert(kScl.reg == PortRegister::Control && kSdaPull.reg == PortRegister::Control &&
                   kWp.reg == PortRegister::Control && kSdaSense.reg == PortRegister::Status,
               "the two-wire signals ride on the control image and the status register");
-static_assert(I2cRoleOf(I2cSignal::SdaPull).kind == LineKind::OpenDrain &&
-                  I2cRoleOf(I2cSignal::SdaSense).kind == LineKind::Sensed,
+static_assert(I2cRoleOf(I2cSignal::SdaPull).kind == I2cLineKind::OpenDrain &&
+                  I2cRoleOf(I2cSignal::SdaSense).kind == I2cLineKind::Sensed,
               "SDA is pulled through the open-drain stage and read back");
 
 // Every register write is framed by this wait on either side.
@@ -60,27 +78,37 @@ constexpr int32_t kSpiWideAddressBytes = 2;
 constexpr int32_t kSpiVerifyBufferBytes = 512;
 constexpr uint8_t kTopBitIndex = 7;
 
-// Sets or clears one control bit, whatever the line's current level, and
-// writes the whole image between the two settling waits.
-void WriteControlBit(int32_t mask, bool set) {
+// Sets or clears the line's one bit, whatever the line's current level, and
+// writes the whole image of its register between the two settling waits.
+void SetLineBit(const LineBit& line, bool level) {
   DelayMicroseconds(kLineSettleUs);
-  if (set) {
-    ControlImage |= mask;
+  if (level == line.setForHigh) {
+    *line.image |= line.mask;
   } else {
-    ControlImage &= ~mask;
+    *line.image &= ~line.mask;
   }
-  PortWrite(ControlPort, static_cast<uint8_t>(ControlImage));
+  PortWrite(line.port, static_cast<uint8_t>(*line.image));
   DelayMicroseconds(kLineSettleUs);
 }
 
-// The pin of the line goes to level: its bit as the wiring table says.
-void SetControlLine(LineWiring wiring, bool level) {
-  WriteControlBit(wiring.mask, BitSetFor(wiring, level));
+// Every line at its idle level, every enable on: written whole, without
+// waits. The socket's data register carries only its supply and is not
+// written here; the supply bits of a cable's data register keep their state.
+void WriteRestImage() {
+  if (activeMap.linesOnData) {
+    DataImage = activeMap.restData | (DataImage & activeMap.supplyMask);
+    PortWrite(DataPort, static_cast<uint8_t>(DataImage));
+  }
+  ControlImage = activeMap.restControl;
+  PortWrite(ControlPort, static_cast<uint8_t>(ControlImage));
 }
 
-void WriteRestImage() {
-  ControlImage = kAllInputsLowImage;
-  PortWrite(ControlPort, static_cast<uint8_t>(ControlImage));
+// The supply bits set or cleared; nothing with an external supply.
+void WriteSupply(bool on) {
+  if (activeMap.supplyMask == 0) return;
+  const int32_t others = activeMap.linesOnData ? DataImage & ~activeMap.supplyMask : 0;
+  DataImage = others | (on ? activeMap.supplyMask : 0);
+  PortWrite(DataPort, static_cast<uint8_t>(DataImage));
 }
 
 bool SpiWideAddress() {
@@ -125,33 +153,68 @@ int32_t OffsetAddress(int32_t address, int32_t offset) {
 }  // namespace
 
 void SetDataOut(bool level) {
-  SetControlLine(kDataOut, level);
+  SetLineBit(BitOf(ProgrammerLine::DataOut), level);
 }
 void SetClock(bool level) {
-  SetControlLine(kClock, level);
+  SetLineBit(BitOf(ProgrammerLine::Clock), level);
 }
 void SetAuxLine(bool level) {
-  SetControlLine(kAux, level);
+  SetLineBit(BitOf(ProgrammerLine::Aux), level);
 }
 void SetSelect(bool level) {
-  SetControlLine(kSelect, level);
+  SetLineBit(BitOf(ProgrammerLine::Select), level);
 }
 
 bool ReadDataIn() {
-  return LevelIn(kDataIn, PortRead(StatusPort));
+  return LevelIn(dataInWiring, PortRead(dataInPort));
 }
 
+void UseAdapter(const Adapter& adapter) {
+  activeMap = LineMapOf(adapter);
+  lineBits = LineBitsFor(activeMap);
+  dataInWiring = activeMap.of(ProgrammerLine::DataIn);
+  dataInPort = PortAddress(dataInWiring.reg);
+}
+
+const LineMap& ActiveLineMap() {
+  return activeMap;
+}
+
+LineImages ReferenceImages() {
+  LineImages images;
+  images.control = static_cast<uint8_t>(ControlImage);
+  if (activeMap.linesOnData || activeMap.supplyMask != 0) {
+    images.data = static_cast<uint8_t>(DataImage);
+  }
+  return images;
+}
+
+void LeaveLines(const LineImages& last) {
+  // The data register first: a cable's buffer enable lets go before its
+  // lines on the control register change.
+  const bool dataUsed = activeMap.linesOnData || activeMap.supplyMask != 0;
+  if (dataUsed && last.data && *last.data != activeMap.exitData) {
+    PortWrite(DataPort, activeMap.exitData);
+  }
+  if (last.control && *last.control != activeMap.exitControl) {
+    PortWrite(ControlPort, activeMap.exitControl);
+  }
+}
+
+// The two-wire signals ride on the programmer's lines the table names, as
+// the active adapter carries them (the 24-series is wired on the socket).
 void SetScl(bool level) {
-  SetControlLine(kScl, level);
+  SetLineBit(BitOf(I2cRoleOf(I2cSignal::Scl).line), level);
 }
 void SetSda(bool released) {
-  SetControlLine(kSdaPull, released);
+  SetLineBit(BitOf(I2cRoleOf(I2cSignal::SdaPull).line), released);
 }
 bool ReadSda() {
-  return LevelIn(kSdaSense, PortRead(StatusPort));
+  static_assert(I2cRoleOf(I2cSignal::SdaSense).line == ProgrammerLine::DataIn);
+  return ReadDataIn();
 }
 void SetWriteProtectPin(bool level) {
-  SetControlLine(kWp, level);
+  SetLineBit(BitOf(I2cRoleOf(I2cSignal::Wp).line), level);
 }
 
 // The pauses of a powered socket keep to the millisecond; the timer goes
@@ -160,7 +223,7 @@ void PowerOn() {
   HoldFineTimer();
   WriteRestImage();
   Sleep(kPowerSettleMs);
-  PortWrite(DataPort, kSupplyOn);
+  WriteSupply(true);
   Sleep(kPowerSettleMs);
   SetSelect(true);
   Sleep(kPowerSettleMs);
@@ -170,7 +233,7 @@ void PowerOff() {
   const FineTimerRelease release;
   WriteRestImage();
   Sleep(kPowerSettleMs);
-  PortWrite(DataPort, kSupplyOff);
+  WriteSupply(false);
 }
 
 void SpiSendByte(uint8_t value) {

@@ -2,13 +2,14 @@
 // The line layer (the programmer's lines on parallel-port bits, socket
 // power) and the SPI instruction set of 25-series EEPROMs over it. Above
 // this module nothing knows a register bit or an inversion; which bit is
-// which comes from the wiring table (hardware/Wiring.h).
+// which comes from the wiring table (chips/Wiring.h).
 //
 // Lines are named from the programmer's side throughout: SetDataOut drives
 // the chip's serial input, ReadDataIn samples the chip's serial output.
 #include <cstdint>
+#include <optional>
 
-#include "hardware/Wiring.h"
+#include "chips/Wiring.h"
 
 namespace lpt {
 
@@ -18,6 +19,31 @@ inline constexpr uint32_t ControlPort = PortAddress(PortRegister::Control);  // 
 
 // Last value written to ControlPort; only bits 0..3 are ever set.
 extern int32_t ControlImage;
+// Last value written to DataPort by an adapter whose lines sit there (the
+// socket's data register is its supply alone).
+extern int32_t DataImage;
+
+struct Adapter;
+struct LineMap;
+// The lines from now on sit as the adapter says; the socket's wiring until
+// then. The operator window never calls it.
+void UseAdapter(const Adapter& adapter);
+const LineMap& ActiveLineMap();
+
+// The two registers as a line layer last wrote them; a register it did not
+// write is empty.
+struct LineImages {
+  std::optional<uint8_t> data;
+  std::optional<uint8_t> control;
+};
+// What the reference line layer last wrote (ControlImage, and DataImage where
+// the adapter drives the data register).
+LineImages ReferenceImages();
+// The program's end: every line and enable the adapter drives goes to its
+// exit level. A register already there is not written again, so the socket
+// after its power-down sees no further write; a register never written is
+// left alone.
+void LeaveLines(const LineImages& last);
 
 // Levels are the electrical level at the connector pin, true = high.
 void SetDataOut(bool level);

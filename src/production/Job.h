@@ -45,7 +45,10 @@ struct Job {
   std::string path;  // the job file as given
   std::string name;  // "name =", else the file's name without extension
   PartChoice part;
+  // The wiring: what the job names; the record holds the one a run used
+  // (--adapter, LPT_EEPROM_ADAPTER, else the socket's).
   std::string adapter = "socket";
+  bool adapterNamed = false;  // the job file has an adapter line
   std::optional<std::string> port;
   std::string image;       // resolved against the job's folder
   std::string valuesFile;  // the CSV, resolved alike; empty for sequences

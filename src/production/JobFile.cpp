@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "chips/Adapter.h"
 #include "production/PatchForm.h"
 #include "support/BinaryFile.h"
 #include "support/TextParse.h"
@@ -401,14 +402,21 @@ Job ParseJob(const std::string& text, const std::string& fileName, const std::st
     }
   }
   if (const Entry* adapter = Find(top, "adapter")) {
-    job.adapter = Lower(adapter->value);
-    // The socket's own wiring is the one adapter this program drives.
-    if (job.adapter != "socket") {
-      reader.Fail(adapter->line, "adapter",
-                  "\"" + adapter->value +
-                      "\": this version drives only the socket's own wiring (adapter = socket)");
+    // A built-in name, or a profile file found beside the job as its image
+    // is; checked now, so that a bad profile stops the job before any chip.
+    const std::string& given = adapter->value;
+    const auto builtIn =
+        std::find_if(BuiltInAdapters().begin(), BuiltInAdapters().end(),
+                     [&](const Adapter& known) { return Lower(known.name) == Lower(given); });
+    job.adapter = builtIn != BuiltInAdapters().end() ? builtIn->name : Resolved(folder, given);
+    job.adapterNamed = true;
+    try {
+      LoadAdapter(job.adapter);
+    } catch (const UsageError& error) {
+      reader.Fail(adapter->line, "adapter", error.what());
     }
   }
+
   if (const Entry* port = Find(top, "port")) job.port = port->value;
   const Entry* image = Find(top, "image");
   if (!image) reader.Fail(1, "image", "no image given (image = board.bin, for example)");

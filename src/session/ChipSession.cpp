@@ -27,7 +27,8 @@ namespace {
 
 constexpr const char* kPortVariable = "LPT_EEPROM_PORT";
 
-PortChoice ChosenPort(const SessionOptions& options, std::string_view simChip) {
+PortChoice ChosenPort(const SessionOptions& options, std::string_view simChip,
+                      const Adapter& adapter) {
   // "sim" alone, or sim options without a chip, simulate the chip the
   // command names; a chip given after "sim:" stays (a wrong part can be
   // tried on purpose).
@@ -37,6 +38,9 @@ PortChoice ChosenPort(const SessionOptions& options, std::string_view simChip) {
   // Windows: where ntport.dll fails, inpout32.dll is tried next.
   port.inpoutAfterNtport = true;
   if (port.kind == PortChoice::Kind::Sim) {
+    // The simulated cable is the one the lines are driven for, unless the
+    // socket text names another.
+    if (!port.simConfig.adapter) port.simConfig.adapter = adapter;
     if (!options.trace.empty()) CheckOutputFile(options.trace, "--trace");
   } else if (!options.trace.empty()) {
     throw UsageError("--trace " + options.trace +
@@ -90,15 +94,17 @@ ChipSession::ChipSession(const SessionOptions& options, const ChipPlan& plan,
   Open(plan.chip.name, change, &plan);
 }
 
-ChipSession::ChipSession(const SessionOptions& options, const std::string& change, SessionUi& ui)
+ChipSession::ChipSession(const SessionOptions& options, const std::string& change, SessionUi& ui,
+                         std::string_view simChip)
     : options_(options), ui_(ui), chain_(StandardModules(DelayCalibration::BySession)) {
-  Open(sim::kDefaultSimChip, change, nullptr);
+  Open(simChip, change, nullptr);
 }
 
 void ChipSession::Open(std::string_view simChip, const std::string& change, const ChipPlan* plan) {
   const SessionOptions& options = options_;
   SessionUi& ui = ui_;
-  const PortChoice port = ChosenPort(options, simChip);
+  adapter_ = ChooseAdapter(options.adapter, std::getenv(kAdapterVariable));
+  const PortChoice port = ChosenPort(options, simChip, adapter_);
   ConfigurePorts(port);
   if (const std::string note = ActivePort->SetUpNote(); !note.empty()) ui.Tell(note);
   if (sim::Trace* trace = ActivePort->RegisterTrace()) {
@@ -120,12 +126,14 @@ void ChipSession::Open(std::string_view simChip, const std::string& change, cons
   const bool spinsOnDelay = plan == nullptr || !options.access.fast();
   if (spinsOnDelay) CalibrateDelay();
   if (options.verbose) {
+    ui.Note("Adapter: " + adapter_.name + " (" + adapter_.origin + ")\n");
     ui.Note(PortAccessReport() + "LoopsPerMicrosecond: " +
             (spinsOnDelay ? std::to_string(LoopsPerMicrosecond)
                           : std::string("not measured (the fast path does not use it)")) +
             "\n");
   }
   try {
+    UseAdapter(adapter_);
     // A session without a part (detect) drives the lines itself, on the
     // reference path's line layer.
     if (plan != nullptr && options.access.fast()) {
@@ -151,6 +159,7 @@ void ChipSession::Open(std::string_view simChip, const std::string& change, cons
 void ChipSession::PowerUp() {
   if (powered_) return;
   powered_ = true;
+  driven_ = true;
   if (fast_) {
     fast_->PowerUp();
   } else {
@@ -222,6 +231,15 @@ void ChipSession::Close() {
   } catch (...) {
     failure = std::current_exception();
   }
+  if (driven_) {
+    // Whatever became of the power-down: the cable lets go of the board.
+    try {
+      LeaveLines(fast_ ? fast_->lines().Images() : ReferenceImages());
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  UseAdapter(DefaultAdapter());
   chain_.ShutDown();
   // What the chip did stands: these two are reported after the command's
   // outcome, and its output file is still written.

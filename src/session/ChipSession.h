@@ -8,10 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "chips/Adapter.h"
 #include "program/Modules.h"
 #include "session/AccessProfile.h"
 #include "session/ChipPlan.h"
 #include "session/SessionUi.h"
+#include "sim/SimConfig.h"
 #include "sim/Trace.h"
 
 namespace lpt {
@@ -31,6 +33,9 @@ struct BusTrace {
 struct SessionOptions {
   std::optional<std::string> port;  // wins over LPT_EEPROM_PORT
   std::optional<std::string> base;
+  // The adapter (a built-in name or a profile file); wins over
+  // LPT_EEPROM_ADAPTER; neither: the socket's own wiring.
+  std::optional<std::string> adapter;
   std::string trace;     // VCD of the simulated socket, written at the end
   bool yes = false;      // a change on a real port goes ahead without asking
   bool verbose = false;  // the port start-up report goes to the front end
@@ -65,7 +70,11 @@ class ChipSession {
               SessionUi& ui);
   // A session on whatever the socket holds, no part chosen and so no check
   // (detect): "sim" alone simulates the simulated socket's default chip.
-  ChipSession(const SessionOptions& options, const std::string& change, SessionUi& ui);
+  // simChip: what "sim" alone simulates (the self-test: "loopback").
+  ChipSession(const SessionOptions& options, const std::string& change, SessionUi& ui,
+              std::string_view simChip = sim::kDefaultSimChip);
+  // The adapter the session drives.
+  const Adapter& adapter() const { return adapter_; }
   ~ChipSession();
   ChipSession(const ChipSession&) = delete;
   ChipSession& operator=(const ChipSession&) = delete;
@@ -103,10 +112,12 @@ class ChipSession {
 
   const SessionOptions& options_;
   SessionUi& ui_;
+  Adapter adapter_;
   const ChipPlan* plan_ = nullptr;
   ModuleChain chain_;
   std::unique_ptr<FastChip> fast_;
   bool powered_ = false;
+  bool driven_ = false;  // the lines were driven: they are left at their exit levels
   bool open_ = true;
   bool busTraced_ = false;
 };

@@ -40,6 +40,9 @@ class Chip {
   virtual void Update(const Pins& pins, uint64_t nowNs) = 0;
   // The data-out pin now (the level may depend on time: a write cycle ends).
   virtual Drive Output(uint64_t nowNs) = 0;
+  // Whether the output works only while the chip is supplied (a wire does
+  // without).
+  virtual bool NeedsSupply() const { return true; }
   // The memory array, as the image file holds it. For 93xx parts word i of
   // the x16 organisation is bytes 2i (low) and 2i+1 (high); byte a of the
   // x8 organisation is byte a.

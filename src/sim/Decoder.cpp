@@ -14,18 +14,22 @@ namespace {
 class PinWalk {
  public:
   explicit PinWalk(const Trace& trace)
-      : data_(trace.startData), control_(trace.startControl), pins_(PinsFrom(data_, control_)) {}
+      : wiring_(trace.wiring),
+        data_(trace.startData),
+        control_(trace.startControl),
+        pins_(PinsFrom(wiring_, data_, control_)) {}
   // Applies a write; returns the levels before it.
   Pins Apply(const TraceEvent& event) {
     const Pins before = pins_;
     if (event.offset == kDataOffset) data_ = event.value;
     if (event.offset == kControlOffset) control_ = event.value;
-    pins_ = PinsFrom(data_, control_);
+    pins_ = PinsFrom(wiring_, data_, control_);
     return before;
   }
   const Pins& pins() const { return pins_; }
 
  private:
+  SocketWiring wiring_;
   uint8_t data_, control_;
   Pins pins_;
 };
@@ -71,7 +75,7 @@ std::vector<SpiFrame> DecodeSpi(const Trace& trace) {
   PinWalk walk(trace);
   for (const TraceEvent& event : trace.events) {
     if (IsStatusRead(event)) {
-      so = SoLevelFrom(event.value);
+      so = SoLevelFrom(trace.wiring, event.value);
       continue;
     }
     if (!event.write) continue;
@@ -116,7 +120,7 @@ std::vector<MicrowireFrame> DecodeMicrowire(const Trace& trace) {
   for (const TraceEvent& event : trace.events) {
     if (IsStatusRead(event)) {
       if (!frame) continue;
-      const bool so = SoLevelFrom(event.value);
+      const bool so = SoLevelFrom(trace.wiring, event.value);
       frame->reads.push_back(so);
       if (!readSinceEdge) frame->out.push_back(so);
       readSinceEdge = true;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "chips/Wiring.h"
 #include "sim/Chip.h"
 
 namespace lpt::sim {
@@ -19,6 +20,32 @@ class StuckChip : public Chip {
 
  private:
   bool high_;
+  std::vector<uint8_t> memory_;  // none
+};
+
+// No chip: a jumper from the socket's pin of one programmer line (the chip's
+// data in, unless another is named) to its data-out pin, for the adapter
+// self-test. A wire needs no supply.
+class LoopbackChip : public Chip {
+ public:
+  explicit LoopbackChip(ProgrammerLine bridge) : bridge_(bridge) {}
+  std::string Name() const override { return "loopback"; }
+  void Update(const Pins& pins, uint64_t) override { pins_ = pins; }
+  Drive Output(uint64_t) override {
+    bool high = pins_.si;
+    if (bridge_ == ProgrammerLine::Clock) high = pins_.sck;
+    if (bridge_ == ProgrammerLine::Select) high = pins_.cs;
+    if (bridge_ == ProgrammerLine::Aux) high = pins_.aux;
+    return high ? Drive::High : Drive::Low;
+  }
+  bool NeedsSupply() const override { return false; }
+  // Where the jumper goes: the person moves it between the guided steps.
+  void Bridge(ProgrammerLine line) { bridge_ = line; }
+  std::vector<uint8_t>& Memory() override { return memory_; }
+
+ private:
+  ProgrammerLine bridge_;
+  Pins pins_;
   std::vector<uint8_t> memory_;  // none
 };
 

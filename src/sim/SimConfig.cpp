@@ -20,7 +20,37 @@ namespace lpt::sim {
 namespace {
 
 // Sockets without a memory: chosen like a chip, built without the catalogue.
-constexpr std::string_view kStandAloneFaults[] = {"empty", "stuck-low", "stuck-high"};
+constexpr std::string_view kStandAloneFaults[] = {"empty", "stuck-low", "stuck-high", "loopback"};
+
+constexpr ProgrammerLine kProfileLines[] = {ProgrammerLine::Select, ProgrammerLine::Clock,
+                                            ProgrammerLine::DataOut, ProgrammerLine::DataIn,
+                                            ProgrammerLine::Aux};
+
+// "clock", "data-in": a line by the name a profile gives it.
+std::string LineNamed(std::optional<ProgrammerLine>& line, std::string_view value) {
+  const std::string word = Lower(value);
+  for (ProgrammerLine candidate : kProfileLines) {
+    if (word == ProfileName(candidate)) {
+      line = candidate;
+      return "";
+    }
+  }
+  return "expected select, clock, data-in, data-out or aux";
+}
+
+std::string SwapNamed(SimConfig& c, std::string_view value) {
+  const auto colon = value.find(':');
+  std::optional<ProgrammerLine> first, second;
+  if (colon == std::string_view::npos || !LineNamed(first, value.substr(0, colon)).empty() ||
+      !LineNamed(second, value.substr(colon + 1)).empty() || *first == *second) {
+    return "expected two different lines as LINE:LINE, such as clock:select";
+  }
+  if (KindOf(*first) != KindOf(*second)) {
+    return "data-out is the one input; cross two of select, clock, data-in and aux";
+  }
+  c.swap = std::make_pair(*first, *second);
+  return "";
+}
 
 constexpr uint64_t kMaxAccessNs = 1'000'000'000;  // one second per register access
 constexpr uint64_t kMaxCycleMs = 60'000;
@@ -88,159 +118,188 @@ std::string Probability(uint32_t& ppb, std::string_view value) {
 
 // Rows in the order the README lists them; the parsers check only the value
 // itself, what depends on the chip is checked once the whole text is read.
-constexpr SimKey kKeys[] = {
-    {"image", "FILE", KeyScope::MemoryChip,
-     [](SimConfig& c, std::string_view v) -> std::string {
-       if (v.empty()) return "expected a file name";
-       c.image = std::string(v);
-       return "";
-     },
-     "initial memory, exactly the chip's size (made erased when missing); stored back "
-     "atomically at the end"},
-    {"org", "8|16", KeyScope::Microwire93,
-     [](SimConfig& c, std::string_view v) -> std::string {
-       if (v != "8" && v != "16") return "expected 8 or 16";
-       c.org = v == "8" ? 8 : 16;
-       return "";
-     },
-     "93xx ORG pin tied low/high (default: wired to the AUX line)"},
-    {"time", "virtual|real", KeyScope::AnySocket,
-     [](SimConfig& c, std::string_view v) -> std::string {
-       const std::string word = Lower(v);
-       if (word != "virtual" && word != "real") return "expected virtual or real";
-       c.time = word == "virtual" ? Clock::Mode::Virtual : Clock::Mode::Real;
-       return "";
-     },
-     "the socket's clock: real (default), or virtual where every wait passes at once"},
-    {"access-ns", "N", KeyScope::AnySocket,
-     [](SimConfig& c, std::string_view v) { return Number(c.accessNs, v, kMaxAccessNs); },
-     "virtual time each register access costs (default 0)"},
-    {"twc-ms", "N", KeyScope::MemoryChip,
-     [](SimConfig& c, std::string_view v) { return Number(c.twcMs, v, kMaxCycleMs); },
-     "write-cycle time: 25xx WRITE/WRSR, 93xx WRITE/ERASE (default: the catalogue's)"},
-    {"eral-ms", "N", KeyScope::Microwire93,
-     [](SimConfig& c, std::string_view v) { return Number(c.eralMs, v, kMaxCycleMs); },
-     "93xx ERAL cycle time (default: the catalogue's)"},
-    {"wral-ms", "N", KeyScope::Microwire93,
-     [](SimConfig& c, std::string_view v) { return Number(c.wralMs, v, kMaxCycleMs); },
-     "93xx WRAL cycle time (default: the catalogue's)"},
-    {"twc-actual-us", "N", KeyScope::MemoryChip,
-     [](SimConfig& c, std::string_view v) { return Number(c.twcActualUs, v, kMaxCycleUs); },
-     "the time a WRITE/ERASE (25xx: WRITE/WRSR) really takes, at most twc-ms (default: it)"},
-    {"eral-actual-us", "N", KeyScope::Microwire93,
-     [](SimConfig& c, std::string_view v) { return Number(c.eralActualUs, v, kMaxCycleUs); },
-     "the time a 93xx ERAL really takes, at most eral-ms (default: it)"},
-    {"wral-actual-us", "N", KeyScope::Microwire93,
-     [](SimConfig& c, std::string_view v) { return Number(c.wralActualUs, v, kMaxCycleUs); },
-     "the time a 93xx WRAL really takes, at most wral-ms (default: it)"},
-    {"page", "N", KeyScope::Spi25,
-     [](SimConfig& c, std::string_view v) { return Number(c.pageBytes, v, kMaxAddress); },
-     "25xx page size, a power of two up to the chip's size (default: the catalogue's)"},
-    {"bp", "0..3", KeyScope::Spi25,
-     [](SimConfig& c, std::string_view v) { return Number(c.blockProtect, v, 3); },
-     "25xx block-protect bits at power-up"},
-    {"wpen", "0|1", KeyScope::Spi25,
-     [](SimConfig& c, std::string_view v) -> std::string {
-       if (v != "0" && v != "1") return "expected 0 or 1";
-       c.wpen = v == "1";
-       return "";
-     },
-     "25080 and larger: the status register's WPEN bit at power-up"},
-    {"speed", "standard|fast", KeyScope::I2c24,
-     [](SimConfig& c, std::string_view v) -> std::string {
-       const std::string word = Lower(v);
-       if (word != "standard" && word != "fast") return "expected standard or fast";
-       c.i2cFast = word == "fast";
-       return "";
-     },
-     "24xx: the bus timing the part takes, checked as such (default standard, 100 kHz)"},
-    {"a-pins", "low|unconnected", KeyScope::I2c24,
-     [](SimConfig& c, std::string_view v) -> std::string {
-       const std::string word = Lower(v);
-       if (word != "low" && word != "unconnected") return "expected low or unconnected";
-       c.i2cPinsUnconnected = word == "unconnected";
-       return "";
-     },
-     "24xx: A2..A0 tied low as the socket does (default), or unconnected inside the part, "
-     "which then answers on every control byte"},
-    {"fault", "writes-ignored|never-ready|bad-bit|holds-sda", KeyScope::MemoryChip,
-     [](SimConfig& c, std::string_view v) -> std::string {
-       const std::string word = Lower(v);
-       if (word == "writes-ignored") {
-         c.writesIgnored = true;
-       } else if (word == "never-ready") {
-         c.neverReady = true;
-       } else if (word == "bad-bit") {
-         c.badBitFault = true;
-       } else if (word == "holds-sda") {
-         c.holdsSda = true;
-       } else {
-         return "expected writes-ignored, never-ready, bad-bit, holds-sda";
-       }
-       return "";
-     },
-     "a faulty chip; bad-bit needs bad-addr=; holds-sda (24xx): SDA held low at power-up by a "
-     "read cut short",
-     true},
-    {"bad-addr", "N", KeyScope::MemoryChip,
-     [](SimConfig& c, std::string_view v) { return Number(c.badAddress, v, kMaxAddress); },
-     "the byte that reads back with a bit inverted (fault=bad-bit)"},
-    {"bad-bit", "0..7", KeyScope::MemoryChip,
-     [](SimConfig& c, std::string_view v) { return Number(c.badBit, v, 7); },
-     "the bit inverted there (default 0)"},
-    {"flip-rate", "P", KeyScope::AnySocket,
-     [](SimConfig& c, std::string_view v) { return Probability(c.contact.flipPpb, v); },
-     "a bad contact: each sample of a driven data-out reads inverted with probability P"},
-    {"open-rate", "P", KeyScope::AnySocket,
-     [](SimConfig& c, std::string_view v) { return Probability(c.contact.openPpb, v); },
-     "a bad contact: at each sample of a driven data-out the contact opens with probability P, "
-     "and the line reads high (the pull-up) for open-samples samples"},
-    {"open-samples", "N", KeyScope::AnySocket,
-     [](SimConfig& c, std::string_view v) -> std::string {
-       std::string why = Number(c.contact.openSamples, v, kMaxOpenSamples);
-       if (why.empty() && c.contact.openSamples == 0) why = NumberExpected(1, kMaxOpenSamples);
-       return why;
-     },
-     "how many samples an opening lasts (default 16)"},
-    {"settle-ns", "N", KeyScope::AnySocket,
-     [](SimConfig& c, std::string_view v) { return Number(c.contact.settleNs, v, kMaxSettleNs); },
-     "a data-out that settles late: a change reaches the port N ns after the chip makes it"},
-    {"settle-spread-ns", "N", KeyScope::AnySocket,
-     [](SimConfig& c, std::string_view v) {
-       return Number(c.contact.settleSpreadNs, v, kMaxSettleNs);
-     },
-     "a marginal data-out: each change settles up to N ns later than settle-ns, drawn afresh "
-     "(seeded as flip-rate)"},
-    {"seed", "N", KeyScope::AnySocket,
-     [](SimConfig& c, std::string_view v) { return Number(c.contact.seed, v, kMaxCount); },
-     "the seed of flip-rate and open-rate: the same seed, the same flips (default 1)"},
-    {"fail-after", "N", KeyScope::AnySocket,
-     [](SimConfig& c, std::string_view v) { return Number(c.failAfter, v, kMaxCount); },
-     "the port stops answering after N register accesses"},
-    {"feed", "N", KeyScope::MemoryChip,
-     [](SimConfig& c, std::string_view v) { return Number(c.feed, v, kMaxCount); },
-     "N chips one after another, each in the socket for hold-ms after gap-ms empty; "
-     "each starts as image= (else blank), which is not stored back"},
-    {"hold-ms", "N", KeyScope::MemoryChip,
-     [](SimConfig& c, std::string_view v) { return Number(c.holdMs, v, kMaxFeedMs); },
-     "feed=: how long each chip stays in the socket (default 2000)"},
-    {"gap-ms", "N", KeyScope::MemoryChip,
-     [](SimConfig& c, std::string_view v) { return Number(c.gapMs, v, kMaxFeedMs); },
-     "feed=: how long the socket is empty before each chip (default 500)"},
-    {"probe", "fault", KeyScope::AnySocket,
-     [](SimConfig& c, std::string_view v) -> std::string {
-       if (Lower(v) != "fault") return "expected fault";
-       c.probeFault = true;
-       return "";
-     },
-     "the port probe reports a fault, so the driver path runs for real"},
-    {"device", "PATH", KeyScope::AnySocket,
-     [](SimConfig& c, std::string_view v) -> std::string {
-       if (v.empty()) return "expected a device path such as /dev/parport0";
-       c.device = std::string(v);
-       return "";
-     },
-     "the ppdev device that the driver path tries under probe=fault (Linux)"},
+constexpr SimKey kKeys[] =
+    {
+        {"image", "FILE", KeyScope::MemoryChip,
+         [](SimConfig& c, std::string_view v) -> std::string {
+           if (v.empty()) return "expected a file name";
+           c.image = std::string(v);
+           return "";
+         },
+         "initial memory, exactly the chip's size (made erased when missing); stored back "
+         "atomically at the end"},
+        {"org", "8|16", KeyScope::Microwire93,
+         [](SimConfig& c, std::string_view v) -> std::string {
+           if (v != "8" && v != "16") return "expected 8 or 16";
+           c.org = v == "8" ? 8 : 16;
+           return "";
+         },
+         "93xx ORG pin tied low/high (default: wired to the AUX line)"},
+        {"time", "virtual|real", KeyScope::AnySocket,
+         [](SimConfig& c, std::string_view v) -> std::string {
+           const std::string word = Lower(v);
+           if (word != "virtual" && word != "real") return "expected virtual or real";
+           c.time = word == "virtual" ? Clock::Mode::Virtual : Clock::Mode::Real;
+           return "";
+         },
+         "the socket's clock: real (default), or virtual where every wait passes at once"},
+        {"access-ns", "N", KeyScope::AnySocket,
+         [](SimConfig& c, std::string_view v) { return Number(c.accessNs, v, kMaxAccessNs); },
+         "virtual time each register access costs (default 0)"},
+        {"twc-ms", "N", KeyScope::MemoryChip,
+         [](SimConfig& c, std::string_view v) { return Number(c.twcMs, v, kMaxCycleMs); },
+         "write-cycle time: 25xx WRITE/WRSR, 93xx WRITE/ERASE (default: the catalogue's)"},
+        {"eral-ms", "N", KeyScope::Microwire93,
+         [](SimConfig& c, std::string_view v) { return Number(c.eralMs, v, kMaxCycleMs); },
+         "93xx ERAL cycle time (default: the catalogue's)"},
+        {"wral-ms", "N", KeyScope::Microwire93,
+         [](SimConfig& c, std::string_view v) { return Number(c.wralMs, v, kMaxCycleMs); },
+         "93xx WRAL cycle time (default: the catalogue's)"},
+        {"twc-actual-us", "N", KeyScope::MemoryChip,
+         [](SimConfig& c, std::string_view v) { return Number(c.twcActualUs, v, kMaxCycleUs); },
+         "the time a WRITE/ERASE (25xx: WRITE/WRSR) really takes, at most twc-ms (default: it)"},
+        {"eral-actual-us", "N", KeyScope::Microwire93,
+         [](SimConfig& c, std::string_view v) { return Number(c.eralActualUs, v, kMaxCycleUs); },
+         "the time a 93xx ERAL really takes, at most eral-ms (default: it)"},
+        {"wral-actual-us", "N", KeyScope::Microwire93,
+         [](SimConfig& c, std::string_view v) { return Number(c.wralActualUs, v, kMaxCycleUs); },
+         "the time a 93xx WRAL really takes, at most wral-ms (default: it)"},
+        {"page", "N", KeyScope::Spi25,
+         [](SimConfig& c, std::string_view v) { return Number(c.pageBytes, v, kMaxAddress); },
+         "25xx page size, a power of two up to the chip's size (default: the catalogue's)"},
+        {"bp", "0..3", KeyScope::Spi25,
+         [](SimConfig& c, std::string_view v) { return Number(c.blockProtect, v, 3); },
+         "25xx block-protect bits at power-up"},
+        {"wpen", "0|1", KeyScope::Spi25,
+         [](SimConfig& c, std::string_view v) -> std::string {
+           if (v != "0" && v != "1") return "expected 0 or 1";
+           c.wpen = v == "1";
+           return "";
+         },
+         "25080 and larger: the status register's WPEN bit at power-up"},
+        {"speed", "standard|fast", KeyScope::I2c24,
+         [](SimConfig& c, std::string_view v) -> std::string {
+           const std::string word = Lower(v);
+           if (word != "standard" && word != "fast") return "expected standard or fast";
+           c.i2cFast = word == "fast";
+           return "";
+         },
+         "24xx: the bus timing the part takes, checked as such (default standard, 100 kHz)"},
+        {"a-pins", "low|unconnected", KeyScope::I2c24,
+         [](SimConfig& c, std::string_view v) -> std::string {
+           const std::string word = Lower(v);
+           if (word != "low" && word != "unconnected") return "expected low or unconnected";
+           c.i2cPinsUnconnected = word == "unconnected";
+           return "";
+         },
+         "24xx: A2..A0 tied low as the socket does (default), or unconnected inside the part, "
+         "which then answers on every control byte"},
+        {"fault", "writes-ignored|never-ready|bad-bit|holds-sda", KeyScope::MemoryChip,
+         [](SimConfig& c, std::string_view v) -> std::string {
+           const std::string word = Lower(v);
+           if (word == "writes-ignored") {
+             c.writesIgnored = true;
+           } else if (word == "never-ready") {
+             c.neverReady = true;
+           } else if (word == "bad-bit") {
+             c.badBitFault = true;
+           } else if (word == "holds-sda") {
+             c.holdsSda = true;
+           } else {
+             return "expected writes-ignored, never-ready, bad-bit, holds-sda";
+           }
+           return "";
+         },
+         "a faulty chip; bad-bit needs bad-addr=; holds-sda (24xx): SDA held low at power-up by a "
+         "read cut short",
+         true},
+        {"bad-addr", "N", KeyScope::MemoryChip,
+         [](SimConfig& c, std::string_view v) { return Number(c.badAddress, v, kMaxAddress); },
+         "the byte that reads back with a bit inverted (fault=bad-bit)"},
+        {"bad-bit", "0..7", KeyScope::MemoryChip,
+         [](SimConfig& c, std::string_view v) { return Number(c.badBit, v, 7); },
+         "the bit inverted there (default 0)"},
+        {"flip-rate", "P", KeyScope::AnySocket,
+         [](SimConfig& c, std::string_view v) { return Probability(c.contact.flipPpb, v); },
+         "a bad contact: each sample of a driven data-out reads inverted with probability P"},
+        {"open-rate", "P", KeyScope::AnySocket,
+         [](SimConfig& c, std::string_view v) { return Probability(c.contact.openPpb, v); },
+         "a bad contact: at each sample of a driven data-out the contact opens with probability P, "
+         "and the line reads high (the pull-up) for open-samples samples"},
+        {"open-samples", "N", KeyScope::AnySocket,
+         [](SimConfig& c, std::string_view v) -> std::string {
+           std::string why = Number(c.contact.openSamples, v, kMaxOpenSamples);
+           if (why.empty() && c.contact.openSamples == 0) why = NumberExpected(1, kMaxOpenSamples);
+           return why;
+         },
+         "how many samples an opening lasts (default 16)"},
+        {"settle-ns", "N", KeyScope::AnySocket,
+         [](SimConfig& c, std::string_view v) {
+           return Number(c.contact.settleNs, v, kMaxSettleNs);
+         },
+         "a data-out that settles late: a change reaches the port N ns after the chip makes it"},
+        {"settle-spread-ns", "N", KeyScope::AnySocket,
+         [](SimConfig& c, std::string_view v) {
+           return Number(c.contact.settleSpreadNs, v, kMaxSettleNs);
+         },
+         "a marginal data-out: each change settles up to N ns later than settle-ns, drawn afresh "
+         "(seeded as flip-rate)"},
+        {"seed", "N", KeyScope::AnySocket,
+         [](SimConfig& c, std::string_view v) { return Number(c.contact.seed, v, kMaxCount); },
+         "the seed of flip-rate and open-rate: the same seed, the same flips (default 1)"},
+        {"fail-after", "N", KeyScope::AnySocket,
+         [](SimConfig& c, std::string_view v) { return Number(c.failAfter, v, kMaxCount); },
+         "the port stops answering after N register accesses"},
+        {"feed", "N", KeyScope::MemoryChip,
+         [](SimConfig& c, std::string_view v) { return Number(c.feed, v, kMaxCount); },
+         "N chips one after another, each in the socket for hold-ms after gap-ms empty; "
+         "each starts as image= (else blank), which is not stored back"},
+        {"hold-ms", "N", KeyScope::MemoryChip,
+         [](SimConfig& c, std::string_view v) { return Number(c.holdMs, v, kMaxFeedMs); },
+         "feed=: how long each chip stays in the socket (default 2000)"},
+        {"gap-ms", "N", KeyScope::MemoryChip,
+         [](SimConfig& c, std::string_view v) { return Number(c.gapMs, v, kMaxFeedMs); },
+         "feed=: how long the socket is empty before each chip (default 500)"},
+        {"probe", "fault", KeyScope::AnySocket,
+         [](SimConfig& c, std::string_view v) -> std::string {
+           if (Lower(v) != "fault") return "expected fault";
+           c.probeFault = true;
+           return "";
+         },
+         "the port probe reports a fault, so the driver path runs for real"},
+        {"adapter", "NAME|FILE", KeyScope::AnySocket,
+         [](SimConfig& c, std::string_view v) -> std::string {
+           if (v.empty()) return "expected an adapter name or a profile file";
+           c.adapter = LoadAdapter(std::string(v));
+           return "";
+         },
+         "the cable between port and chip, a built-in adapter or a profile file (default: the "
+         "command's --adapter)"},
+        {"swap", "LINE:LINE", KeyScope::AnySocket, SwapNamed,
+         "the cable crosses two lines its profile names (select, clock, data-in, aux)"},
+        {"invert", "LINE", KeyScope::AnySocket,
+         [](SimConfig& c, std::string_view v) { return LineNamed(c.invert, v); },
+         "the cable inverts a line where its profile says it does not, or the other way round"},
+        {"open", "LINE", KeyScope::AnySocket,
+         [](SimConfig& c, std::string_view v) { return LineNamed(c.open, v); },
+         "a line of the cable is open: data-out reads its pull-up, a chip input is high"},
+        {"bridge", "LINE", KeyScope::AnySocket,
+         [](SimConfig& c, std::string_view v) -> std::string {
+           std::optional<ProgrammerLine> line;
+           std::string why = LineNamed(line, v);
+           if (why.empty() && *line == ProgrammerLine::DataIn)
+             why = "data-out is the jumper's other end";
+           if (why.empty()) c.bridge = *line;
+           return why;
+         },
+         "loopback: the line jumpered to data-out (default data-in)"},
+        {"device", "PATH", KeyScope::AnySocket,
+         [](SimConfig& c, std::string_view v) -> std::string {
+           if (v.empty()) return "expected a device path such as /dev/parport0";
+           c.device = std::string(v);
+           return "";
+         },
+         "the ppdev device that the driver path tries under probe=fault (Linux)"},
 };
 
 const SimKey* FindKey(const std::string& name) {
@@ -458,6 +517,9 @@ SimConfig ParseSimConfig(const std::string& text, std::string_view defaultChip) 
   CheckFitsChip(config, given.count("bad-bit") != 0);
   CheckActualCycles(config);
   CheckContact(given);
+  if (given.count("bridge") != 0 && config.chip != "loopback") {
+    Fail("bridge= is a jumper of the loopback socket, not of " + config.chip);
+  }
   if (config.holdsSda && info && info->family != ChipFamily::I2c24) {
     Fail("fault=holds-sda applies to 24xx chips, not " + std::string(info->name));
   }
@@ -466,8 +528,38 @@ SimConfig ParseSimConfig(const std::string& text, std::string_view defaultChip) 
   return config;
 }
 
+SocketWiring WiringFor(const SimConfig& config) {
+  SocketWiring wiring = config.adapter ? SocketWiringOf(*config.adapter) : SocketWiring::Socket();
+  auto pin = [&wiring](ProgrammerLine line) -> LineWiring& {
+    switch (line) {
+      case ProgrammerLine::Select:
+        return wiring.cs;
+      case ProgrammerLine::Clock:
+        return wiring.sck;
+      case ProgrammerLine::DataOut:
+        return wiring.si;
+      case ProgrammerLine::Aux:
+        return wiring.aux;
+      case ProgrammerLine::DataIn:
+        break;
+    }
+    return wiring.so;
+  };
+  if (config.swap) std::swap(pin(config.swap->first), pin(config.swap->second));
+  if (config.invert) pin(*config.invert).inverted = !pin(*config.invert).inverted;
+  if (config.open) {
+    if (*config.open == ProgrammerLine::DataIn) {
+      wiring.soOpen = true;
+    } else {
+      pin(*config.open).mask = 0;
+    }
+  }
+  return wiring;
+}
+
 std::unique_ptr<Chip> MakeChip(const SimConfig& config) {
   if (config.chip == "empty") return nullptr;
+  if (config.chip == "loopback") return std::make_unique<LoopbackChip>(config.bridge);
   if (config.chip == "stuck-low" || config.chip == "stuck-high") {
     return std::make_unique<StuckChip>(config.chip == "stuck-high");
   }

@@ -13,10 +13,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "chips/Adapter.h"
 #include "sim/Chip.h"
 #include "sim/Clock.h"
 #include "sim/Contact.h"
+#include "sim/Wiring.h"
 
 namespace lpt::sim {
 
@@ -57,6 +60,18 @@ struct SimConfig {
   uint64_t gapMs = 500;
   bool probeFault = false;
   ContactFaults contact;  // a bad contact on data-out
+  // How the cable reaches the chip: a built-in adapter or a profile file;
+  // empty: the command's adapter.
+  std::optional<Adapter> adapter;
+  // The cable wired otherwise than its profile says: two lines crossed, one
+  // inverted, one open (an open input reads its pull-up, an open chip input
+  // is high).
+  std::optional<std::pair<ProgrammerLine, ProgrammerLine>> swap;
+  std::optional<ProgrammerLine> invert;
+  std::optional<ProgrammerLine> open;
+  // loopback: the chip's data-in pin (or the line named) jumpered to its
+  // data-out pin, no chip.
+  ProgrammerLine bridge = ProgrammerLine::DataOut;
   // The ppdev device that the driver chain opens under probe=fault (Linux);
   // not the socket's, but given in the same text.
   std::optional<std::string> device;
@@ -90,6 +105,10 @@ SimConfig ParseSimConfig(const std::string& text, std::string_view defaultChip =
 // lpt::UsageError for a missing or wrong-sized image file. A 25xx or 93xx
 // model comes wrapped in a sim::TimingCheckedChip with its family's limits.
 std::unique_ptr<Chip> MakeChip(const SimConfig& config);
+
+// The pins the socket wires through: the adapter's (the socket's own where
+// none is given), with the wiring faults applied.
+SocketWiring WiringFor(const SimConfig& config);
 
 // Writes the chip's memory to the image file (temporary file, then rename).
 void StoreImage(Chip& chip, const std::string& path);

@@ -4,7 +4,15 @@
 
 namespace lpt::sim {
 
-Socket::Socket(Clock& clock) : clock_(clock), pins_(PinsFrom(data_, control_)) {}
+Socket::Socket(Clock& clock) : clock_(clock) {
+  pins_ = PinsFrom(trace_.wiring, data_, control_);
+}
+
+void Socket::SetWiring(const SocketWiring& wiring) {
+  trace_.wiring = wiring;
+  pins_ = PinsFrom(trace_.wiring, data_, control_);
+  if (chip_) chip_->Update(pins_, clock_.NowNs());
+}
 
 void Socket::Insert(std::unique_ptr<Chip> chip) {
   chip_ = std::move(chip);
@@ -14,7 +22,7 @@ void Socket::Insert(std::unique_ptr<Chip> chip) {
 
 void Socket::StreamTrace(TraceSink* sink) {
   sink_ = sink;
-  if (sink_) sink_->Start(data_, control_);
+  if (sink_) sink_->Start(data_, control_, trace_.wiring);
 }
 
 void Socket::Record(uint8_t offset, uint8_t value, bool write, uint64_t nowNs) {
@@ -33,7 +41,7 @@ void Socket::WriteRegister(unsigned offset, uint8_t value) {
   // Writes to the status register (an input) and to any other offset change nothing.
   if (offset == kDataOffset) data_ = value;
   if (offset == kControlOffset) control_ = value;
-  const Pins next = PinsFrom(data_, control_);
+  const Pins next = PinsFrom(trace_.wiring, data_, control_);
   if (!(next == pins_)) {
     pins_ = next;
     if (chip_) chip_->Update(pins_, now);
@@ -49,12 +57,14 @@ uint8_t Socket::ReadRegister(unsigned offset) {
   if (offset == kControlOffset) value = control_;
   if (offset == kStatusOffset) {
     // A floating output (deselected, no chip, no supply) is pulled up.
-    Drive drive = (chip_ && pins_.vcc) ? chip_->Output(now) : Drive::HighZ;
+    const bool live = chip_ && (pins_.vcc || !chip_->NeedsSupply());
+    Drive drive = live ? chip_->Output(now) : Drive::HighZ;
     bool high = drive != Drive::Low;
     if (contact_) high = contact_->Sample(high, drive != Drive::HighZ, now);
+    if (trace_.wiring.soOpen) high = true;
     // In the 24-series position the host's own pull on SDA shows too.
     if (twoWire_ && !pins_.si) high = false;
-    value = StatusFor(high);
+    value = StatusFor(trace_.wiring, high);
   }
   Record(static_cast<uint8_t>(offset), value, false, now);
   clock_.AdvanceNs(accessCostNs_);

@@ -1,6 +1,6 @@
 #pragma once
 // The parallel port's three registers wired to the socket's pins as the
-// wiring table says (sim/Wiring.h, from hardware/Wiring.h), with the port's
+// wiring table says (sim/Wiring.h, from chips/Wiring.h), with the port's
 // real inversions, and a chip (or nothing) in the socket. The supply is on
 // while all eight data lines are high; status bits that no line drives read
 // 1 (pull-ups). Offsets other than the three registers are not decoded:
@@ -16,12 +16,17 @@
 #include "sim/Clock.h"
 #include "sim/Contact.h"
 #include "sim/Trace.h"
+#include "sim/Wiring.h"
 
 namespace lpt::sim {
 
 class Socket {
  public:
   explicit Socket(Clock& clock);
+  // The pins from now on reach the registers as wiring says (the socket's
+  // own wiring until then); the trace carries it.
+  void SetWiring(const SocketWiring& wiring);
+  const SocketWiring& wiring() const { return trace_.wiring; }
   void Insert(std::unique_ptr<Chip> chip);  // nullptr leaves the socket empty
   Chip* chip() { return chip_.get(); }
 

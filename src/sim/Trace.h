@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "sim/Wiring.h"
+
 namespace lpt::sim {
 
 struct TraceEvent {
@@ -16,8 +18,9 @@ struct TraceEvent {
 class TraceSink {
  public:
   virtual ~TraceSink() = default;
-  // The data and control registers before the first event.
-  virtual void Start(uint8_t data, uint8_t control) = 0;
+  // The data and control registers before the first event, and how they
+  // reach the chip's pins.
+  virtual void Start(uint8_t data, uint8_t control, const SocketWiring& wiring) = 0;
   virtual void Take(const TraceEvent& event) = 0;
 };
 
@@ -27,6 +30,8 @@ struct Trace {
   // The data and control registers just before the first event: the socket
   // takes them when it records into an empty trace (also after Clear).
   uint8_t startData = 0, startControl = 0;
+  // How the registers reached the chip's pins on the socket that recorded it.
+  SocketWiring wiring = SocketWiring::Socket();
   bool enabled = true;
   void Clear() { events.clear(); }
 };

@@ -34,7 +34,8 @@ char Level(bool high) {
 }
 
 // The declarations and the levels at time 0.
-void WriteHeader(std::ostream& out, uint8_t data, uint8_t control, bool marks, VcdWires wires) {
+void WriteHeader(std::ostream& out, const SocketWiring& wiring, uint8_t data, uint8_t control,
+                 bool marks, VcdWires wires) {
   out << "$version lpt-eeprom simulated socket $end\n";
   out << "$timescale 1ns $end\n";
   out << "$scope module socket $end\n";
@@ -46,7 +47,7 @@ void WriteHeader(std::ostream& out, uint8_t data, uint8_t control, bool marks, V
   if (marks) out << "$var wire 1 " << kViolation.id << ' ' << kViolation.name << " $end\n";
   out << "$upscope $end\n$enddefinitions $end\n";
 
-  const Pins pins = PinsFrom(data, control);
+  const Pins pins = PinsFrom(wiring, data, control);
   if (twoWire) {
     // SDA as the host leaves it: the chip pulls nothing before the first access.
     out << "#0\n$dumpvars\n"
@@ -97,13 +98,14 @@ class WriterBuffer final : public std::streambuf {
 // be in the list when the access arrives.
 class VcdBody {
  public:
-  VcdBody(std::ostream& out, const std::vector<TimingViolation>& violations, uint8_t data,
-          uint8_t control, VcdWires wires)
+  VcdBody(std::ostream& out, const std::vector<TimingViolation>& violations,
+          const SocketWiring& wiring, uint8_t data, uint8_t control, VcdWires wires)
       : out_(out),
         violations_(violations),
+        wiring_(wiring),
         data_(data),
         control_(control),
-        pins_(PinsFrom(data, control)) {
+        pins_(PinsFrom(wiring, data, control)) {
     if (wires == VcdWires::TwoWire) {
       walk_.emplace(data, control, [this](const TraceEvent& event, const BusLevels& after) {
         TwoWireEvent(event, after);
@@ -118,14 +120,14 @@ class VcdBody {
     MarkUpTo(event.ns);
     if (!event.write) {
       if (event.offset != kStatusOffset) return;
-      const bool level = SoLevelFrom(event.value);
+      const bool level = SoLevelFrom(wiring_, event.value);
       if (so_ != level) Change(event.ns, kSo, level);
       so_ = level;
       return;
     }
     if (event.offset == kDataOffset) data_ = event.value;
     if (event.offset == kControlOffset) control_ = event.value;
-    const Pins next = PinsFrom(data_, control_);
+    const Pins next = PinsFrom(wiring_, data_, control_);
     if (next.vcc != pins_.vcc) Change(event.ns, kVcc, next.vcc);
     if (next.cs != pins_.cs) Change(event.ns, kCs, next.cs);
     if (next.sck != pins_.sck) Change(event.ns, kSck, next.sck);
@@ -186,6 +188,7 @@ class VcdBody {
   std::optional<TwoWireWalk> walk_;
   BusLevels bus_;
   size_t pending_ = 0;  // the first violation not yet marked
+  SocketWiring wiring_;
   uint8_t data_, control_;
   Pins pins_;
   std::optional<bool> so_;
@@ -201,8 +204,8 @@ const std::vector<TimingViolation> kNoViolations;
 
 void WriteVcd(const Trace& trace, std::ostream& out, const std::vector<TimingViolation>& violations,
               VcdWires wires) {
-  WriteHeader(out, trace.startData, trace.startControl, !violations.empty(), wires);
-  VcdBody body(out, violations, trace.startData, trace.startControl, wires);
+  WriteHeader(out, trace.wiring, trace.startData, trace.startControl, !violations.empty(), wires);
+  VcdBody body(out, violations, trace.wiring, trace.startData, trace.startControl, wires);
   for (const TraceEvent& event : trace.events) body.Event(event);
   body.End();
 }
@@ -217,9 +220,12 @@ void WriteVcdFile(const Trace& trace, const std::string& path,
 
 // The body on its way to the temporary file beside the target.
 struct VcdFileStream::State {
-  State(const std::string& path, const std::vector<TimingViolation>& violations, uint8_t data,
-        uint8_t control, VcdWires wires)
-      : file(path), buffer(file), out(&buffer), body(out, violations, data, control, wires) {
+  State(const std::string& path, const std::vector<TimingViolation>& violations,
+        const SocketWiring& wiring, uint8_t data, uint8_t control, VcdWires wires)
+      : file(path),
+        buffer(file),
+        out(&buffer),
+        body(out, violations, wiring, data, control, wires) {
     // The file's own error (a full disk) reaches the caller as it is.
     out.exceptions(std::ios::badbit);
   }
@@ -238,15 +244,16 @@ VcdFileStream::VcdFileStream(const std::string& path,
 
 VcdFileStream::~VcdFileStream() = default;
 
-void VcdFileStream::Start(uint8_t data, uint8_t control) {
+void VcdFileStream::Start(uint8_t data, uint8_t control, const SocketWiring& wiring) {
   startData_ = data;
   startControl_ = control;
+  wiring_ = wiring;
   held_.clear();
-  state_ = std::make_unique<State>(path_, *violations_, data, control, wires_);
+  state_ = std::make_unique<State>(path_, *violations_, wiring, data, control, wires_);
 }
 
 void VcdFileStream::Take(const TraceEvent& event) {
-  if (!state_) Start(0, 0);
+  if (!state_) Start(0, 0, wiring_);
   if (!held_.empty() && event.ns > held_.back().ns) {
     // Every violation up to the held accesses' time is known by now.
     for (const TraceEvent& held : held_) state_->body.Event(held);
@@ -256,13 +263,13 @@ void VcdFileStream::Take(const TraceEvent& event) {
 }
 
 void VcdFileStream::Finish() {
-  if (!state_) Start(startData_, startControl_);
+  if (!state_) Start(startData_, startControl_, wiring_);
   for (const TraceEvent& held : held_) state_->body.Event(held);
   held_.clear();
   state_->body.End();
   state_->out.flush();
   std::ostringstream header;
-  WriteHeader(header, startData_, startControl_, !violations_->empty(), wires_);
+  WriteHeader(header, wiring_, startData_, startControl_, !violations_->empty(), wires_);
   const std::string head = header.str();
   AtomicFileWriter file(path_);
   file.Write(reinterpret_cast<const uint8_t*>(head.data()), head.size());

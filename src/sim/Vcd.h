@@ -39,7 +39,7 @@ class VcdFileStream final : public TraceSink {
   VcdFileStream(const std::string& path, const std::vector<TimingViolation>* violations,
                 VcdWires wires = VcdWires::Serial);
   ~VcdFileStream() override;
-  void Start(uint8_t data, uint8_t control) override;
+  void Start(uint8_t data, uint8_t control, const SocketWiring& wiring) override;
   // Throws lpt::FileError when the temporary file cannot take more.
   void Take(const TraceEvent& event) override;
   // Throws lpt::FileError.
@@ -53,6 +53,7 @@ class VcdFileStream final : public TraceSink {
   VcdWires wires_;
   std::unique_ptr<State> state_;
   uint8_t startData_ = 0, startControl_ = 0;
+  SocketWiring wiring_ = SocketWiring::Socket();
   // The accesses of the latest instant: a violation at that time may still
   // come (a write's is found after the write), and it goes before them.
   std::vector<TraceEvent> held_;

@@ -1,12 +1,16 @@
 #pragma once
-// The socket's side of the wiring table (hardware/Wiring.h): which chip pin
-// each programmer line reaches. The socket, the decoder and the VCD writer
-// all turn registers into pin levels here, so the model follows the table
-// that the line layer drives by.
+// The socket's side of an adapter (chips/Adapter.h): which chip pin each
+// register bit reaches. The socket, the decoder and the VCD writer all turn
+// registers into pin levels here, through the wiring the trace carries, so
+// the model follows the same profile that the line layer drives by.
 #include <cstdint>
 
-#include "hardware/Wiring.h"
+#include "chips/Wiring.h"
 #include "sim/Chip.h"
+
+namespace lpt {
+struct Adapter;
+}
 
 namespace lpt::sim {
 
@@ -15,46 +19,56 @@ inline constexpr uint8_t kStatusOffset = RegisterOffset(PortRegister::Status);
 inline constexpr uint8_t kControlOffset = RegisterOffset(PortRegister::Control);
 
 // The programmer's lines by the chip pin they reach: the programmer's data
-// out is the chip's SI, its data in the chip's SO.
-inline constexpr LineWiring kAuxBit = WiringOf(ProgrammerLine::Aux);
-inline constexpr LineWiring kSckBit = WiringOf(ProgrammerLine::Clock);
-inline constexpr LineWiring kSiBit = WiringOf(ProgrammerLine::DataOut);
-inline constexpr LineWiring kCsBit = WiringOf(ProgrammerLine::Select);
-inline constexpr LineWiring kSoBit = WiringOf(ProgrammerLine::DataIn);
-static_assert(kSoBit.reg == PortRegister::Status, "the chip's output is read as a status bit");
-static_assert(LineBits(PortRegister::Data) == 0, "the data lines are the supply alone");
+// out is the chip's SI, its data in the chip's SO. A pin with mask 0 is not
+// wired: the board ties it high.
+struct SocketWiring {
+  LineWiring cs, sck, si, aux, so;
+  // Data register bits that power the chip, all of them high; 0: the
+  // board powers it (always on).
+  uint8_t supplyMask = 0xFF;
+  // Data-out reaches no status bit: every read shows the pull-up.
+  bool soOpen = false;
 
-// Status bits that no socket line drives (inputs with pull-ups, reserved
-// bits) read 1, as on most boards.
-inline constexpr uint8_t kUndrivenStatusBits =
-    static_cast<uint8_t>(~LineBits(PortRegister::Status));
+  // The socket's own wiring (chips/Wiring.h).
+  static constexpr SocketWiring Socket() {
+    return {WiringOf(ProgrammerLine::Select),
+            WiringOf(ProgrammerLine::Clock),
+            WiringOf(ProgrammerLine::DataOut),
+            WiringOf(ProgrammerLine::Aux),
+            WiringOf(ProgrammerLine::DataIn),
+            kSupplyOn,
+            false};
+  }
+};
 
-constexpr bool PinLevel(LineWiring bit, uint8_t reg) {
-  return LevelIn(bit, reg);
+SocketWiring SocketWiringOf(const Adapter& adapter);
+
+constexpr bool PinLevel(LineWiring bit, uint8_t data, uint8_t control) {
+  if (bit.mask == 0) return true;
+  return LevelIn(bit, bit.reg == PortRegister::Data ? data : control);
 }
 
-// The input pins for the data and control registers' values. Lines on the
-// status register are the chip's outputs and stay out of this.
-constexpr Pins PinsFrom(uint8_t data, uint8_t control) {
-  auto level = [&](LineWiring bit) {
-    return PinLevel(bit, bit.reg == PortRegister::Data ? data : control);
-  };
+// The input pins for the data and control registers' values. The chip's
+// output (on the status register) stays out of this.
+constexpr Pins PinsFrom(const SocketWiring& wiring, uint8_t data, uint8_t control) {
   Pins pins;
-  pins.cs = level(kCsBit);
-  pins.sck = level(kSckBit);
-  pins.si = level(kSiBit);
-  pins.aux = level(kAuxBit);
-  pins.vcc = data == kSupplyOn;
+  pins.cs = PinLevel(wiring.cs, data, control);
+  pins.sck = PinLevel(wiring.sck, data, control);
+  pins.si = PinLevel(wiring.si, data, control);
+  pins.aux = PinLevel(wiring.aux, data, control);
+  pins.vcc = (data & wiring.supplyMask) == wiring.supplyMask;
   return pins;
 }
 
-// The status byte while the chip's output pin is at this level.
-constexpr uint8_t StatusFor(bool soLevel) {
-  return WithLevel(kSoBit, kUndrivenStatusBits, soLevel);
+// The status byte while the chip's output pin is at this level: bits that
+// no line drives (inputs with pull-ups, reserved bits) read 1, as on most
+// boards.
+constexpr uint8_t StatusFor(const SocketWiring& wiring, bool soLevel) {
+  return WithLevel(wiring.so, static_cast<uint8_t>(~wiring.so.mask), soLevel);
 }
 
-constexpr bool SoLevelFrom(uint8_t status) {
-  return PinLevel(kSoBit, status);
+constexpr bool SoLevelFrom(const SocketWiring& wiring, uint8_t status) {
+  return LevelIn(wiring.so, status);
 }
 
 }  // namespace lpt::sim

@@ -251,6 +251,7 @@ bool Workbench::Start(Operation operation) {
   if (operation != Operation::Detect) what.append(" ").append(ChipLabel(plan_));
   job->label = std::string(OperationName(operation)) + what + " on " + PortText(port_) +
                (base ? " at " + port_.detail : "") + ", profile " + profile_;
+  if (adapter_ != kDefaultAdapterName) job->label += ", adapter " + adapter_;
   if (operation == Operation::Read && passes_ > 1) {
     job->passes = passes_;
     job->label += ", " + std::to_string(passes_) + " passes";
@@ -259,6 +260,9 @@ bool Workbench::Start(Operation operation) {
     PortSetting port = port_;
     if (port.kind == PortSetting::Kind::Sim) port.detail = SimImageFor(port.detail);
     job->options = SessionOptionsFor(port);
+    // A profile file with a mistake is named before any line moves.
+    LoadAdapter(adapter_);
+    job->options.adapter = adapter_;
   } catch (...) {
     Fail(FailureOf(std::current_exception()));
     return false;

@@ -118,6 +118,11 @@ void Workbench::SetProfile(const std::string& profile) {
   view_.Changed(kChangedState);
 }
 
+void Workbench::SetAdapter(const std::string& adapter) {
+  adapter_ = adapter.empty() ? std::string(kDefaultAdapterName) : adapter;
+  view_.Changed(kChangedState);
+}
+
 void Workbench::SetPasses(uint32_t passes) {
   passes_ = std::clamp(passes, uint32_t{1}, kMostPasses);
   view_.Changed(kChangedState);

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "chips/Adapter.h"
 #include "formats/ImageFile.h"
 #include "session/Cancel.h"
 #include "session/ChipPlan.h"
@@ -73,6 +74,10 @@ class Workbench {
   const PortSetting& port() const { return port_; }
   void SetProfile(const std::string& profile);
   const std::string& profile() const { return profile_; }
+  // The cable or socket: a built-in adapter's name or a profile file's
+  // path; empty or unknown is checked when an operation starts.
+  void SetAdapter(const std::string& adapter);
+  const std::string& adapter() const { return adapter_; }
   // How many times a read reads the chip (1 to kMostPasses): with more than
   // one, passes that disagree are a failure, the buffer holds their bitwise
   // majority and the unstable bytes are marked as differing.
@@ -157,6 +162,7 @@ class Workbench {
   ChipPlan plan_;
   PortSetting port_;
   std::string profile_;
+  std::string adapter_{kDefaultAdapterName};
   uint32_t passes_ = 1;
   ImageBuffer buffer_;
   uint32_t cursor_ = 0, anchor_ = 0;

@@ -56,5 +56,31 @@ TEST_F(ProduceCommandTest, ARunSaysEachChipAndTheReportWritesTheRecord) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
 }
 
+// The job names the cable: the simulated socket follows it, every chip's
+// row names it, and --adapter overrides it for one run.
+TEST_F(ProduceCommandTest, TheJobsAdapterDrivesTheRunAndIsInTheRecord) {
+  MakeJob("adapter = STK200\n" + kJob);
+  const ToolRun run = Run({"produce", "board.job", "--port", "sim:25040,time=virtual,feed=1",
+                           "--count", "1", "--station", "bench1"});
+  EXPECT_EQ(run.exitCode, 0) << Said(run);
+  const ToolRun other = Run({"produce", "board.job", "--port", "sim:25040,time=virtual,feed=1",
+                             "--count", "1", "--station", "bench1", "--adapter", "dt006"});
+  EXPECT_EQ(other.exitCode, 0) << Said(other);
+
+  ASSERT_EQ(Run({"produce", "board.job", "--report"}).exitCode, 0);
+  const std::vector<uint8_t> csv = FileBytes("board-record.csv");
+  const std::string text(csv.begin(), csv.end());
+  EXPECT_NE(text.find(",bench1,25040,stk200,1,serial=1,"), std::string::npos) << text;
+  EXPECT_NE(text.find(",bench1,25040,dt006,2,serial=2,"), std::string::npos) << text;
+
+  MakeJob("adapter = mine.adapter\n" + kJob);
+  const std::string profile = "select = D7\nselect = D6\n";
+  MakeFile("mine.adapter", std::vector<uint8_t>(profile.begin(), profile.end()));
+  const ToolRun bad = Run({"produce", "board.job", "--port", "sim:25040,time=virtual,feed=1"});
+  EXPECT_EQ(bad.exitCode, 3) << Said(bad);
+  EXPECT_EQ(bad.err.rfind("lpt-eeprom: board.job:1: adapter: ", 0), 0u) << bad.err;
+  EXPECT_NE(bad.err.find("mine.adapter:2"), std::string::npos) << bad.err;
+}
+
 }  // namespace
 }  // namespace lpt::test

@@ -91,7 +91,7 @@ class ChipGuardTest : public SessionTest, public ::testing::WithParamInterface<T
       const uint8_t data = level[code["VCC"]] ? kSupplyOn : 0;
       const bool twoWire = code.count("SCL") != 0;
       for (unsigned control = 0; control < 256; ++control) {
-        const sim::Pins pins = sim::PinsFrom(data, static_cast<uint8_t>(control));
+        const sim::Pins pins = sim::PinsFrom(trace.wiring, data, static_cast<uint8_t>(control));
         const bool same = twoWire
                               ? pins.sck == level[code["SCL"]] && pins.si == level[code["SDA"]] &&
                                     pins.aux == level[code["WP"]]
@@ -117,7 +117,8 @@ class ChipGuardTest : public SessionTest, public ::testing::WithParamInterface<T
         level[line[1]] = line[0] == '1';
         if (!body || line[1] == code["violation"]) continue;
         if (line[1] == code["SO"]) {
-          trace.events.push_back({ns, sim::kStatusOffset, sim::StatusFor(line[0] == '1'), false});
+          trace.events.push_back(
+              {ns, sim::kStatusOffset, sim::StatusFor(trace.wiring, line[0] == '1'), false});
           continue;
         }
         const auto [data, control] = registers();

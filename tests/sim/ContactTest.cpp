@@ -33,7 +33,7 @@ class ContactTest : public ::testing::Test {
     socket_.WriteRegister(kDataOffset, kSupplyOn);
     socket_.SetContact(faults);
   }
-  bool Sample() { return SoLevelFrom(socket_.ReadRegister(kStatusOffset)); }
+  bool Sample() { return SoLevelFrom(socket_.wiring(), socket_.ReadRegister(kStatusOffset)); }
   // Which of count samples of a driven low read high.
   std::vector<bool> Highs(int count) {
     std::vector<bool> highs;

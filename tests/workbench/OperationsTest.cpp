@@ -330,3 +330,33 @@ TEST(ProgressTextTest, SaysBytesRateAndTimeLeft) {
 
 }  // namespace
 }  // namespace lpt::workbench
+
+namespace lpt::workbench {
+namespace {
+
+// The adapter picker: a read on a cable's wiring reads the chip as on the
+// socket and says which adapter; a profile file with a mistake is named
+// before anything starts.
+TEST_F(WorkbenchTest, TheAdapterPickerDrivesTheCableAndRefusesABadProfile) {
+  const std::vector<uint8_t> image = Pattern(512);
+  UsePart({"25040", {}}, image);
+  workbench.SetAdapter("stk200");
+  Run(Operation::Read);
+  EXPECT_EQ(workbench.buffer().bytes(), image);
+  EXPECT_TRUE(Contains(lastLog(), ", adapter stk200")) << lastLog();
+  EXPECT_TRUE(view.boxes.empty());
+  ResetPorts();
+
+  const std::string profile = File("crossed.adapter");
+  const std::string text = "select = D7\nclock = D7\n";
+  WriteBytes(profile, std::vector<uint8_t>(text.begin(), text.end()));
+  workbench.SetAdapter(profile);
+  EXPECT_FALSE(workbench.Start(Operation::Read));
+  ASSERT_EQ(view.boxes.size(), 1u);
+  EXPECT_TRUE(Contains(view.boxes[0], "crossed.adapter:2: D7 is already select")) << view.boxes[0];
+  workbench.SetAdapter("");
+  EXPECT_EQ(workbench.adapter(), "socket");
+}
+
+}  // namespace
+}  // namespace lpt::workbench

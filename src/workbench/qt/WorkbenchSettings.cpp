@@ -46,6 +46,9 @@ WorkbenchSettings LoadSettings(const QString& path) {
     if (known == profile) settings.profile = profile;
   }
 
+  const std::string adapter = file.value("adapter").toString().toStdString();
+  if (!adapter.empty()) settings.adapter = adapter;
+
   const QSize size = file.value("window/size").toSize();
   if (size.width() >= kMinimumSide && size.height() >= kMinimumSide &&
       size.width() <= kMaximumSide && size.height() <= kMaximumSide) {
@@ -69,6 +72,7 @@ void SaveSettings(const QString& path, const WorkbenchSettings& settings) {
   file.setValue("port/kind", kinds[static_cast<int>(settings.port.kind)]);
   file.setValue("port/detail", QString::fromStdString(settings.port.detail));
   file.setValue("profile", QString::fromStdString(settings.profile));
+  file.setValue("adapter", QString::fromStdString(settings.adapter));
   file.setValue("window/size", settings.size);
   file.setValue("recent", settings.recent);
 }

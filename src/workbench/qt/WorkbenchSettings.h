@@ -19,6 +19,7 @@ struct WorkbenchSettings {
   PartChoice part{"25040", {}};
   PortSetting port;
   std::string profile = TimingProfiles().front();
+  std::string adapter{kDefaultAdapterName};
   QSize size{980, 700};
   QStringList recent;
 };

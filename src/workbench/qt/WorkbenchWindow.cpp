@@ -83,6 +83,7 @@ WorkbenchWindow::WorkbenchWindow(const QString& settingsPath, QWidget* parent)
   workbench_->ChoosePart(RowOf(workbench_->parts(), settings_.part));
   workbench_->SetPort(settings_.port);
   workbench_->SetProfile(settings_.profile);
+  workbench_->SetAdapter(settings_.adapter);
   resize(settings_.size);
   FillRecentMenu();
   Changed(kChangedAll);
@@ -175,6 +176,16 @@ void WorkbenchWindow::BuildPickers() {
   pickers->addWidget(portDetail_);
   connect(portKind_, &QComboBox::activated, this, [this] { TakePort(); });
   connect(portDetail_, &QLineEdit::editingFinished, this, [this] { TakePort(); });
+
+  pickers->addWidget(new QLabel("  Adapter "));
+  adapter_ = new QComboBox;
+  adapter_->setEditable(true);
+  adapter_->setInsertPolicy(QComboBox::NoInsert);
+  for (const Adapter& adapter : BuiltInAdapters()) adapter_->addItem(Q(adapter.name));
+  adapter_->setToolTip("The cable or socket: a built-in adapter, or a profile file's path");
+  connect(adapter_, &QComboBox::activated, this, [this] { TakeAdapter(); });
+  connect(adapter_->lineEdit(), &QLineEdit::editingFinished, this, [this] { TakeAdapter(); });
+  pickers->addWidget(adapter_);
 
   pickers->addWidget(new QLabel("  Profile "));
   profile_ = new QComboBox;
@@ -329,6 +340,10 @@ void WorkbenchWindow::TakePort() {
   workbench_->SetPort({kind, portDetail_->text().trimmed().toStdString()});
 }
 
+void WorkbenchWindow::TakeAdapter() {
+  workbench_->SetAdapter(adapter_->currentText().trimmed().toStdString());
+}
+
 void WorkbenchWindow::Post(std::function<void()> task) {
   QMetaObject::invokeMethod(
       this, [task = std::move(task)] { task(); }, Qt::QueuedConnection);
@@ -363,8 +378,8 @@ void WorkbenchWindow::Changed(unsigned what) {
     status_->setText(Q(workbench_->StatusText()));
     for (QAction* port : {read_, write_, verify_, erase_, detect_, open_, compare_})
       port->setEnabled(!busy);
-    for (QWidget* picker :
-         std::initializer_list<QWidget*>{part_, portKind_, portDetail_, profile_, passes_}) {
+    for (QWidget* picker : std::initializer_list<QWidget*>{part_, portKind_, portDetail_, adapter_,
+                                                           profile_, passes_}) {
       picker->setEnabled(!busy);
     }
     undo_->setEnabled(!busy && workbench_->buffer().CanUndo());
@@ -384,6 +399,7 @@ void WorkbenchWindow::SyncPickers() {
   portDetail_->setPlaceholderText(PortHint(port.kind));
   portDetail_->setVisible(port.kind != PortSetting::Kind::Auto);
   profile_->setCurrentText(Q(workbench_->profile()));
+  if (!adapter_->lineEdit()->hasFocus()) adapter_->setCurrentText(Q(workbench_->adapter()));
   passes_->setCurrentIndex(static_cast<int>(workbench_->passes()) - 1);
   const bool sixteen = workbench_->plan().wordBits == 16;
   words_->setEnabled(sixteen);
@@ -511,6 +527,7 @@ void WorkbenchWindow::closeEvent(QCloseEvent* event) {
   settings_.part = workbench_->parts()[workbench_->partRow()].part;
   settings_.port = workbench_->port();
   settings_.profile = workbench_->profile();
+  settings_.adapter = workbench_->adapter();
   settings_.size = size();
   SaveSettings(settingsPath_, settings_);
   event->accept();

@@ -75,6 +75,7 @@ class WorkbenchWindow : public QMainWindow, public WorkbenchView {
   void ShowProgress();
   void FillRecentMenu();
   void TakePort();
+  void TakeAdapter();
   void OpenAsked();
   void SaveAsAsked();
   void CompareAsked();
@@ -90,6 +91,7 @@ class WorkbenchWindow : public QMainWindow, public WorkbenchView {
   QComboBox* part_ = nullptr;
   QComboBox* portKind_ = nullptr;
   QLineEdit* portDetail_ = nullptr;
+  QComboBox* adapter_ = nullptr;
   QComboBox* profile_ = nullptr;
   QComboBox* passes_ = nullptr;
   QComboBox* wordOrder_ = nullptr;

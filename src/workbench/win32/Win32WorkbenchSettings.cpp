@@ -86,6 +86,9 @@ Win32WorkbenchSettings LoadWin32Settings(const std::string& path) {
     if (known == profile) settings.profile = profile;
   }
 
+  const std::string adapter = Value(file, L"adapter");
+  if (!adapter.empty()) settings.adapter = adapter;
+
   int width = 0, height = 0;
   if (NumberIn(Value(file, L"width"), kMinimumSide, kMaximumSide, width) &&
       NumberIn(Value(file, L"height"), kMinimumSide, kMaximumSide, height)) {
@@ -103,6 +106,7 @@ bool SaveWin32Settings(const std::string& path, const Win32WorkbenchSettings& se
   stored &= Store(file, L"port", kinds[static_cast<int>(settings.port.kind)]);
   stored &= Store(file, L"portDetail", settings.port.detail);
   stored &= Store(file, L"profile", settings.profile);
+  stored &= Store(file, L"adapter", settings.adapter);
   stored &= Store(file, L"width", std::to_string(settings.width));
   stored &= Store(file, L"height", std::to_string(settings.height));
   return stored;

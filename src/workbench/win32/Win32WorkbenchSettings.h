@@ -15,6 +15,7 @@ struct Win32WorkbenchSettings {
   PartChoice part{"25040", {}};
   PortSetting port;
   std::string profile = TimingProfiles().front();
+  std::string adapter{kDefaultAdapterName};
   int width = 980, height = 700;
 };
 

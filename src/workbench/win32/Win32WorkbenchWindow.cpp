@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "chips/Adapter.h"
 #include "formats/ImageFormats.h"
 #include "session/Interrupt.h"
 #include "win32kit/MessageLoop.h"
@@ -202,6 +203,7 @@ Win32WorkbenchWindow::Win32WorkbenchWindow(HINSTANCE instance, const std::string
   workbench_->ChoosePart(RowOf(workbench_->parts(), settings_.part));
   workbench_->SetPort(settings_.port);
   workbench_->SetProfile(settings_.profile);
+  workbench_->SetAdapter(settings_.adapter);
   Changed(kChangedAll);
   Layout();
 }
@@ -260,6 +262,14 @@ void Win32WorkbenchWindow::CreateControls() {
     SendMessageW(kind, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(PortKindText(at)));
   }
   Add(L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, kPortDetail, WS_EX_CLIENTEDGE);
+  // A built-in adapter from the list, or a profile file's path typed in.
+  Add(L"STATIC", L"Adapter", SS_LEFT, kAdapterLabel);
+  HWND adapter =
+      Add(L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, kAdapter);
+  for (const Adapter& builtIn : BuiltInAdapters()) {
+    SendMessageW(adapter, CB_ADDSTRING, 0,
+                 reinterpret_cast<LPARAM>(WideFromUtf8(builtIn.name).c_str()));
+  }
   Add(L"STATIC", L"Profile", SS_LEFT, kProfileLabel);
   HWND profile = Add(L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kProfile);
   for (const std::string& name : TimingProfiles()) {
@@ -360,6 +370,7 @@ void Win32WorkbenchWindow::Layout() {
   unit(kPartLabel, {{kPart, PickerWidth(control(kPart), uiFont_)}});
   unit(kPortLabel,
        {{kPortKind, PickerWidth(control(kPortKind), uiFont_)}, {kPortDetail, detailWidth}});
+  unit(kAdapterLabel, {{kAdapter, PickerWidth(control(kAdapter), uiFont_) + 24}});
   unit(kProfileLabel, {{kProfile, PickerWidth(control(kProfile), uiFont_)}});
   unit(kPassesLabel, {{kPasses, PickerWidth(control(kPasses), uiFont_)}});
   unit(0, {{kWordOrder, PickerWidth(control(kWordOrder), uiFont_)}});
@@ -490,7 +501,7 @@ void Win32WorkbenchWindow::Changed(unsigned what) {
   if (what & kChangedState) {
     const bool busy = workbench_->Busy();
     for (int id : {kRead, kWrite, kVerify, kErase, kDetect, kOpen, kCompare, kPart, kPortKind,
-                   kPortDetail, kProfile, kPasses, kWordOrder, kFill}) {
+                   kPortDetail, kAdapter, kProfile, kPasses, kWordOrder, kFill}) {
       EnableWindow(control(static_cast<ControlId>(id)), !busy);
     }
     EnableWindow(control(kUndo), !busy && workbench_->buffer().CanUndo());
@@ -511,6 +522,10 @@ void Win32WorkbenchWindow::SyncPickers() {
   HWND detail = control(kPortDetail);
   if (GetFocus() != detail) SetWindowTextW(detail, WideFromUtf8(port.detail).c_str());
   ShowWindow(detail, port.kind == PortSetting::Kind::Auto ? SW_HIDE : SW_SHOWNA);
+  // Not while the person types a path into it.
+  if (!adapterFocused_) {
+    SetWindowTextW(control(kAdapter), WideFromUtf8(workbench_->adapter()).c_str());
+  }
   const std::wstring profile = WideFromUtf8(workbench_->profile());
   SendMessageW(control(kProfile), CB_SELECTSTRING, static_cast<WPARAM>(-1),
                reinterpret_cast<LPARAM>(profile.c_str()));
@@ -612,6 +627,19 @@ void Win32WorkbenchWindow::Command(int id, int code) {
     case kPortDetail:
       if (code == EN_KILLFOCUS) TakePort();
       break;
+    case kAdapter:
+      if (code == CBN_SELCHANGE) {
+        const LRESULT row = SendMessageW(control(kAdapter), CB_GETCURSEL, 0, 0);
+        if (row >= 0 && static_cast<size_t>(row) < BuiltInAdapters().size()) {
+          workbench_->SetAdapter(BuiltInAdapters()[static_cast<size_t>(row)].name);
+        }
+      } else if (code == CBN_SETFOCUS) {
+        adapterFocused_ = true;
+      } else if (code == CBN_KILLFOCUS) {
+        adapterFocused_ = false;
+        workbench_->SetAdapter(Utf8FromWide(TextOf(control(kAdapter))));
+      }
+      break;
     case kProfile:
       if (code == CBN_SELCHANGE) {
         workbench_->SetProfile(Utf8FromWide(TextOf(control(kProfile))));
@@ -710,6 +738,7 @@ bool Win32WorkbenchWindow::Close(bool ask) {
   settings_.part = workbench_->parts()[workbench_->partRow()].part;
   settings_.port = workbench_->port();
   settings_.profile = workbench_->profile();
+  settings_.adapter = workbench_->adapter();
   RECT frame{};
   if (!IsIconic(window()) && !IsZoomed(window()) && GetWindowRect(window(), &frame)) {
     settings_.width = frame.right - frame.left;

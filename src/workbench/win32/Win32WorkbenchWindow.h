@@ -52,6 +52,7 @@ class Win32WorkbenchWindow : public WorkbenchView, public ViewWindow {
     kPortKind,
     kPortDetail,
     kProfile,
+    kAdapter,
     kWordOrder,
     kHex,
     kLog,
@@ -63,6 +64,7 @@ class Win32WorkbenchWindow : public WorkbenchView, public ViewWindow {
     kPartLabel,
     kPortLabel,
     kProfileLabel,
+    kAdapterLabel,
     kLogLabel,
     kBusLabel,
     kPasses,
@@ -134,6 +136,7 @@ class Win32WorkbenchWindow : public WorkbenchView, public ViewWindow {
   std::vector<std::pair<HWND, int>> toolRow_;
   size_t logShown_ = 0;
   bool syncing_ = false;
+  bool adapterFocused_ = false;  // the adapter box has the focus
 
   std::mutex postedLock_;
   std::deque<std::function<void()>> posted_;

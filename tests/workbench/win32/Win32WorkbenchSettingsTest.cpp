@@ -33,6 +33,7 @@ TEST_F(Win32WorkbenchSettingsTest, WhatIsStoredComesBack) {
   stored.part = {"93C66", 8};
   stored.port = {PortSetting::Kind::Sim, "93C66,time=virtual,org=8"};
   stored.profile = "reference";  // not the default
+  stored.adapter = "C:\\cables\\mine.adapter";
   stored.width = 1200;
   stored.height = 640;
   ASSERT_TRUE(SaveWin32Settings(path_, stored));
@@ -43,6 +44,7 @@ TEST_F(Win32WorkbenchSettingsTest, WhatIsStoredComesBack) {
   EXPECT_EQ(loaded.port.kind, PortSetting::Kind::Sim);
   EXPECT_EQ(loaded.port.detail, "93C66,time=virtual,org=8");
   EXPECT_EQ(loaded.profile, "reference");
+  EXPECT_EQ(loaded.adapter, "C:\\cables\\mine.adapter");
   EXPECT_EQ(loaded.width, 1200);
   EXPECT_EQ(loaded.height, 640);
 }

@@ -104,7 +104,7 @@ TEST_F(Win32WorkbenchWindowTest, AtItsDefaultSizeEveryControlFitsWhole) {
   }
   // The buttons, the value box, the pickers and their labels, the hex view,
   // the panes and their labels, the status bar; not the progress row.
-  EXPECT_EQ(shown.size(), 29u);
+  EXPECT_EQ(shown.size(), 31u);
   ExpectNoOverlap(shown);
 
   // The panes' first column a few pixels inside their frames, as an edit

@@ -62,7 +62,7 @@ inline constexpr LineWiring kLineWiring[] = {
 // a pull-up to the chip's supply making it high) and reads back at the chip;
 // WP is driven. The select line reaches no pin there and stays at its rest
 // level; A2..A0 are tied low.
-enum class LineKind : uint8_t {
+enum class I2cLineKind : uint8_t {
   Driven,     // the programmer sets the pin's level
   OpenDrain,  // low pulls the bus line low; high lets it go (the pull-up or the chip decides)
   Sensed,     // the programmer reads the bus line's level
@@ -72,15 +72,15 @@ enum class I2cSignal : uint8_t { Scl, SdaPull, SdaSense, Wp };
 struct I2cLineWiring {
   I2cSignal signal;
   ProgrammerLine line;  // which of the table's lines carries it (register, bit, inversion)
-  LineKind kind;
+  I2cLineKind kind;
 };
 
 inline constexpr I2cLineWiring kI2cLineWiring[] = {
-    {I2cSignal::Scl, ProgrammerLine::Clock, LineKind::Driven},           // nAutoFd, pin 14: SCL
-    {I2cSignal::SdaPull, ProgrammerLine::DataOut, LineKind::OpenDrain},  // nInit, pin 16: SDA
+    {I2cSignal::Scl, ProgrammerLine::Clock, I2cLineKind::Driven},           // nAutoFd, pin 14: SCL
+    {I2cSignal::SdaPull, ProgrammerLine::DataOut, I2cLineKind::OpenDrain},  // nInit, pin 16: SDA
     {I2cSignal::SdaSense, ProgrammerLine::DataIn,
-     LineKind::Sensed},                                      // Busy, pin 11: SDA at the chip
-    {I2cSignal::Wp, ProgrammerLine::Aux, LineKind::Driven},  // nStrobe, pin 1: WP
+     I2cLineKind::Sensed},                                      // Busy, pin 11: SDA at the chip
+    {I2cSignal::Wp, ProgrammerLine::Aux, I2cLineKind::Driven},  // nStrobe, pin 1: WP
 };
 // A2..A0 of the socket's 24-series position, as the control byte carries them.
 inline constexpr uint8_t kI2cSocketAddressPins = 0;

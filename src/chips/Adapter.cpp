@@ -1,0 +1,480 @@
+#include "chips/Adapter.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/RunErrors.h"
+#include "support/TextParse.h"
+
+namespace lpt {
+
+namespace {
+
+constexpr std::size_t Index(ProgrammerLine line) {
+  return static_cast<std::size_t>(line);
+}
+
+constexpr ProgrammerLine kLineOrder[] = {ProgrammerLine::Select, ProgrammerLine::Clock,
+                                         ProgrammerLine::DataOut, ProgrammerLine::DataIn,
+                                         ProgrammerLine::Aux};
+
+constexpr uint8_t Bit(int n) {
+  return static_cast<uint8_t>(1u << n);
+}
+constexpr PortBit D(int n) {
+  return {PortRegister::Data, Bit(n)};
+}
+constexpr PortBit S(int n) {
+  return {PortRegister::Status, Bit(n)};
+}
+constexpr PortBit C(int n) {
+  return {PortRegister::Control, Bit(n)};
+}
+
+// The bits a profile may name, by register: every data line, the control
+// register's four line bits (4 and 5 switch the port's interrupt and data
+// direction), the status register's five inputs (0..2 are reserved).
+constexpr uint8_t kUsableData = 0xFF;
+constexpr uint8_t kUsableControl = 0x0F;
+constexpr uint8_t kUsableStatus = 0xF8;
+
+int BitIndex(uint8_t mask) {
+  int n = 0;
+  while (n < 7 && (mask & Bit(n)) == 0) ++n;
+  return n;
+}
+
+char RegisterLetter(PortRegister reg) {
+  switch (reg) {
+    case PortRegister::Data:
+      return 'D';
+    case PortRegister::Status:
+      return 'S';
+    case PortRegister::Control:
+      return 'C';
+  }
+  return '?';
+}
+
+// The built-in adapters are profiles like a person's, held as text: the
+// same rules check them. The cables' pin-outs are those that other
+// programmer software lists for them.
+constexpr std::string_view kBuiltInProfiles[] = {
+    "name = socket\n"
+    "summary = the socket: supply from the data lines, WP/ORG on nStrobe\n"
+    "select = C3\nclock = C1\ndata-in = C2\ndata-out = S7\naux = C0\nsupply = data\n",
+    "name = stk200\nsummary = STK200/STK300-style AVR ISP cable\n"
+    "select = D7\nclock = D4\ndata-in = D5\ndata-out = S6\nenable = D2:low\nenable = D3:low\n",
+    "name = dt006\nsummary = DT-006 AVR ISP cable\n"
+    "select = D2\nclock = D3\ndata-in = D0\ndata-out = S7\n",
+    "name = byteblaster\nsummary = ByteBlasterMV-style cable\n"
+    "select = D1\nclock = D0\ndata-in = D6\ndata-out = S7\nenable = C1:low\n",
+    "name = dlc5\nsummary = Parallel Cable III (DLC5)-style cable\n"
+    "select = D2\nclock = D1\ndata-in = D0\ndata-out = S4\nenable = D4:high\n",
+    "name = wiggler\nsummary = Wiggler-style cable\n"
+    "select = D1\nclock = D2\ndata-in = D3\ndata-out = S7\n",
+    "name = spipgm\nsummary = SPIPGM-style cable\n"
+    "select = D5\nclock = D6\ndata-in = D7\ndata-out = S6\n",
+    "name = dapa\nsummary = DAPA cable: the chip supplied from D1\n"
+    "select = C2\nclock = C0\ndata-in = D0\ndata-out = S7\nsupply = D1\n",
+};
+
+std::string Trim(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return "";
+  const auto last = text.find_last_not_of(" \t\r");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::vector<std::string> Words(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : text) {
+    if (c == ' ' || c == '\t' || c == ',') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+class ProfileParser {
+ public:
+  ProfileParser(const std::string& path) : path_(path) {
+    adapter_.name = std::filesystem::path(path).stem().string();
+    adapter_.summary = "profile " + path;
+    adapter_.origin = path;
+    adapter_.supply = SupplyKind::External;
+    adapter_.supplyMask = 0;
+  }
+
+  Adapter Parse(std::string_view text) {
+    std::istringstream lines{std::string(text)};
+    std::string raw;
+    while (std::getline(lines, raw)) {
+      ++lineNumber_;
+      const std::string content = Trim(std::string_view(raw).substr(0, raw.find('#')));
+      if (!content.empty()) TakeLine(content);
+    }
+    Check();
+    return adapter_;
+  }
+
+ private:
+  // line 0: the profile as a whole.
+  [[noreturn]] void Fail(const std::string& what, int line = -1) const {
+    const int at = line < 0 ? lineNumber_ : line;
+    throw UsageError("adapter " + path_ + (at > 0 ? ":" + std::to_string(at) : "") + ": " + what);
+  }
+
+  void TakeLine(const std::string& content) {
+    const auto equals = content.find('=');
+    if (equals == std::string::npos) Fail("expected SIGNAL = VALUE, found \"" + content + "\"");
+    const std::string key = Lower(Trim(std::string_view(content).substr(0, equals)));
+    const std::string value = Trim(std::string_view(content).substr(equals + 1));
+    if (value.empty()) Fail(key + " has no value");
+    if (key == "name") {
+      adapter_.name = value;
+      return;
+    }
+    if (key == "summary") {
+      adapter_.summary = value;
+      return;
+    }
+    if (key == "supply") return TakeSupply(value);
+    if (key == "enable") return TakeEnable(value);
+    for (ProgrammerLine line : kLineOrder) {
+      if (key == ProfileName(line)) return TakeLine(line, value);
+    }
+    Fail("unknown signal \"" + key +
+         "\"; expected select, clock, data-in, data-out, aux, supply, enable, name or summary");
+  }
+
+  // "D5", "~S6": the bit, and whether the cable inverts it.
+  PortBit TakeBit(const std::string& word, bool* inverted = nullptr) {
+    std::string_view text = word;
+    if (!text.empty() && text.front() == '~') {
+      if (inverted == nullptr) Fail("\"" + word + "\": this signal cannot be inverted");
+      *inverted = true;
+      text.remove_prefix(1);
+    }
+    if (text.size() != 2 || text[1] < '0' || text[1] > '7') {
+      Fail("\"" + word + "\" is not a port bit; expected D0..D7, C0..C3 or S3..S7");
+    }
+    const int n = text[1] - '0';
+    PortBit bit;
+    uint8_t usable = 0;
+    switch (text[0]) {
+      case 'D':
+      case 'd':
+        bit = D(n), usable = kUsableData;
+        break;
+      case 'C':
+      case 'c':
+        bit = C(n), usable = kUsableControl;
+        break;
+      case 'S':
+      case 's':
+        bit = S(n), usable = kUsableStatus;
+        break;
+      default:
+        Fail("\"" + word + "\" is not a port bit; expected D0..D7, C0..C3 or S3..S7");
+    }
+    if ((bit.mask & usable) == 0) {
+      Fail("\"" + word + "\" reaches no pin of the port; expected D0..D7, C0..C3 or S3..S7");
+    }
+    Claim(bit, word);
+    return bit;
+  }
+
+  // Each bit carries one signal.
+  void Claim(PortBit bit, const std::string& what) {
+    for (const auto& [claimed, line, name] : claims_) {
+      if (claimed == bit) {
+        Fail(BitName(bit) + " is already " + name + " (line " + std::to_string(line) +
+             "); one bit carries one signal");
+      }
+    }
+    claims_.push_back({bit, lineNumber_, currentSignal_.empty() ? what : currentSignal_});
+  }
+
+  bool TakeLevel(const std::string& word, const std::string& what) {
+    const std::string level = Lower(word);
+    if (level == "high") return true;
+    if (level == "low") return false;
+    Fail(what + " \"" + word + "\": expected high or low");
+  }
+
+  void TakeLine(ProgrammerLine which, const std::string& value) {
+    currentSignal_ = std::string(ProfileName(which));
+    if (adapter_.lines[Index(which)]) Fail(currentSignal_ + " is given twice");
+    const std::vector<std::string> words = Words(value);
+    if (words.empty()) Fail(currentSignal_ + " has no value");
+    AdapterLine line;
+    line.bit = TakeBit(words[0], &line.cableInverts);
+    bool exitGiven = false;
+    for (std::size_t i = 1; i < words.size(); ++i) {
+      const std::string word = Lower(words[i]);
+      if (word.rfind("idle:", 0) == 0) {
+        line.idle = TakeLevel(words[i].substr(5), "idle level");
+      } else if (word.rfind("exit:", 0) == 0) {
+        line.exit = TakeLevel(words[i].substr(5), "exit level");
+        exitGiven = true;
+      } else {
+        Fail("\"" + words[i] + "\" after " + words[0] + ": expected idle:LEVEL or exit:LEVEL");
+      }
+    }
+    if (!exitGiven) line.exit = line.idle;
+    const bool input = KindOf(which) == LineKind::Input;
+    if (input && line.bit.reg != PortRegister::Status) {
+      Fail("data-out = " + words[0] +
+           ": the chip's output is sensed, so it needs a status bit (S3..S7), not an output");
+    }
+    if (!input && line.bit.reg == PortRegister::Status) {
+      Fail(currentSignal_ + " = " + words[0] +
+           ": a status bit is an input; the program drives this line (D0..D7, C0..C3)");
+    }
+    if (input && words.size() > 1) Fail("data-out is sensed: it has no idle or exit level");
+    adapter_.lines[Index(which)] = line;
+    currentSignal_.clear();
+  }
+
+  void TakeSupply(const std::string& value) {
+    currentSignal_ = "supply";
+    if (supplyLine_ != 0) Fail("supply is given twice");
+    supplyLine_ = lineNumber_;
+    const std::string lower = Lower(value);
+    if (lower == "external") {
+      adapter_.supply = SupplyKind::External;
+      adapter_.supplyMask = 0;
+    } else if (lower == "data") {
+      adapter_.supply = SupplyKind::DataLines;
+      for (int n = 0; n < 8; ++n) Claim(D(n), "supply");
+      adapter_.supplyMask = kSupplyOn;
+    } else {
+      adapter_.supply = SupplyKind::DataLines;
+      adapter_.supplyMask = 0;
+      if (Words(value).empty()) Fail("supply has no value");
+      for (const std::string& word : Words(value)) {
+        const PortBit bit = TakeBit(word);
+        if (bit.reg != PortRegister::Data) {
+          Fail("supply = " + word + ": the supply is taken from data lines (D0..D7)");
+        }
+        adapter_.supplyMask = static_cast<uint8_t>(adapter_.supplyMask | bit.mask);
+      }
+    }
+    currentSignal_.clear();
+  }
+
+  // "D2:low", "C1:low exit:low".
+  void TakeEnable(const std::string& value) {
+    currentSignal_ = "enable";
+    const std::vector<std::string> words = Words(value);
+    if (words.empty()) Fail("enable has no value");
+    const auto colon = words[0].find(':');
+    if (colon == std::string::npos)
+      Fail("enable = " + words[0] + ": expected BIT:LEVEL, as D2:low");
+    EnableLine enable;
+    enable.bit = TakeBit(words[0].substr(0, colon));
+    if (enable.bit.reg == PortRegister::Status) {
+      Fail("enable = " + words[0] +
+           ": a status bit is an input; an enable is driven (D0..D7, C0..C3)");
+    }
+    enable.level = TakeLevel(words[0].substr(colon + 1), "enable level");
+    enable.exit = !enable.level;
+    for (std::size_t i = 1; i < words.size(); ++i) {
+      if (Lower(words[i]).rfind("exit:", 0) != 0) {
+        Fail("\"" + words[i] + "\" after " + words[0] + ": expected exit:LEVEL");
+      }
+      enable.exit = TakeLevel(words[i].substr(5), "exit level");
+    }
+    adapter_.enables.push_back(enable);
+    currentSignal_.clear();
+  }
+
+  void Check() {
+    for (ProgrammerLine line : kLineOrder) {
+      if (line != ProgrammerLine::Aux && !adapter_.lines[Index(line)]) {
+        Fail("no " + std::string(ProfileName(line)) +
+                 " line; a profile names select, clock, "
+                 "data-in and data-out",
+             0);
+      }
+    }
+  }
+
+  struct Claimed {
+    PortBit bit;
+    int line;
+    std::string signal;
+  };
+
+  std::string path_;
+  Adapter adapter_;
+  int lineNumber_ = 0;
+  int supplyLine_ = 0;
+  std::vector<Claimed> claims_;
+  std::string currentSignal_;
+};
+
+std::string LevelName(bool level) {
+  return level ? "high" : "low";
+}
+
+std::string BuiltInNames() {
+  std::string names;
+  for (const Adapter& adapter : BuiltInAdapters()) {
+    if (!names.empty()) names += ", ";
+    names += adapter.name;
+  }
+  return names;
+}
+
+}  // namespace
+
+bool Adapter::isDefault() const {
+  return name == kDefaultAdapterName && origin == "built in";
+}
+
+bool PortInverts(PortBit bit) {
+  switch (bit.reg) {
+    case PortRegister::Control:
+      return (bit.mask & 0x0B) != 0;
+    case PortRegister::Status:
+      return (bit.mask & 0x80) != 0;
+    case PortRegister::Data:
+      return false;
+  }
+  return false;
+}
+
+LineWiring WiringOf(const AdapterLine& line, ProgrammerLine which) {
+  return {which, line.bit.reg, line.bit.mask, PortInverts(line.bit) != line.cableInverts};
+}
+
+std::string BitName(PortBit bit) {
+  return std::string(1, RegisterLetter(bit.reg)) + std::to_string(BitIndex(bit.mask));
+}
+
+int ConnectorPin(PortBit bit) {
+  const int n = BitIndex(bit.mask);
+  switch (bit.reg) {
+    case PortRegister::Data:
+      return n + 2;
+    case PortRegister::Control: {
+      constexpr int kPins[] = {1, 14, 16, 17};
+      return n < 4 ? kPins[n] : 0;
+    }
+    case PortRegister::Status: {
+      constexpr int kPins[] = {0, 0, 0, 15, 13, 12, 10, 11};
+      return kPins[n];
+    }
+  }
+  return 0;
+}
+
+std::string_view ProfileName(ProgrammerLine line) {
+  switch (line) {
+    case ProgrammerLine::Select:
+      return "select";
+    case ProgrammerLine::Clock:
+      return "clock";
+    case ProgrammerLine::DataOut:
+      return "data-in";
+    case ProgrammerLine::DataIn:
+      return "data-out";
+    case ProgrammerLine::Aux:
+      return "aux";
+  }
+  return "?";
+}
+
+std::span<const Adapter> BuiltInAdapters() {
+  static const std::vector<Adapter> all = [] {
+    std::vector<Adapter> adapters;
+    for (std::string_view text : kBuiltInProfiles) {
+      Adapter adapter = ParseAdapter(text, "built-in");
+      adapter.origin = "built in";
+      adapters.push_back(std::move(adapter));
+    }
+    return adapters;
+  }();
+  return all;
+}
+
+const Adapter& DefaultAdapter() {
+  return BuiltInAdapters().front();
+}
+
+Adapter ParseAdapter(std::string_view text, const std::string& path) {
+  return ProfileParser(path).Parse(text);
+}
+
+Adapter LoadAdapter(const std::string& nameOrFile) {
+  const std::string lower = Lower(nameOrFile);
+  for (const Adapter& adapter : BuiltInAdapters()) {
+    if (adapter.name == lower) return adapter;
+  }
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(nameOrFile, error)) {
+    throw UsageError("--adapter " + nameOrFile + ": no such built-in adapter (" + BuiltInNames() +
+                     ") and no profile file of that name");
+  }
+  std::ifstream file(nameOrFile, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  if (!file) throw UsageError("adapter " + nameOrFile + ": the file could not be read");
+  return ParseAdapter(text.str(), nameOrFile);
+}
+
+Adapter ChooseAdapter(const std::optional<std::string>& option, const char* environment) {
+  if (option) return LoadAdapter(*option);
+  if (environment != nullptr && *environment != '\0') return LoadAdapter(environment);
+  return DefaultAdapter();
+}
+
+std::vector<std::string> DescribeAdapter(const Adapter& adapter) {
+  std::vector<std::string> text;
+  for (ProgrammerLine which : kLineOrder) {
+    const std::optional<AdapterLine>& line = adapter.line(which);
+    std::string row = std::string(ProfileName(which)) + ":";
+    row.resize(10, ' ');
+    if (!line) {
+      text.push_back(row + "not wired");
+      continue;
+    }
+    row += (line->cableInverts ? "~" : "") + BitName(line->bit) + " (pin " +
+           std::to_string(ConnectorPin(line->bit)) + ")";
+    if (KindOf(which) == LineKind::Output && (line->idle || line->exit)) {
+      row += ", idle " + LevelName(line->idle) + ", exit " + LevelName(line->exit);
+    }
+    text.push_back(row);
+  }
+  std::string supply = "supply:   ";
+  if (adapter.supply == SupplyKind::External) {
+    supply += "external (the board powers the chip)";
+  } else if (adapter.supplyMask == kSupplyOn) {
+    supply += "D0..D7 (pins 2-9) high";
+  } else {
+    std::string bits;
+    for (int n = 0; n < 8; ++n) {
+      if ((adapter.supplyMask & Bit(n)) == 0) continue;
+      bits += (bits.empty() ? "" : " ") + BitName(D(n)) + " (pin " + std::to_string(n + 2) + ")";
+    }
+    supply += bits + " high";
+  }
+  text.push_back(supply);
+  for (const EnableLine& enable : adapter.enables) {
+    text.push_back("enable:   " + BitName(enable.bit) + " (pin " +
+                   std::to_string(ConnectorPin(enable.bit)) + ") " + LevelName(enable.level) +
+                   ", exit " + LevelName(enable.exit));
+  }
+  return text;
+}
+
+}  // namespace lpt

@@ -1,0 +1,40 @@
+#include "hardware/LineMap.h"
+
+namespace lpt {
+
+namespace {
+
+void Put(uint8_t& data, uint8_t& control, PortRegister reg, uint8_t mask, bool set) {
+  uint8_t& image = reg == PortRegister::Data ? data : control;
+  image = static_cast<uint8_t>(set ? image | mask : image & ~mask);
+}
+
+}  // namespace
+
+LineMap LineMapOf(const Adapter& adapter) {
+  LineMap map;
+  for (std::size_t i = 0; i < kProgrammerLineCount; ++i) {
+    const ProgrammerLine which = static_cast<ProgrammerLine>(i);
+    const std::optional<AdapterLine>& line = adapter.lines[i];
+    if (!line) {
+      map.lines[i] = {which, PortRegister::Control, 0, false};
+      continue;
+    }
+    const LineWiring wiring = WiringOf(*line, which);
+    map.lines[i] = wiring;
+    if (KindOf(which) != LineKind::Output) continue;
+    if (wiring.reg == PortRegister::Data) map.linesOnData = true;
+    Put(map.restData, map.restControl, wiring.reg, wiring.mask, BitSetFor(wiring, line->idle));
+    Put(map.exitData, map.exitControl, wiring.reg, wiring.mask, BitSetFor(wiring, line->exit));
+  }
+  for (const EnableLine& enable : adapter.enables) {
+    if (enable.bit.reg == PortRegister::Data) map.linesOnData = true;
+    const bool inverts = PortInverts(enable.bit);
+    Put(map.restData, map.restControl, enable.bit.reg, enable.bit.mask, enable.level != inverts);
+    Put(map.exitData, map.exitControl, enable.bit.reg, enable.bit.mask, enable.exit != inverts);
+  }
+  map.supplyMask = adapter.supply == SupplyKind::External ? 0 : adapter.supplyMask;
+  return map;
+}
+
+}  // namespace lpt

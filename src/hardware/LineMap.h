@@ -1,0 +1,50 @@
+#pragma once
+// An adapter as the line layers drive it: for each programmer line its
+// register bit and its inversion between register and chip pin (the port's
+// and the cable's together), and the register values that hold every line
+// at rest, in use and at the program's end. Built once when the adapter is
+// chosen, so that a line change stays one table look-up and one write.
+#include <array>
+#include <cstdint>
+
+#include "chips/Adapter.h"
+
+namespace lpt {
+
+struct LineMap {
+  // By ProgrammerLine; a line the adapter lacks has mask 0 (changing it
+  // changes no bit).
+  std::array<LineWiring, kProgrammerLineCount> lines{};
+  // Every driven line at its idle level, every enable at its level in use;
+  // the data register's supply bits clear.
+  uint8_t restData = 0;
+  uint8_t restControl = 0;
+  // Every driven line and enable at its exit level, the supply off.
+  uint8_t exitData = 0;
+  uint8_t exitControl = 0;
+  // Data register bits that supply the chip; 0 with an external supply.
+  uint8_t supplyMask = 0;
+  // Lines or enables on the data register: the rest writes it too (the
+  // socket's data register carries only its supply and is left alone).
+  bool linesOnData = false;
+
+  constexpr const LineWiring& of(ProgrammerLine line) const {
+    return lines[static_cast<std::size_t>(line)];
+  }
+};
+
+LineMap LineMapOf(const Adapter& adapter);
+
+// The socket's own wiring (chips/Wiring.h), for the line layer's start:
+// the same map LineMapOf gives the default adapter.
+constexpr LineMap SocketLineMap() {
+  LineMap map;
+  for (const LineWiring& wiring : kLineWiring) {
+    map.lines[static_cast<std::size_t>(wiring.line)] = wiring;
+  }
+  map.restControl = map.exitControl = AllLinesLow(PortRegister::Control);
+  map.supplyMask = kSupplyOn;
+  return map;
+}
+
+}  // namespace lpt

@@ -1,0 +1,169 @@
+// Adapter profiles: what a person's file says, what it may not say, and the
+// register images the line layer drives from a profile.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "chips/Adapter.h"
+#include "hardware/LineMap.h"
+#include "support/RunErrors.h"
+
+namespace lpt {
+namespace {
+
+std::string ErrorOf(const std::string& text) {
+  try {
+    ParseAdapter(text, "cable.adapter");
+  } catch (const UsageError& error) {
+    return error.what();
+  }
+  return "(accepted)";
+}
+
+constexpr const char* kLines = "select = D7\nclock = D4\ndata-in = D5\ndata-out = S6\n";
+
+TEST(AdapterProfileTest, APersonsFileGivesEveryLineItsBitInversionAndLevels) {
+  const Adapter adapter = ParseAdapter(
+      "# a DT-006 copy with an inverting buffer on data-out\n"
+      "select = D2 idle:high   # keeps an externally powered 25xx deselected\n"
+      "Clock = d3\n"
+      "data-in = D0\n"
+      "data-out = ~S7\n"
+      "aux = C0 exit:high\n"
+      "supply = D6, D7\n"
+      "enable = D4:low\n"
+      "enable = C2:high exit:high\n",
+      "dir/my-cable.adapter");
+  EXPECT_EQ(adapter.name, "my-cable");
+  EXPECT_EQ(adapter.origin, "dir/my-cable.adapter");
+  const AdapterLine select = *adapter.line(ProgrammerLine::Select);
+  EXPECT_EQ(select.bit, (PortBit{PortRegister::Data, 0x04}));
+  EXPECT_TRUE(select.idle);
+  EXPECT_TRUE(select.exit);  // its idle level, as none is given
+  EXPECT_EQ(adapter.line(ProgrammerLine::Clock)->bit, (PortBit{PortRegister::Data, 0x08}));
+  const AdapterLine dataOut = *adapter.line(ProgrammerLine::DataIn);
+  EXPECT_EQ(dataOut.bit, (PortBit{PortRegister::Status, 0x80}));
+  EXPECT_TRUE(dataOut.cableInverts);
+  // Busy is inverted by the port, and by the cable again: no inversion left.
+  EXPECT_FALSE(WiringOf(dataOut, ProgrammerLine::DataIn).inverted);
+  EXPECT_FALSE(adapter.line(ProgrammerLine::Aux)->idle);
+  EXPECT_TRUE(adapter.line(ProgrammerLine::Aux)->exit);
+  EXPECT_EQ(adapter.supply, SupplyKind::DataLines);
+  EXPECT_EQ(adapter.supplyMask, 0xC0);
+  ASSERT_EQ(adapter.enables.size(), 2u);
+  EXPECT_FALSE(adapter.enables[0].level);
+  EXPECT_TRUE(adapter.enables[0].exit);  // released at the end by default
+  EXPECT_TRUE(adapter.enables[1].level);
+  EXPECT_TRUE(adapter.enables[1].exit);
+}
+
+TEST(AdapterProfileTest, ErrorsNameTheFileTheLineAndWhatIsWrong) {
+  const std::string lines = kLines;
+  struct Case {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {lines + "aux = D7\n", "cable.adapter:5: D7 is already select (line 1)"},
+      {lines + "enable = D5:low\n", "cable.adapter:5: D5 is already data-in (line 3)"},
+      {"select = C3\nclock = C1\ndata-in = C2\ndata-out = S7\nsupply = data\naux = D0\n",
+       "cable.adapter:6: D0 is already supply (line 5)"},
+      {"select = D7\nclock = D4\ndata-in = D5\ndata-out = D6\n",
+       "cable.adapter:4: data-out = D6: the chip's output is sensed, so it needs a status bit"},
+      {"select = S5\n", "cable.adapter:1: select = S5: a status bit is an input"},
+      {lines + "enable = S3:low\n", "cable.adapter:5: enable = S3:low: a status bit is an input"},
+      {lines + "supply = C2\n",
+       "cable.adapter:5: supply = C2: the supply is taken from data lines"},
+      {"select = D7\nclock = D4\ndata-in = D5\n",
+       "cable.adapter: no data-out line; a profile names select, clock, data-in and data-out"},
+      {"select = D8\n", "cable.adapter:1: \"D8\" is not a port bit"},
+      {"select = C5\n", "cable.adapter:1: \"C5\" reaches no pin of the port"},
+      {"select = S1\n", "cable.adapter:1: \"S1\" reaches no pin of the port"},
+      {"\n\nsleect = D7\n", "cable.adapter:3: unknown signal \"sleect\""},
+      {"select D7\n", "cable.adapter:1: expected SIGNAL = VALUE"},
+      {"select = , ,\n", "cable.adapter:1: select has no value"},
+      {lines + "enable = ,\n", "cable.adapter:5: enable has no value"},
+      {lines + "supply = ,\n", "cable.adapter:5: supply has no value"},
+      {"select = D7\nselect = D6\n", "cable.adapter:2: select is given twice"},
+      {"select = D7 idle:hi\n", "cable.adapter:1: idle level \"hi\": expected high or low"},
+      {"select = D7 fast\n", "cable.adapter:1: \"fast\" after D7: expected idle:LEVEL"},
+      {lines + "enable = D2\n", "cable.adapter:5: enable = D2: expected BIT:LEVEL"},
+      {lines + "supply = ~D2\n", "cable.adapter:5: \"~D2\": this signal cannot be inverted"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string error = ErrorOf(c.text);
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+}
+
+TEST(AdapterProfileTest, NamesAndFilesAreFoundAndAnUnknownOneListsTheBuiltIns) {
+  EXPECT_EQ(LoadAdapter("STK200").name, "stk200");
+  EXPECT_TRUE(ChooseAdapter(std::nullopt, nullptr).isDefault());
+  EXPECT_TRUE(ChooseAdapter(std::nullopt, "").isDefault());
+  EXPECT_EQ(ChooseAdapter(std::nullopt, "dapa").name, "dapa");
+  EXPECT_EQ(ChooseAdapter(std::string("wiggler"), "dapa").name, "wiggler");
+  try {
+    LoadAdapter("no-such-cable");
+    FAIL() << "accepted";
+  } catch (const UsageError& error) {
+    EXPECT_NE(std::string(error.what()).find("socket, stk200, dt006"), std::string::npos)
+        << error.what();
+  }
+}
+
+// The socket's profile drives exactly the registers of the wiring table that
+// the line layer starts on, and the operator window keeps.
+TEST(AdapterLineMapTest, TheSocketProfileIsTheWiringTheLineLayerStartsOn) {
+  const LineMap fromProfile = LineMapOf(DefaultAdapter());
+  const LineMap startUp = SocketLineMap();
+  for (size_t i = 0; i < kProgrammerLineCount; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(fromProfile.lines[i].reg, startUp.lines[i].reg);
+    EXPECT_EQ(fromProfile.lines[i].mask, startUp.lines[i].mask);
+    EXPECT_EQ(fromProfile.lines[i].inverted, startUp.lines[i].inverted);
+  }
+  EXPECT_EQ(fromProfile.restControl, 0x0B);  // every line low at the pins
+  EXPECT_EQ(fromProfile.exitControl, 0x0B);
+  EXPECT_EQ(fromProfile.supplyMask, 0xFF);
+  EXPECT_FALSE(fromProfile.linesOnData);
+  EXPECT_FALSE(startUp.linesOnData);
+}
+
+TEST(AdapterLineMapTest, RestHoldsTheBufferEnabledAndExitReleasesIt) {
+  // STK200: D2 and D3 low enable its buffer; at the end they let go.
+  const LineMap stk200 = LineMapOf(LoadAdapter("stk200"));
+  EXPECT_TRUE(stk200.linesOnData);
+  EXPECT_EQ(stk200.restData, 0x00);
+  EXPECT_EQ(stk200.exitData, 0x0C);
+  EXPECT_EQ(stk200.supplyMask, 0);
+  // ByteBlasterMV: C1 (inverted by the port) low at the pin enables: bit set.
+  const LineMap byteBlaster = LineMapOf(LoadAdapter("byteblaster"));
+  EXPECT_EQ(byteBlaster.restControl & 0x02, 0x02);
+  EXPECT_EQ(byteBlaster.exitControl & 0x02, 0x00);
+  // DAPA: select on nInit (not inverted), clock on nStrobe (inverted), the
+  // supply on D1.
+  const LineMap dapa = LineMapOf(LoadAdapter("dapa"));
+  EXPECT_EQ(dapa.restControl, 0x01);
+  EXPECT_EQ(dapa.supplyMask, 0x02);
+  // A line whose idle level is high rests high.
+  const LineMap idleHigh = LineMapOf(ParseAdapter(
+      "select = D7 idle:high exit:low\nclock = D4\ndata-in = D5\ndata-out = S6\n", "x"));
+  EXPECT_EQ(idleHigh.restData, 0x80);
+  EXPECT_EQ(idleHigh.exitData, 0x00);
+}
+
+TEST(AdapterProfileTest, TheListShowsEachLineWithItsPin) {
+  const std::vector<std::string> text = DescribeAdapter(LoadAdapter("stk200"));
+  const std::vector<std::string> expected = {"select:   D7 (pin 9)",
+                                             "clock:    D4 (pin 6)",
+                                             "data-in:  D5 (pin 7)",
+                                             "data-out: S6 (pin 10)",
+                                             "aux:      not wired",
+                                             "supply:   external (the board powers the chip)",
+                                             "enable:   D2 (pin 4) low, exit high",
+                                             "enable:   D3 (pin 5) low, exit high"};
+  EXPECT_EQ(text, expected);
+}
+
+}  // namespace
+}  // namespace lpt
