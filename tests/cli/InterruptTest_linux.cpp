@@ -85,12 +85,13 @@ TEST_P(InterruptTest, PowersDownStoresTheChipAndTheTraceAndSaysSo) {
   MakeBlankChip(512);
   MakeFile("in.bin", Pattern(512));
   // Real time on the reference path: the write takes seconds, so the signal
-  // lands inside it once the trace shows the run well under way (start-up
-  // and the check before the write stream less than this).
+  // lands inside it once the trace shows the run well under way: about half
+  // of the write's 800 KB, past start-up and the check before the write (its
+  // marker at the half of an erased chip, with its write cycle, included).
   const pid_t child = Start({"write", "-c", "25040", "-i", "in.bin", "-q", "--trace", "write.vcd",
                              "--timing", "reference", "--port", "sim:25040,image=chip.img"});
   ASSERT_GT(child, 0);
-  WaitForTrace("write.vcd", 128 * 1024);
+  WaitForTrace("write.vcd", 400 * 1024);
   kill(child, GetParam().signal);
   EXPECT_EQ(ExitCodeOf(child), 128 + GetParam().signal) << Stderr();
   EXPECT_NE(Stderr().find("interrupted"), std::string::npos) << Stderr();
