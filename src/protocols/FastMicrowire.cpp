@@ -25,7 +25,6 @@ constexpr uint64_t kDataSetupNs = 100;
 constexpr uint64_t kDataHoldNs = 100;
 constexpr uint64_t kOutputValidNs = 500;  // DO valid after SK rises
 constexpr uint64_t kStatusValidNs = 500;  // ready/busy valid on DO after select rises
-constexpr uint64_t kNsPerUs = 1000;
 
 // A busy chip is sampled at most once a microsecond: its cycle takes
 // milliseconds, and with an access cost of 0 the clock must move between
@@ -51,8 +50,7 @@ MicrowirePart MicrowirePartOf(const ChipInfo& chip, int wordBits) {
 FastMicrowire::FastMicrowire(FastLines& lines, const MicrowirePart& part, uint32_t halfPeriodUs)
     : lines_(lines),
       part_(part),
-      edges_(lines, WithHalfPeriod(MicrowireLineTiming(), halfPeriodUs)),
-      statusValidNs_(std::max(kStatusValidNs, uint64_t{halfPeriodUs} * kNsPerUs)) {}
+      edges_(lines, WithHalfPeriod(MicrowireLineTiming(), halfPeriodUs)) {}
 
 void FastMicrowire::PowerUp() {
   // Every line low leaves the chip deselected; ORG is set with the supply.
@@ -188,7 +186,10 @@ void FastMicrowire::WaitReady(uint32_t cycleMaxMs, const std::string& where) {
   const uint64_t cycleStart = edges_.frameEndedNs();
   const uint64_t timeoutNs = BusyTimeoutNs(cycleMaxMs);
   edges_.BeginFrame({{kSelect, kSelected}, {kDataOut, false}});
-  uint64_t sampleAt = edges_.frameBeganNs() + statusValidNs_;
+  // A slower clock lengthens the engine's output-valid time: a slow line
+  // settles after select as after a clock edge.
+  uint64_t sampleAt =
+      edges_.frameBeganNs() + std::max(kStatusValidNs, edges_.timing().outputValidNs);
   pollSamples_ = 0;
   for (;;) {
     lines_.WaitUntil(sampleAt);

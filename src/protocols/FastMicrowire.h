@@ -91,9 +91,6 @@ class FastMicrowire {
   FastLines& lines_;
   MicrowirePart part_;
   TimedEdges edges_;
-  // Select high to the first ready/busy sample: the datasheet's, or a
-  // slower clock's half period, in which a slow line settles too.
-  uint64_t statusValidNs_;
   uint64_t pollSamples_ = 0;
 };
 
