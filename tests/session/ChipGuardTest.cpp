@@ -130,6 +130,36 @@ class ChipGuardTest : public SessionTest, public ::testing::WithParamInterface<T
     return trace;
   }
 
+  // Every part in each organisation it takes, erased and with content: the
+  // check before a session for change passes and the chip ends as it was,
+  // with nothing written (but the erased chip's marker, where allowed).
+  void EveryPartPassesAndEndsAsItWas(const std::string& change, bool erasedTakesAMarker) {
+    for (const ChipInfo& chip : kCatalogue) {
+      for (const int org : {16, 8}) {
+        if (chip.family != ChipFamily::Microwire93 && org == 8) continue;
+        if (chip.family == ChipFamily::Microwire93 && !HasWordBits(chip, org)) continue;
+        for (const bool erased : {true, false}) {
+          const std::string name(chip.name);
+          SCOPED_TRACE(name + " x" + std::to_string(org) + (erased ? " erased" : " with content"));
+          const std::vector<uint8_t> content =
+              erased ? std::vector<uint8_t>(chip.sizeBytes, 0xFF) : Random(chip.sizeBytes);
+          PartChoice part{name, {}};
+          if (chip.family == ChipFamily::Microwire93) part.org = org;
+          const ChipPlan plan = PlanChip(part);
+          const SessionOptions options = Traced(WithImage(Lower(name), content));
+          EXPECT_NO_THROW({
+            ChipSession session(options, plan, change, ui);
+            session.Close();
+          });
+          EXPECT_EQ(memory(), content);
+          Close();
+          if (!(erased && erasedTakesAMarker)) ExpectNothingWritten(plan, options.trace);
+        }
+      }
+    }
+    EXPECT_TRUE(ui.warnings.empty());
+  }
+
   // No instruction in the trace that could change a chip: 25xx WRITE and
   // WRSR, 93xx WRITE, ERASE, ERAL, WRAL and EWEN, 24xx data bytes ended by
   // a STOP (a repeated START drops them).
@@ -170,30 +200,7 @@ class ChipGuardTest : public SessionTest, public ::testing::WithParamInterface<T
 
 // Every part in each organisation it takes, erased and with content.
 TEST_P(ChipGuardTest, EveryPartPassesInEachOrganisationAndNothingIsWritten) {
-  for (const ChipInfo& chip : kCatalogue) {
-    for (const int org : {16, 8}) {
-      if (chip.family != ChipFamily::Microwire93 && org == 8) continue;
-      if (chip.family == ChipFamily::Microwire93 && !HasWordBits(chip, org)) continue;
-      for (const bool erased : {true, false}) {
-        const std::string name(chip.name);
-        SCOPED_TRACE(name + " x" + std::to_string(org) + (erased ? " erased" : " with content"));
-        const std::vector<uint8_t> content =
-            erased ? std::vector<uint8_t>(chip.sizeBytes, 0xFF) : Random(chip.sizeBytes);
-        PartChoice part{name, {}};
-        if (chip.family == ChipFamily::Microwire93) part.org = org;
-        const ChipPlan plan = PlanChip(part);
-        const SessionOptions options = Traced(WithImage(Lower(name), content));
-        EXPECT_NO_THROW({
-          ChipSession session(options, plan, "", ui);
-          session.Close();
-        });
-        EXPECT_EQ(memory(), content);
-        Close();
-        ExpectNothingWritten(plan, options.trace);
-      }
-    }
-  }
-  EXPECT_TRUE(ui.warnings.empty());
+  EveryPartPassesAndEndsAsItWas("", false);
 }
 
 TEST_P(ChipGuardTest, AnEmptyStuckOrOtherPartStopsTheCommandWithWhatWasSeen) {
@@ -304,30 +311,7 @@ TEST_P(ChipGuardTest, AnEmptyStuckOrOtherPartStopsTheCommandWithWhatWasSeen) {
 // passes and ends as it was: with content the reads settle it and nothing
 // is written; erased, one marker at the half is written and restored.
 TEST_P(ChipGuardTest, EveryPartPassesBeforeAChangeAndEndsAsItWas) {
-  for (const ChipInfo& chip : kCatalogue) {
-    for (const int org : {16, 8}) {
-      if (chip.family == ChipFamily::Spi25 && org == 8) continue;
-      if (chip.family == ChipFamily::Microwire93 && !HasWordBits(chip, org)) continue;
-      for (const bool erased : {true, false}) {
-        const std::string name(chip.name);
-        SCOPED_TRACE(name + " x" + std::to_string(org) + (erased ? " erased" : " with content"));
-        const std::vector<uint8_t> content =
-            erased ? std::vector<uint8_t>(chip.sizeBytes, 0xFF) : Random(chip.sizeBytes);
-        PartChoice part{name, {}};
-        if (chip.family == ChipFamily::Microwire93) part.org = org;
-        const ChipPlan plan = PlanChip(part);
-        const SessionOptions options = Traced(WithImage(Lower(name), content));
-        EXPECT_NO_THROW({
-          ChipSession session(options, plan, "write", ui);
-          session.Close();
-        });
-        EXPECT_EQ(memory(), content);
-        Close();
-        if (!erased) ExpectNothingWritten(plan, options.trace);
-      }
-    }
-  }
-  EXPECT_TRUE(ui.warnings.empty());
+  EveryPartPassesAndEndsAsItWas("write", true);
 }
 
 // A part chosen larger than the chip, with the same address width, is
