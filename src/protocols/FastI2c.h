@@ -4,7 +4,7 @@
 // (100 kHz, every part) or fast mode (400 kHz, for the parts that take it)
 // at the port's access cost. In the socket's 24-series position the engine's
 // clock line is SCL, its data line pulls SDA through the open-drain stage
-// and its sample reads SDA at the chip (hardware/Wiring.h, kI2cLineWiring).
+// and its sample reads SDA at the chip (chips/Wiring.h, kI2cLineWiring).
 // A frame's edges are SDA moving while SCL is high: START and STOP.
 #include <cstdint>
 

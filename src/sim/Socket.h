@@ -33,7 +33,7 @@ class Socket {
   void WriteRegister(unsigned offset, uint8_t value);  // data, control; status ignored
   uint8_t ReadRegister(unsigned offset);               // status: SO's level; HighZ reads high
 
-  // The socket's 24-series position (hardware/Wiring.h, kI2cLineWiring):
+  // The socket's 24-series position (chips/Wiring.h, kI2cLineWiring):
   // the data-out line pulls SDA low through the open-drain stage and the
   // status line reads SDA at the chip, the host's pull and the chip's
   // together. Elsewhere the status line reads the chip's output alone.
