@@ -318,8 +318,9 @@ class ProfileParser {
         back.bit = TakeBit(bitWord, &back.cableInverts);
         currentSignal_ = std::string(ProfileName(which));
         if (back.bit.reg != PortRegister::Status) {
-          Fail(words[i] + ": the read-back is sensed, so it needs a status bit (S3..S7), not an "
-                          "output");
+          Fail(words[i] +
+               ": the read-back is sensed, so it needs a status bit (S3..S7), not an "
+               "output");
         }
         adapter_.twoWire[Index(*sensed)] = back;
       } else {
@@ -397,9 +398,10 @@ class ProfileParser {
     const bool twoWire = std::any_of(adapter_.twoWire.begin(), adapter_.twoWire.end(),
                                      [](const auto& line) { return line.has_value(); });
     if (!serial && !twoWire) {
-      Fail("no lines; a profile names select, clock, data-in and data-out (25xx, 93xx), or scl "
-           "and sda (24xx)",
-           0);
+      Fail(
+          "no lines; a profile names select, clock, data-in and data-out (25xx, 93xx), or scl "
+          "and sda (24xx)",
+          0);
     }
     for (ProgrammerLine line : kLineOrder) {
       if (serial && line != ProgrammerLine::Aux && !adapter_.lines[Index(line)]) {

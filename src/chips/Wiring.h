@@ -117,7 +117,7 @@ struct I2cSocketLine {
   ProgrammerLine line;  // the socket line that carries it (register, bit, inversion)
 };
 inline constexpr I2cSocketLine kI2cSocketWiring[] = {
-    {I2cSignal::Scl, ProgrammerLine::Clock},       // nAutoFd, pin 14: SCL
+    {I2cSignal::Scl, ProgrammerLine::Clock},        // nAutoFd, pin 14: SCL
     {I2cSignal::SdaPull, ProgrammerLine::DataOut},  // nInit, pin 16: SDA
     {I2cSignal::SdaSense, ProgrammerLine::DataIn},  // Busy, pin 11: SDA at the chip
     {I2cSignal::Wp, ProgrammerLine::Aux},           // nStrobe, pin 1: WP

@@ -32,8 +32,7 @@ void TwoWireWalk::Take(const TraceEvent& event) {
     const Pins after = PinsFrom(wiring_, data_, control_);
     // A fall ends the stretch before it: the chip may move SDA from here on.
     if (before.sck && !after.sck) Flush();
-  } else if (event.offset == kStatusOffset && before.si &&
-             !SoLevelFrom(wiring_, event.value)) {
+  } else if (event.offset == kStatusOffset && before.si && !SoLevelFrom(wiring_, event.value)) {
     chipPulls_ = true;
   }
   stretch_.push_back(event);
