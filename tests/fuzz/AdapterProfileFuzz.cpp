@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < kI2cSignalCount; ++i) {
       const I2cSignal signal = static_cast<I2cSignal>(i);
       const auto& line = adapter.twoWire[i];
-      const bool needed = signal == I2cSignal::Scl || signal == I2cSignal::SdaPull ||
-                          signal == I2cSignal::SdaSense;
+      const bool needed =
+          signal == I2cSignal::Scl || signal == I2cSignal::SdaPull || signal == I2cSignal::SdaSense;
       Require(!needed || line.has_value() == adapter.hasTwoWireLines());
       if (!line) continue;
       Require((KindOf(signal) == I2cLineKind::Sensed) == (line->bit.reg == PortRegister::Status));
@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
       }
     }
-    for (int reg = 0; reg < 3; ++reg) common[reg] = static_cast<uint8_t>(serial[reg] | twoWire[reg]);
+    for (int reg = 0; reg < 3; ++reg)
+      common[reg] = static_cast<uint8_t>(serial[reg] | twoWire[reg]);
     uint8_t none[3] = {0, 0, 0};
     for (const EnableLine& enable : adapter.enables) {
       Require(enable.bit.reg != PortRegister::Status);
