@@ -104,6 +104,11 @@ void ChipSession::Open(std::string_view simChip, const std::string& change, cons
   const SessionOptions& options = options_;
   SessionUi& ui = ui_;
   adapter_ = ChooseAdapter(options.adapter, std::getenv(kAdapterVariable));
+  // A part the adapter has no lines for is refused before the port is touched.
+  if (plan != nullptr) {
+    const std::string refused = AdapterRefuses(adapter_, plan->i2c(), plan->chip.name);
+    if (!refused.empty()) throw UsageError(refused);
+  }
   const PortChoice port = ChosenPort(options, simChip, adapter_);
   ConfigurePorts(port);
   if (const std::string note = ActivePort->SetUpNote(); !note.empty()) ui.Tell(note);

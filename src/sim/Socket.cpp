@@ -62,9 +62,9 @@ uint8_t Socket::ReadRegister(unsigned offset) {
     bool high = drive != Drive::Low;
     if (contact_) high = contact_->Sample(high, drive != Drive::HighZ, now);
     if (trace_.wiring.soOpen) high = true;
-    // In the 24-series position the host's own pull on SDA shows too.
-    if (twoWire_ && !pins_.si) high = false;
-    value = StatusFor(trace_.wiring, high);
+    // On an open-drain SDA the host's own pull shows too.
+    if (trace_.wiring.siOpenDrain && !pins_.si) high = false;
+    value = StatusFor(trace_.wiring, high, pins_.sck);
   }
   Record(static_cast<uint8_t>(offset), value, false, now);
   clock_.AdvanceNs(accessCostNs_);
