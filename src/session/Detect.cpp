@@ -553,7 +553,8 @@ void DetectI2c(Detection& detection, I2cBus& bus, const DetectRequest& request,
     if (width.addressBytes) width.why = "the write probe";
   }
   if (!width.addressBytes) {
-    detection.findings.push_back("address width undecided: every byte read the same");
+    detection.findings.push_back("address width undecided: " +
+                                 (width.why.empty() ? "every byte read the same" : width.why));
     SizeEvidence evidence{SizesOf(all), Certainty::Undecided,
                           "nothing read tells the address width, so nor the size"};
     if (all.size() == 1) {
