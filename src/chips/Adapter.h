@@ -16,6 +16,13 @@
 //   supply   = external    or "data" (all eight data lines), or D1 D2 ...
 //   enable   = D6:low      a buffer enable and its level while in use
 //
+// A gang board holds several sockets on one port: clock, data-in and aux
+// are shared, and each socket has its own select and its own data-out,
+// given as one bit per socket in socket order (as many of each):
+//
+//   select   = D0 D1 D2 D3
+//   data-out = S7 S6 S5 S4
+//
 // Bits: D0..D7 (data register, outputs), C0..C3 (control, outputs),
 // S3..S7 (status, inputs). Each driven line may add idle:LEVEL (its level
 // while nothing runs, low by default) and exit:LEVEL (what it is left at
@@ -65,6 +72,9 @@ enum class SupplyKind : uint8_t {
 };
 
 inline constexpr std::size_t kProgrammerLineCount = 5;
+// The most sockets a gang board holds: four selects and four of the status
+// register's five inputs.
+inline constexpr std::size_t kMaxGangSockets = 4;
 
 struct Adapter {
   std::string name;     // "socket", "stk200", or the file's stem
@@ -75,11 +85,18 @@ struct Adapter {
   SupplyKind supply = SupplyKind::DataLines;
   uint8_t supplyMask = 0xFF;  // DataLines: the data register bits that carry it
   std::vector<EnableLine> enables;
+  // A gang board: each socket's select and data-out, socket 1 first (its
+  // own are lines[Select] and lines[DataIn] too). Empty for one socket.
+  std::vector<AdapterLine> gangSelects;
+  std::vector<AdapterLine> gangDataOuts;
 
   const std::optional<AdapterLine>& line(ProgrammerLine which) const {
     return lines[static_cast<std::size_t>(which)];
   }
   bool isDefault() const;
+  // How many sockets the adapter drives: 1, or the gang board's count.
+  std::size_t sockets() const { return gangSelects.empty() ? 1 : gangSelects.size(); }
+  bool gang() const { return !gangSelects.empty(); }
 };
 
 // The kind of each programmer line: DataIn (the chip's data out) is sensed,

@@ -77,7 +77,27 @@ ChipStillBusy::ChipStillBusy(uint64_t waitedMs, const std::string& where)
     : std::runtime_error("chip still busy after " + std::to_string(waitedMs) + " ms " + where) {}
 
 FastLines::FastLines(uint64_t accessNs, const LineMap& map)
-    : map_(map), accessNs_(accessNs), image_(map.restControl), dataImage_(map.restData) {}
+    : map_(map),
+      accessNs_(accessNs),
+      image_(map.restControl),
+      dataImage_(map.restData),
+      targets_(everySocket()) {}
+
+void FastLines::Target(uint8_t sockets) {
+  targets_ = static_cast<uint8_t>(sockets & everySocket());
+  firstTarget_ = 0;
+  while (firstTarget_ + 1 < map_.sockets && (targets_ & (1u << firstTarget_)) == 0) ++firstTarget_;
+}
+
+uint8_t FastLines::SampleSockets() {
+  const uint8_t status = PortRead(kStatusPort);
+  nowNs_ += accessNs_;
+  uint8_t levels = 0;
+  for (std::size_t n = 0; n < map_.sockets; ++n) {
+    if (LevelIn(map_.dataIns[n], status)) levels = static_cast<uint8_t>(levels | (1u << n));
+  }
+  return levels;
+}
 
 void FastLines::WriteControl(uint8_t image) {
   image_ = image;
@@ -96,10 +116,18 @@ void FastLines::WriteData(uint8_t image) {
 uint64_t FastLines::Change(std::initializer_list<LineLevel> levels) {
   uint8_t control = image_;
   uint8_t data = dataImage_;
-  for (const LineLevel& change : levels) {
-    const LineWiring& wiring = map_.of(change.line);
+  auto put = [&](const LineWiring& wiring, bool level) {
     uint8_t& image = wiring.reg == PortRegister::Data ? data : control;
-    image = WithLevel(wiring, image, change.level);
+    image = WithLevel(wiring, image, level);
+  };
+  for (const LineLevel& change : levels) {
+    if (change.line == ProgrammerLine::Select && map_.sockets > 1) {
+      for (std::size_t n = 0; n < map_.sockets; ++n) {
+        if ((targets_ & (1u << n)) != 0) put(map_.selects[n], change.level);
+      }
+      continue;
+    }
+    put(map_.of(change.line), change.level);
   }
   // Lines on both registers change in two writes: the time returned is the
   // later one's, so that every wait counted from it holds for both.
@@ -113,12 +141,13 @@ uint64_t FastLines::Change(std::initializer_list<LineLevel> levels) {
 }
 
 bool FastLines::Level(ProgrammerLine line) const {
-  const LineWiring& wiring = map_.of(line);
+  const LineWiring& wiring =
+      line == ProgrammerLine::Select ? map_.selects[firstTarget_] : map_.of(line);
   return LevelIn(wiring, wiring.reg == PortRegister::Data ? dataImage_ : image_);
 }
 
 bool FastLines::Sample() {
-  const bool level = LevelIn(map_.of(ProgrammerLine::DataIn), PortRead(kStatusPort));
+  const bool level = LevelIn(map_.dataIns[firstTarget_], PortRead(kStatusPort));
   nowNs_ += accessNs_;
   return level;
 }

@@ -27,6 +27,11 @@ struct LineMap {
   // Lines or enables on the data register: the rest writes it too (the
   // socket's data register carries only its supply and is left alone).
   bool linesOnData = false;
+  // Each socket's select and data-out, socket 1 first: a gang board has
+  // several, any other adapter one (the lines' own).
+  uint8_t sockets = 1;
+  std::array<LineWiring, kMaxGangSockets> selects{};
+  std::array<LineWiring, kMaxGangSockets> dataIns{};
 
   constexpr const LineWiring& of(ProgrammerLine line) const {
     return lines[static_cast<std::size_t>(line)];
@@ -44,6 +49,8 @@ constexpr LineMap SocketLineMap() {
   }
   map.restControl = map.exitControl = AllLinesLow(PortRegister::Control);
   map.supplyMask = kSupplyOn;
+  map.selects[0] = map.of(ProgrammerLine::Select);
+  map.dataIns[0] = map.of(ProgrammerLine::DataIn);
   return map;
 }
 

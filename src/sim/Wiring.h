@@ -4,6 +4,7 @@
 // registers into pin levels here, through the wiring the trace carries, so
 // the model follows the same profile that the line layer drives by.
 #include <cstdint>
+#include <vector>
 
 #include "chips/Wiring.h"
 #include "sim/Chip.h"
@@ -42,6 +43,9 @@ struct SocketWiring {
 };
 
 SocketWiring SocketWiringOf(const Adapter& adapter);
+// A gang board's sockets, socket 1 first: each with its own select and
+// data-out; one entry for any other adapter.
+std::vector<SocketWiring> SocketWiringsOf(const Adapter& adapter);
 
 constexpr bool PinLevel(LineWiring bit, uint8_t data, uint8_t control) {
   if (bit.mask == 0) return true;
