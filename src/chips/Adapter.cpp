@@ -270,7 +270,7 @@ class ProfileParser {
       }
       (input ? adapter_.gangDataOuts : adapter_.gangSelects) = sockets;
     }
-    (input ? dataOutLine_ : selectLine_) = lineNumber_;
+    if (perSocket) (input ? dataOutLine_ : selectLine_) = lineNumber_;
     currentSignal_.clear();
   }
 

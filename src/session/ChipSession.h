@@ -46,6 +46,9 @@ struct SessionOptions {
   // The front end waits for a chip itself (CheckAnswers), so the session
   // opens on an empty socket without the check.
   bool waitsForChip = false;
+  // The front end drives every socket of a gang board itself (GangSession);
+  // any other session refuses a gang adapter.
+  bool gang = false;
 };
 
 class FastChip;
