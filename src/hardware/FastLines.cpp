@@ -175,11 +175,19 @@ void FastLines::WaitUntil(uint64_t atNs) {
   nowNs_ += us * kNsPerUs;
 }
 
-void FastLines::WriteRest() {
-  if (map_.linesOnData) {
-    WriteData(static_cast<uint8_t>(map_.restData | (dataImage_ & map_.supplyMask)));
+void FastLines::WriteRest(std::initializer_list<LineLevel> idle) {
+  uint8_t data = static_cast<uint8_t>(map_.restData | (dataImage_ & map_.supplyMask));
+  uint8_t control = map_.restControl;
+  for (const LineLevel& change : idle) {
+    const bool gang = change.line == ProgrammerLine::Select && map_.sockets > 1;
+    for (std::size_t n = 0; n < (gang ? map_.sockets : 1); ++n) {
+      const LineWiring& wiring = gang ? map_.selects[n] : map_.of(change.line);
+      uint8_t& image = wiring.reg == PortRegister::Data ? data : control;
+      image = WithLevel(wiring, image, change.level);
+    }
   }
-  WriteControl(map_.restControl);
+  if (map_.linesOnData) WriteData(data);
+  WriteControl(control);
 }
 
 uint64_t FastLines::WriteSupply(bool on) {
@@ -203,7 +211,14 @@ LineImages FastLines::Images() const {
 uint64_t FastLines::PowerUp(std::initializer_list<LineLevel> idle) {
   HoldFineTimer();
   const uint64_t low = nowNs_;
-  WriteRest();
+  // A board that powers the chip itself has it awake already: its lines
+  // go to rest with the family's idle levels in the same writes (the data
+  // register's first), so that a 25xx is deselected before its clock moves.
+  if (map_.supplyMask == 0) {
+    WriteRest(idle);
+  } else {
+    WriteRest();
+  }
   WaitSince(low, kLinesLowBeforeSupplyNs);
   const uint64_t supplied = WriteSupply(true);
   const uint64_t idleAt = Change(idle);

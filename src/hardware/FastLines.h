@@ -102,7 +102,7 @@ class FastLines {
   void WriteData(uint8_t image);
   // Every line at its idle level, every enable on: the data register too
   // where the adapter has lines there.
-  void WriteRest();
+  void WriteRest(std::initializer_list<LineLevel> idle = {});
   uint64_t WriteSupply(bool on);
 
   LineMap map_;

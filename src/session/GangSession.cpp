@@ -149,7 +149,21 @@ void GangSession::CheckSockets(bool changes, const GangOptions& gang) {
   std::string refused;
   for (std::size_t n = 0; n < results_.size(); ++n) {
     lines.Target(Bit(n));
-    const std::string problem = session_->CheckAnswers(changes);
+    std::string problem;
+    try {
+      problem = session_->CheckAnswers(changes);
+    } catch (const std::runtime_error& busy) {
+      // A chip that never ends a cycle (ChipStillBusy, or the guard's
+      // ChipNotAnswering naming the cell it left) is a bad chip, not a
+      // wrong set-up: its socket fails and the others go on.
+      lines.Target(lines.everySocket());
+      if (dynamic_cast<const ChipStillBusy*>(&busy) == nullptr &&
+          dynamic_cast<const ChipNotAnswering*>(&busy) == nullptr) {
+        throw;
+      }
+      Fail(results_[n], busy.what(), kExitChipCheck);
+      continue;
+    }
     lines.Target(lines.everySocket());
     if (problem.empty()) {
       inUse_ = static_cast<uint8_t>(inUse_ | Bit(n));
@@ -178,8 +192,13 @@ void GangSession::CheckSockets(bool changes, const GangOptions& gang) {
                            "; put a chip in, or leave empty sockets out with --gang-skip-empty");
   }
   if (inUse_ == 0) {
-    throw ChipNotAnswering("no socket of the gang board holds a chip: " +
-                           results_.front().problem.substr(7));
+    const SocketResult& first = results_.front();
+    throw ChipNotAnswering(first.outcome == SocketOutcome::LeftOut
+                               ? "no socket of the gang board holds a chip: " +
+                                     first.problem.substr(7)
+                               : "no socket of the gang board holds a chip that answers; "
+                                 "socket 1: " +
+                                     first.problem);
   }
 }
 
