@@ -146,6 +146,7 @@ void GangSession::Close() {
 void GangSession::CheckSockets(bool changes, const GangOptions& gang) {
   FastLines& lines = fast().lines();
   std::vector<std::size_t> empty;
+  std::string emptyProblem;  // what the first empty socket showed
   std::string refused;
   for (std::size_t n = 0; n < results_.size(); ++n) {
     lines.Target(Bit(n));
@@ -170,6 +171,7 @@ void GangSession::CheckSockets(bool changes, const GangOptions& gang) {
       continue;
     }
     if (NothingAnswers(problem)) {
+      if (empty.empty()) emptyProblem = problem;
       empty.push_back(n);
       results_[n].outcome = SocketOutcome::LeftOut;
       results_[n].problem = "empty (" + problem + ")";
@@ -187,15 +189,13 @@ void GangSession::CheckSockets(bool changes, const GangOptions& gang) {
     std::string names;
     for (std::size_t n : empty) names += (names.empty() ? "" : ", ") + std::to_string(n + 1);
     throw ChipNotAnswering(std::string(empty.size() == 1 ? "socket " : "sockets ") + names +
-                           (empty.size() == 1 ? " holds" : " hold") +
-                           " no chip: " + results_[empty.front()].problem.substr(7) +
+                           (empty.size() == 1 ? " holds" : " hold") + " no chip: " + emptyProblem +
                            "; put a chip in, or leave empty sockets out with --gang-skip-empty");
   }
   if (inUse_ == 0) {
     const SocketResult& first = results_.front();
     throw ChipNotAnswering(first.outcome == SocketOutcome::LeftOut
-                               ? "no socket of the gang board holds a chip: " +
-                                     first.problem.substr(7)
+                               ? "no socket of the gang board holds a chip: " + emptyProblem
                                : "no socket of the gang board holds a chip that answers; "
                                  "socket 1: " +
                                      first.problem);
