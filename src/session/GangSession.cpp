@@ -384,16 +384,23 @@ std::vector<SocketResult> GangSession::Write(const std::vector<WriteRequest>& re
         if (need == 0) continue;
         cancel.StopIfRaised();
         const Piece& piece = pieces[p];
-        // Sockets that take the same bytes share one transfer.
-        std::map<std::vector<uint8_t>, uint8_t> groups;
+        // Sockets that take the same bytes share one transfer: each group
+        // is named by its first socket.
+        std::vector<std::pair<std::size_t, uint8_t>> groups;
         for (std::size_t n = 0; n < sockets; ++n) {
           if ((need & Bit(n)) == 0) continue;
-          std::vector<uint8_t> bytes(target[n].begin() + piece.start,
-                                     target[n].begin() + piece.start + piece.length);
-          groups[bytes] = static_cast<uint8_t>(groups[bytes] | Bit(n));
+          auto same = std::find_if(groups.begin(), groups.end(), [&](const auto& group) {
+            return !Differs(target[group.first], target[n], piece);
+          });
+          if (same == groups.end()) {
+            groups.push_back({n, Bit(n)});
+          } else {
+            same->second = static_cast<uint8_t>(same->second | Bit(n));
+          }
         }
-        for (const auto& [bytes, group] : groups) {
-          spi->StartPage(group, plan_.offset + piece.start, bytes.data(), piece.length);
+        for (const auto& [first, group] : groups) {
+          spi->StartPage(group, plan_.offset + piece.start, target[first].data() + piece.start,
+                         piece.length);
         }
         const uint64_t startNs = fast().lines().now();
         const uint8_t busy = spi->WaitReadySockets(need);
