@@ -7,6 +7,8 @@
 // x_one, their ratio: the goal is at most 1.15, four chips for the price
 // of one. serial_ms and x_serial: the same with a serial number in one
 // page (word) of each chip, which goes to each chip on its own.
+// one_check_ms and gang_check_ms: the time up to the end of the check
+// before the command.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -59,7 +61,7 @@ std::vector<uint8_t> Inverted(std::vector<uint8_t> bytes) {
 
 // One chip on the socket; returns the virtual time, false in ok when it
 // did not verify.
-double OneChip(const Part& part, bool& ok) {
+double OneChip(const Part& part, bool& ok, double& checkNs) {
   QuietUi ui;
   NoProgress progress;
   CancelFlag cancel;
@@ -71,6 +73,7 @@ double OneChip(const Part& part, bool& ok) {
   double ns = 0;
   {
     ChipSession session(options, plan, "write", ui);
+    checkNs = static_cast<double>(ActiveSimPort()->clock().NowNs());
     ActiveSimPort()->socket().chip()->Memory() = Inverted(image);
     ok = WriteAndVerify(session, plan, ImageRequest(image), progress, cancel).mismatch.count() ==
              0 &&
@@ -84,7 +87,7 @@ double OneChip(const Part& part, bool& ok) {
 
 // Four chips on the gang board; serial: each chip's own byte in the
 // second page (word).
-double FourChips(const Part& part, bool serial, bool& ok) {
+double FourChips(const Part& part, bool serial, bool& ok, double& checkNs) {
   QuietUi ui;
   NoProgress progress;
   CancelFlag cancel;
@@ -103,6 +106,7 @@ double FourChips(const Part& part, bool serial, bool& ok) {
   double ns = 0;
   {
     GangSession gang(options, plan, "write", ui);
+    checkNs = static_cast<double>(ActiveSimPort()->clock().NowNs());
     for (std::size_t n = 0; n < 4; ++n) {
       ActiveSimPort()->socket().chipAt(n)->Memory() = Inverted(image);
     }
@@ -118,11 +122,11 @@ double FourChips(const Part& part, bool serial, bool& ok) {
 
 void GangWriteVerify(benchmark::State& state, Part part) {
   bool ok = true;
-  double one = 0, gang = 0, serial = 0;
+  double one = 0, gang = 0, serial = 0, oneCheck = 0, gangCheck = 0, serialCheck = 0;
   for (auto _ : state) {
-    one = OneChip(part, ok);
-    gang = FourChips(part, false, ok);
-    serial = FourChips(part, true, ok);
+    one = OneChip(part, ok, oneCheck);
+    gang = FourChips(part, false, ok, gangCheck);
+    serial = FourChips(part, true, ok, serialCheck);
   }
   if (!ok) state.SkipWithError("a chip did not verify");
   state.counters["one_ms"] = one / kNsPerMs;
@@ -130,6 +134,10 @@ void GangWriteVerify(benchmark::State& state, Part part) {
   state.counters["x_one"] = gang / one;
   state.counters["serial_ms"] = serial / kNsPerMs;
   state.counters["x_serial"] = serial / one;
+  // Up to the end of the check before the command (start-up and power-up
+  // included): the gang board checks its sockets one after another.
+  state.counters["one_check_ms"] = oneCheck / kNsPerMs;
+  state.counters["gang_check_ms"] = gangCheck / kNsPerMs;
 }
 
 int RegisterAll() {
