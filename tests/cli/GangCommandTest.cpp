@@ -122,5 +122,20 @@ TEST_F(GangCommandTest, WhatTheGangBoardCannotTakeIsRefused) {
   }
 }
 
+// adapters lists the gang board with every socket's select and data-out pin.
+TEST_F(GangCommandTest, TheGangBoardIsListedWithEachSocketsPins) {
+  const ToolRun run = Run({"adapters", "gang"});
+  EXPECT_EQ(run.exitCode, 0) << Said(run);
+  for (const char* row :
+       {"select:   socket 1 D0 (pin 2), socket 2 D1 (pin 3), socket 3 D2 (pin 4), socket 4 D3 (pin "
+        "5)",
+        "data-out: socket 1 S7 (pin 11), socket 2 S6 (pin 10), socket 3 S5 (pin 12), socket 4 S4 "
+        "(pin 13)",
+        "clock:    C1 (pin 14)", "data-in:  C2 (pin 16)", "aux:      C0 (pin 1)",
+        "supply:   external"}) {
+    EXPECT_NE(run.out.find(row), std::string::npos) << row << "\n" << Said(run);
+  }
+}
+
 }  // namespace
 }  // namespace lpt::test
