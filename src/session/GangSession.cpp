@@ -100,7 +100,7 @@ GangSession::GangSession(const SessionOptions& options, const ChipPlan& plan,
     }
     results_.resize(session_->adapter().sockets());
     for (std::size_t n = 0; n < results_.size(); ++n) results_[n].socket = n + 1;
-    CheckSockets(!change.empty(), gang);
+    CheckSockets(!change.empty(), gang, true);
     // The command's trace begins after the checks, as on a single socket.
   } catch (...) {
     try {
@@ -122,8 +122,28 @@ void GangSession::Close() {
   session_->Close();
 }
 
-void GangSession::CheckSockets(bool changes, const GangOptions& gang) {
+void GangSession::PowerDown() {
+  session_->PowerDown();
+}
+
+void GangSession::PowerUp() {
+  session_->PowerUp();
+}
+
+const std::vector<SocketResult>& GangSession::CheckAgain(bool changes) {
+  PowerUp();
+  CheckSockets(changes, GangOptions{true}, false);
+  return results_;
+}
+
+void GangSession::CheckSockets(bool changes, const GangOptions& gang, bool refuse) {
   FastLines& lines = fast().lines();
+  inUse_ = 0;
+  for (SocketResult& result : results_) {
+    const std::size_t socket = result.socket;
+    result = {};
+    result.socket = socket;
+  }
   std::vector<std::size_t> empty;
   std::string emptyProblem;  // what the first empty socket showed
   std::string refused;
@@ -161,8 +181,13 @@ void GangSession::CheckSockets(bool changes, const GangOptions& gang) {
       results_[n].notes.push_back("used regardless, as asked: " + problem);
       continue;
     }
+    if (!refuse) {
+      Fail(results_[n], problem, kExitChipCheck);
+      continue;
+    }
     if (refused.empty()) refused = SocketName(n) + ": " + problem;
   }
+  if (!refuse) return;
   if (!refused.empty()) throw ChipNotAnswering(refused);
   if (!empty.empty() && !gang.skipEmpty) {
     std::string names;

@@ -95,11 +95,22 @@ class GangSession {
                                    const std::vector<bool>& set, Progress& progress,
                                    const CancelFlag& cancel);
 
+  // For a front end that takes one batch after another (produce): the
+  // lines to rest (a board with its own supply keeps it) and up again, and
+  // the check of every socket run again, which refuses nothing: an empty
+  // socket is LeftOut, one that answers otherwise or stays busy Failed,
+  // each with its problem; inUse() follows.
+  void PowerDown();
+  void PowerUp();
+  const std::vector<SocketResult>& CheckAgain(bool changes);
+
   // Powers the board down and ends the session (ChipSession::Close).
   void Close();
 
  private:
-  void CheckSockets(bool changes, const GangOptions& gang);
+  // refuse: throw for an empty socket (unless skipEmpty), a wrong part or
+  // no chip at all, as before a command; else only mark them.
+  void CheckSockets(bool changes, const GangOptions& gang, bool refuse);
   std::vector<SocketResult> Fresh() const;
   // Every socket in sockets read at once, in chunks, for the plan's range.
   std::vector<std::vector<uint8_t>> ReadAll(uint8_t sockets, Progress& progress,
