@@ -472,7 +472,8 @@ std::vector<SocketResult> GangSession::Write(const std::vector<WriteRequest>& re
     throw cancelled();
   }
 
-  if (!first.verify) return results;
+  // Every chip failed on the way: nothing is left to read back.
+  if (!first.verify || active == 0) return results;
   progress.Begin("verify", plan_.length);
   std::vector<std::vector<uint8_t>> readBack;
   try {
