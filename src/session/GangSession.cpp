@@ -102,6 +102,7 @@ GangSession::GangSession(const SessionOptions& options, const ChipPlan& plan,
     for (std::size_t n = 0; n < results_.size(); ++n) results_[n].socket = n + 1;
     CheckSockets(!change.empty(), gang, true);
     // The command's trace begins after the checks, as on a single socket.
+    session_->StartBusTrace();
   } catch (...) {
     try {
       session_->Close();
