@@ -82,6 +82,9 @@ constexpr std::string_view kBuiltInProfiles[] = {
     "select = C2\nclock = C0\ndata-in = D0\ndata-out = S7\nsupply = D1\n",
     "name = i2c\nsummary = I2C adapter for 24-series parts: SDA through its open-drain stage\n"
     "scl = D0 sense:S4\nsda = D1 sense:S5\nsupply = external\n",
+    "name = gang\nsummary = gang board: four sockets, clock, data-in and WP/ORG shared\n"
+    "select = D0 D1 D2 D3\nclock = C1\ndata-in = C2\ndata-out = S7 S6 S5 S4\naux = C0\n"
+    "supply = external\n",
 };
 
 constexpr I2cSignal kTwoWireOrder[] = {I2cSignal::Scl, I2cSignal::SdaPull, I2cSignal::Wp};
@@ -122,6 +125,13 @@ std::vector<std::string> Words(std::string_view text) {
   }
   if (!word.empty()) words.push_back(word);
   return words;
+}
+
+// "D5", "~S6": a word that names a bit, well formed or not (a level has a colon).
+bool LooksLikeBit(std::string_view word) {
+  if (!word.empty() && word.front() == '~') word.remove_prefix(1);
+  return word.size() == 2 && std::string_view("DdCcSs").find(word[0]) != std::string_view::npos &&
+         word[1] >= '0' && word[1] <= '9';
 }
 
 class ProfileParser {
@@ -252,10 +262,26 @@ class ProfileParser {
     if (adapter_.lines[Index(which)]) Fail(currentSignal_ + " is given twice");
     const std::vector<std::string> words = Words(value);
     if (words.empty()) Fail(currentSignal_ + " has no value");
-    AdapterLine line;
-    line.bit = TakeBit(words[0], &line.cableInverts);
+    // A gang board's select and data-out name one bit per socket before
+    // any level.
+    std::size_t bits = 1;
+    while (bits < words.size() && LooksLikeBit(words[bits])) ++bits;
+    const bool perSocket = which == ProgrammerLine::Select || which == ProgrammerLine::DataIn;
+    if (bits > 1 && !perSocket) {
+      Fail(currentSignal_ + " = " + value + ": " + currentSignal_ +
+           " takes one bit; only select and data-out take one per socket");
+    }
+    if (bits > kMaxGangSockets) {
+      Fail(currentSignal_ + " names " + std::to_string(bits) +
+           " sockets; a gang board has at most " + std::to_string(kMaxGangSockets));
+    }
+    std::vector<AdapterLine> sockets(bits);
+    for (std::size_t n = 0; n < bits; ++n) {
+      sockets[n].bit = TakeBit(words[n], &sockets[n].cableInverts);
+    }
+    AdapterLine line = sockets[0];
     bool exitGiven = false;
-    for (std::size_t i = 1; i < words.size(); ++i) {
+    for (std::size_t i = bits; i < words.size(); ++i) {
       const std::string word = Lower(words[i]);
       if (word.rfind("idle:", 0) == 0) {
         line.idle = TakeLevel(words[i].substr(5), "idle level");
@@ -268,16 +294,27 @@ class ProfileParser {
     }
     if (!exitGiven) line.exit = line.idle;
     const bool input = KindOf(which) == LineKind::Input;
-    if (input && line.bit.reg != PortRegister::Status) {
-      Fail("data-out = " + words[0] +
-           ": the chip's output is sensed, so it needs a status bit (S3..S7), not an output");
+    for (std::size_t n = 0; n < bits; ++n) {
+      const PortRegister reg = sockets[n].bit.reg;
+      if (input && reg != PortRegister::Status) {
+        Fail("data-out = " + words[n] +
+             ": the chip's output is sensed, so it needs a status bit (S3..S7), not an output");
+      }
+      if (!input && reg == PortRegister::Status) {
+        Fail(currentSignal_ + " = " + words[n] +
+             ": a status bit is an input; the program drives this line (D0..D7, C0..C3)");
+      }
     }
-    if (!input && line.bit.reg == PortRegister::Status) {
-      Fail(currentSignal_ + " = " + words[0] +
-           ": a status bit is an input; the program drives this line (D0..D7, C0..C3)");
-    }
-    if (input && words.size() > 1) Fail("data-out is sensed: it has no idle or exit level");
+    if (input && words.size() > bits) Fail("data-out is sensed: it has no idle or exit level");
     adapter_.lines[Index(which)] = line;
+    if (bits > 1) {
+      for (AdapterLine& socket : sockets) {
+        socket.idle = line.idle;
+        socket.exit = line.exit;
+      }
+      (input ? adapter_.gangDataOuts : adapter_.gangSelects) = sockets;
+    }
+    if (perSocket) (input ? dataOutLine_ : selectLine_) = lineNumber_;
     currentSignal_.clear();
     group_ = ClaimGroup::Both;
   }
@@ -411,6 +448,15 @@ class ProfileParser {
              0);
       }
     }
+    const std::size_t selects = std::max<std::size_t>(adapter_.gangSelects.size(), 1);
+    const std::size_t dataOuts = std::max<std::size_t>(adapter_.gangDataOuts.size(), 1);
+    if (selects != dataOuts) {
+      Fail("select names " + std::to_string(selects) + (selects == 1 ? " socket" : " sockets") +
+               " (line " + std::to_string(selectLine_) + ") and data-out " +
+               std::to_string(dataOuts) + " (line " + std::to_string(dataOutLine_) +
+               "); a gang board has one select and one data-out per socket",
+           std::max(selectLine_, dataOutLine_));
+    }
     for (I2cSignal signal : {I2cSignal::Scl, I2cSignal::SdaPull}) {
       if (twoWire && !adapter_.twoWire[Index(signal)]) {
         Fail("no " + std::string(ProfileName(signal)) +
@@ -455,6 +501,8 @@ class ProfileParser {
   Adapter adapter_;
   int lineNumber_ = 0;
   int supplyLine_ = 0;
+  int selectLine_ = 0;
+  int dataOutLine_ = 0;
   std::vector<Claimed> claims_;
   std::string currentSignal_;
   ClaimGroup group_ = ClaimGroup::Both;
@@ -624,8 +672,17 @@ std::vector<std::string> DescribeAdapter(const Adapter& adapter) {
         text.push_back(row + "not wired");
         continue;
       }
-      text.push_back(row + LineText(*line) +
-                     (KindOf(which) == LineKind::Output ? LevelsText(*line) : ""));
+      // A gang board: each socket's select and data-out.
+      const std::vector<AdapterLine>& sockets =
+          which == ProgrammerLine::Select   ? adapter.gangSelects
+          : which == ProgrammerLine::DataIn ? adapter.gangDataOuts
+                                            : std::vector<AdapterLine>{};
+      std::string bits = sockets.empty() ? LineText(*line) : "";
+      for (std::size_t n = 0; n < sockets.size(); ++n) {
+        bits +=
+            (n == 0 ? "socket " : ", socket ") + std::to_string(n + 1) + " " + LineText(sockets[n]);
+      }
+      text.push_back(row + bits + (KindOf(which) == LineKind::Output ? LevelsText(*line) : ""));
     }
   }
   if (adapter.hasTwoWireLines()) {

@@ -16,6 +16,13 @@
 //   supply   = external    or "data" (all eight data lines), or D1 D2 ...
 //   enable   = D6:low      a buffer enable and its level while in use
 //
+// A gang board holds several sockets on one port: clock, data-in and aux
+// are shared, and each socket has its own select and its own data-out,
+// given as one bit per socket in socket order (as many of each):
+//
+//   select   = D0 D1 D2 D3
+//   data-out = S7 S6 S5 S4
+//
 // A cable for 24-series (two-wire) parts names SCL and SDA instead, or
 // beside them (the socket's 24-series position shares its lines):
 //
@@ -77,6 +84,9 @@ enum class SupplyKind : uint8_t {
 };
 
 inline constexpr std::size_t kProgrammerLineCount = 5;
+// The most sockets a gang board holds: four selects and four of the status
+// register's five inputs.
+inline constexpr std::size_t kMaxGangSockets = 4;
 
 struct Adapter {
   std::string name;     // "socket", "stk200", or the file's stem
@@ -87,6 +97,10 @@ struct Adapter {
   SupplyKind supply = SupplyKind::DataLines;
   uint8_t supplyMask = 0xFF;  // DataLines: the data register bits that carry it
   std::vector<EnableLine> enables;
+  // A gang board: each socket's select and data-out, socket 1 first (its
+  // own are lines[Select] and lines[DataIn] too). Empty for one socket.
+  std::vector<AdapterLine> gangSelects;
+  std::vector<AdapterLine> gangDataOuts;
   // By I2cSignal, each of the kind KindOf gives: the 24-series position.
   // Empty ones are not wired (WP and SCL's read-back may be empty).
   std::array<std::optional<AdapterLine>, kI2cSignalCount> twoWire{};
@@ -102,6 +116,9 @@ struct Adapter {
   bool hasSerialLines() const { return line(ProgrammerLine::Select).has_value(); }
   bool hasTwoWireLines() const { return line(I2cSignal::Scl).has_value(); }
   bool isDefault() const;
+  // How many sockets the adapter drives: 1, or the gang board's count.
+  std::size_t sockets() const { return gangSelects.empty() ? 1 : gangSelects.size(); }
+  bool gang() const { return !gangSelects.empty(); }
 };
 
 // The kind of each programmer line: DataIn (the chip's data out) is sensed,

@@ -77,7 +77,32 @@ ChipStillBusy::ChipStillBusy(uint64_t waitedMs, const std::string& where)
     : std::runtime_error("chip still busy after " + std::to_string(waitedMs) + " ms " + where) {}
 
 FastLines::FastLines(uint64_t accessNs, const LineMap& map)
-    : map_(map), accessNs_(accessNs), image_(map.restControl), dataImage_(map.restData) {}
+    : map_(map),
+      accessNs_(accessNs),
+      image_(map.restControl),
+      dataImage_(map.restData),
+      targets_(everySocket()) {}
+
+const LineWiring& FastLines::DataInOf(std::size_t socket) const {
+  // One socket: the map's own line, whichever position it was made for.
+  return map_.sockets > 1 ? map_.dataIns[socket] : map_.of(ProgrammerLine::DataIn);
+}
+
+void FastLines::Target(uint8_t sockets) {
+  targets_ = static_cast<uint8_t>(sockets & everySocket());
+  firstTarget_ = 0;
+  while (firstTarget_ + 1 < map_.sockets && (targets_ & (1u << firstTarget_)) == 0) ++firstTarget_;
+}
+
+uint8_t FastLines::SampleSockets() {
+  const uint8_t status = PortRead(kStatusPort);
+  nowNs_ += accessNs_;
+  uint8_t levels = 0;
+  for (std::size_t n = 0; n < map_.sockets; ++n) {
+    if (LevelIn(DataInOf(n), status)) levels = static_cast<uint8_t>(levels | (1u << n));
+  }
+  return levels;
+}
 
 void FastLines::WriteControl(uint8_t image) {
   image_ = image;
@@ -96,10 +121,18 @@ void FastLines::WriteData(uint8_t image) {
 uint64_t FastLines::Change(std::initializer_list<LineLevel> levels) {
   uint8_t control = image_;
   uint8_t data = dataImage_;
-  for (const LineLevel& change : levels) {
-    const LineWiring& wiring = map_.of(change.line);
+  auto put = [&](const LineWiring& wiring, bool level) {
     uint8_t& image = wiring.reg == PortRegister::Data ? data : control;
-    image = WithLevel(wiring, image, change.level);
+    image = WithLevel(wiring, image, level);
+  };
+  for (const LineLevel& change : levels) {
+    if (change.line == ProgrammerLine::Select && map_.sockets > 1) {
+      for (std::size_t n = 0; n < map_.sockets; ++n) {
+        if ((targets_ & (1u << n)) != 0) put(map_.selects[n], change.level);
+      }
+      continue;
+    }
+    put(map_.of(change.line), change.level);
   }
   // Lines on both registers change in two writes: the time returned is the
   // later one's, so that every wait counted from it holds for both.
@@ -113,12 +146,14 @@ uint64_t FastLines::Change(std::initializer_list<LineLevel> levels) {
 }
 
 bool FastLines::Level(ProgrammerLine line) const {
-  const LineWiring& wiring = map_.of(line);
+  const LineWiring& wiring = line == ProgrammerLine::Select && map_.sockets > 1
+                                 ? map_.selects[firstTarget_]
+                                 : map_.of(line);
   return LevelIn(wiring, wiring.reg == PortRegister::Data ? dataImage_ : image_);
 }
 
 bool FastLines::Sample() {
-  const bool level = LevelIn(map_.of(ProgrammerLine::DataIn), PortRead(kStatusPort));
+  const bool level = LevelIn(DataInOf(firstTarget_), PortRead(kStatusPort));
   nowNs_ += accessNs_;
   return level;
 }
@@ -146,11 +181,19 @@ void FastLines::WaitUntil(uint64_t atNs) {
   nowNs_ += us * kNsPerUs;
 }
 
-void FastLines::WriteRest() {
-  if (map_.linesOnData) {
-    WriteData(static_cast<uint8_t>(map_.restData | (dataImage_ & map_.supplyMask)));
+void FastLines::WriteRest(std::initializer_list<LineLevel> idle) {
+  uint8_t data = static_cast<uint8_t>(map_.restData | (dataImage_ & map_.supplyMask));
+  uint8_t control = map_.restControl;
+  for (const LineLevel& change : idle) {
+    const bool gang = change.line == ProgrammerLine::Select && map_.sockets > 1;
+    for (std::size_t n = 0; n < (gang ? map_.sockets : 1); ++n) {
+      const LineWiring& wiring = gang ? map_.selects[n] : map_.of(change.line);
+      uint8_t& image = wiring.reg == PortRegister::Data ? data : control;
+      image = WithLevel(wiring, image, change.level);
+    }
   }
-  WriteControl(map_.restControl);
+  if (map_.linesOnData) WriteData(data);
+  WriteControl(control);
 }
 
 uint64_t FastLines::WriteSupply(bool on) {
@@ -174,7 +217,14 @@ LineImages FastLines::Images() const {
 uint64_t FastLines::PowerUp(std::initializer_list<LineLevel> idle) {
   HoldFineTimer();
   const uint64_t low = nowNs_;
-  WriteRest();
+  // A board that powers the chip itself has it awake already: its lines
+  // go to rest with the family's idle levels in the same writes (the data
+  // register's first), so that a 25xx is deselected before its clock moves.
+  if (map_.supplyMask == 0) {
+    WriteRest(idle);
+  } else {
+    WriteRest();
+  }
   WaitSince(low, kLinesLowBeforeSupplyNs);
   const uint64_t supplied = WriteSupply(true);
   const uint64_t idleAt = Change(idle);

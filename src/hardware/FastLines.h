@@ -71,6 +71,18 @@ class FastLines {
   // the read happened at the time now() had before the call.
   bool Sample();
 
+  // A gang board (several sockets on one port; one everywhere else): the
+  // sockets that the select line means from now on, bit n for socket n+1.
+  // The others' selects stay where they are, which between two frames is
+  // inactive. Every socket at first. Level(Select) and Sample() speak of
+  // the lowest socket targeted.
+  void Target(uint8_t sockets);
+  uint8_t targets() const { return targets_; }
+  uint8_t everySocket() const { return static_cast<uint8_t>((1u << map_.sockets) - 1); }
+  std::size_t sockets() const { return map_.sockets; }
+  // One status read: bit n is the level of socket n+1's data out.
+  uint8_t SampleSockets();
+
   // The next access comes no sooner than atNs.
   void WaitUntil(uint64_t atNs);
   void WaitSince(uint64_t sinceNs, uint64_t ns) { WaitUntil(sinceNs + ns); }
@@ -86,11 +98,13 @@ class FastLines {
   LineImages Images() const;
 
  private:
+  // The data out of a socket (0 for socket 1).
+  const LineWiring& DataInOf(std::size_t socket) const;
   void WriteControl(uint8_t image);
   void WriteData(uint8_t image);
   // Every line at its idle level, every enable on: the data register too
   // where the adapter has lines there.
-  void WriteRest();
+  void WriteRest(std::initializer_list<LineLevel> idle = {});
   uint64_t WriteSupply(bool on);
 
   LineMap map_;
@@ -100,6 +114,8 @@ class FastLines {
   uint8_t dataImage_;  // the data register
   bool dataWritten_ = false;
   bool controlWritten_ = false;
+  uint8_t targets_;
+  std::size_t firstTarget_ = 0;
 };
 
 }  // namespace lpt

@@ -27,6 +27,20 @@ LineMap LineMapOf(const Adapter& adapter) {
     Put(map.restData, map.restControl, wiring.reg, wiring.mask, BitSetFor(wiring, line->idle));
     Put(map.exitData, map.exitControl, wiring.reg, wiring.mask, BitSetFor(wiring, line->exit));
   }
+  map.selects[0] = map.of(ProgrammerLine::Select);
+  map.dataIns[0] = map.of(ProgrammerLine::DataIn);
+  if (adapter.gang()) {
+    map.sockets = static_cast<uint8_t>(adapter.sockets());
+    for (std::size_t n = 0; n < adapter.sockets(); ++n) {
+      const AdapterLine& select = adapter.gangSelects[n];
+      const LineWiring wiring = WiringOf(select, ProgrammerLine::Select);
+      map.selects[n] = wiring;
+      map.dataIns[n] = WiringOf(adapter.gangDataOuts[n], ProgrammerLine::DataIn);
+      if (wiring.reg == PortRegister::Data) map.linesOnData = true;
+      Put(map.restData, map.restControl, wiring.reg, wiring.mask, BitSetFor(wiring, select.idle));
+      Put(map.exitData, map.exitControl, wiring.reg, wiring.mask, BitSetFor(wiring, select.exit));
+    }
+  }
   map.serialLines = adapter.hasSerialLines();
   map.twoWireLines = adapter.hasTwoWireLines();
   for (std::size_t i = 0; i < kI2cSignalCount; ++i) {

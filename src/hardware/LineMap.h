@@ -33,6 +33,11 @@ struct LineMap {
   // Lines or enables on the data register: the rest writes it too (the
   // socket's data register carries only its supply and is left alone).
   bool linesOnData = false;
+  // Each socket's select and data-out, socket 1 first: a gang board has
+  // several, any other adapter one (the lines' own).
+  uint8_t sockets = 1;
+  std::array<LineWiring, kMaxGangSockets> selects{};
+  std::array<LineWiring, kMaxGangSockets> dataIns{};
 
   constexpr const LineWiring& of(ProgrammerLine line) const {
     return lines[static_cast<std::size_t>(line)];
@@ -49,6 +54,7 @@ LineMap LineMapOf(const Adapter& adapter);
 // (EngineLineOf), and no select. Rest and exit images stay the adapter's.
 constexpr LineMap TwoWirePosition(const LineMap& map) {
   LineMap position = map;
+  position.sockets = 1;  // a two-wire bus is never a gang board's
   position.lines[static_cast<std::size_t>(ProgrammerLine::Select)] = {
       ProgrammerLine::Select, PortRegister::Control, 0, false};
   for (std::size_t i = 0; i < kI2cSignalCount; ++i) {
@@ -77,6 +83,8 @@ constexpr LineMap SocketLineMap() {
   map.twoWireLines = true;
   map.restControl = map.exitControl = AllLinesLow(PortRegister::Control);
   map.supplyMask = kSupplyOn;
+  map.selects[0] = map.of(ProgrammerLine::Select);
+  map.dataIns[0] = map.of(ProgrammerLine::DataIn);
   return map;
 }
 

@@ -36,7 +36,7 @@ class VirtualTime final : public TimeSource {
 
 SimPort::SimPort(const sim::SimConfig& config)
     : config_(config), clock_(config.time), socket_(clock_) {
-  MakeMissingImage();
+  MakeMissingImage(config_);
   ClaimImage();
   socket_.SetWiring(sim::WiringFor(config_));
   socket_.Insert(sim::MakeChip(config_));
@@ -45,13 +45,75 @@ SimPort::SimPort(const sim::SimConfig& config)
   socket_.SetAccessCostNs(config_.accessNs);
   if (config_.contact.any()) socket_.SetContact(config_.contact);
   if (clock_.mode() == sim::Clock::Mode::Virtual) time_ = std::make_unique<VirtualTime>(clock_);
+  MakeGang();
+}
+
+void SimPort::MakeGang() {
+  const bool gang = config_.adapter && config_.adapter->gang();
+  if (!gang && config_.socketKeys.empty() && config_.emptySockets.empty()) return;
+  const std::size_t sockets = gang ? config_.adapter->sockets() : 1;
+  std::vector<std::optional<sim::SimConfig>> configs = sim::GangConfigs(config_, sockets);
+  if (!gang) return;
+  if (config_.feed) throw UsageError("sim: feed= feeds one socket, not a gang board");
+  std::vector<sim::SocketWiring> wirings = sim::SocketWiringsOf(*config_.adapter);
+  wirings.front() = socket_.wiring();  // socket 1 with the cable's faults
+  socket_.SetGang(wirings);
+  // Socket 1 keeps the config above, with its own keys applied.
+  if (!configs.front()) {
+    socket_.Insert(nullptr);
+  } else if (!config_.socketKeys.empty()) {
+    const std::string image = config_.image;
+    config_ = *configs.front();
+    if (config_.image != image) {
+      imageLock_.Release();
+      MakeMissingImage(config_);
+      ClaimImage();
+    }
+    socket_.Insert(sim::MakeChip(config_));
+    storedImage_ = socket_.chip()->Memory();
+  }
+  for (std::size_t n = 1; n < sockets; ++n) {
+    GangSocket own;
+    own.config = configs[n];
+    if (own.config && !own.config->image.empty()) {
+      for (const GangSocket& other : gang_) {
+        if (other.config && other.config->image == own.config->image) {
+          throw UsageError("sim: image" + std::to_string(n + 1) + "=" + own.config->image +
+                           ": another socket has that image; each chip needs its own");
+        }
+      }
+      if (own.config->image == config_.image) {
+        throw UsageError("sim: image" + std::to_string(n + 1) + "=" + own.config->image +
+                         ": socket 1 has that image; each chip needs its own");
+      }
+      MakeMissingImage(*own.config);
+      own.lock = std::make_unique<FileLock>();
+      if (own.lock->TryLock(own.config->image) == LockOutcome::InUse) {
+        throw UsageError("image \"" + own.config->image +
+                         "\" is in use by another run of lpt-eeprom or its window; try again when "
+                         "that run has ended");
+      }
+    }
+    socket_.InsertAt(n, own.config ? sim::MakeChip(*own.config) : nullptr);
+    if (socket_.chipAt(n) != nullptr) own.stored = socket_.chipAt(n)->Memory();
+    gang_.push_back(std::move(own));
+  }
+}
+
+sim::TimingLog* SimPort::timingAt(std::size_t socket) {
+  return sim::TimingLogOf(socket_.chipAt(socket));
 }
 
 SimPort::~SimPort() {
   socket_.StreamTrace(nullptr);
   std::fputs(removedViolations_.c_str(), stderr);
-  const sim::TimingLog* log = timing();
-  if (log != nullptr && !log->empty()) std::fputs(log->Summary().c_str(), stderr);
+  for (std::size_t n = 0; n < socket_.sockets(); ++n) {
+    const sim::TimingLog* log = timingAt(n);
+    if (log == nullptr || log->empty()) continue;
+    if (socket_.sockets() > 1)
+      std::fputs(("socket " + std::to_string(n + 1) + ": ").c_str(), stderr);
+    std::fputs(log->Summary().c_str(), stderr);
+  }
 }
 
 void SimPort::FollowFeed() {
@@ -95,26 +157,26 @@ void SimPort::FinishTraceFile() {
   file->Finish();
 }
 
-void SimPort::MakeMissingImage() {
+void SimPort::MakeMissingImage(const sim::SimConfig& config) {
   // A new simulated chip comes erased, as a new part does; the file is made
   // now so that the claim below has it. An existing file is never replaced:
   // one of the wrong size is refused when it is loaded.
-  if (config_.image.empty()) return;
-  const std::optional<ChipInfo> info = FindChip(config_.chip);
+  if (config.image.empty()) return;
+  const std::optional<ChipInfo> info = FindChip(config.chip);
   std::error_code error;
-  if (!info || std::filesystem::symlink_status(config_.image, error).type() !=
+  if (!info || std::filesystem::symlink_status(config.image, error).type() !=
                    std::filesystem::file_type::not_found) {
     return;
   }
   try {
-    WriteFileAtomically(config_.image, std::vector<uint8_t>(info->sizeBytes, kErasedByte));
+    WriteFileAtomically(config.image, std::vector<uint8_t>(info->sizeBytes, kErasedByte));
   } catch (const FileError& failure) {
-    throw UsageError("image \"" + config_.image +
+    throw UsageError("image \"" + config.image +
                      "\" did not exist and could not be made: " + failure.what());
   }
-  setUpNote_ = "sim: image " + config_.image + " did not exist; made it erased (" +
-               std::to_string(info->sizeBytes) + " bytes of 0xFF, the " + std::string(info->name) +
-               "'s size)";
+  setUpNote_ += std::string(setUpNote_.empty() ? "" : "\n") + "sim: image " + config.image +
+                " did not exist; made it erased (" + std::to_string(info->sizeBytes) +
+                " bytes of 0xFF, the " + std::string(info->name) + "'s size)";
 }
 
 void SimPort::ClaimImage() {
@@ -173,6 +235,14 @@ TimeSource& SimPort::time() {
 }
 
 void SimPort::StoreImage() {
+  for (std::size_t n = 1; n < socket_.sockets(); ++n) {
+    GangSocket& own = gang_[n - 1];
+    sim::Chip* chip = socket_.chipAt(n);
+    if (!own.config || own.config->image.empty() || chip == nullptr) continue;
+    if (chip->Memory() == own.stored) continue;
+    sim::StoreImage(*chip, own.config->image);
+    own.stored = chip->Memory();
+  }
   if (config_.image.empty() || config_.feed || socket_.chip() == nullptr) return;
   if (socket_.chip()->Memory() == storedImage_) return;
   sim::StoreImage(*socket_.chip(), config_.image);

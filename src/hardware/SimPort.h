@@ -56,6 +56,10 @@ class SimPort final : public PortBackend {
   // The timing rules the host broke on this socket's chip; nullptr when the
   // socket holds no timing-checked chip (empty, stuck output).
   sim::TimingLog* timing();
+  // A gang board's sockets (1 elsewhere); socket 0 is socket 1, the one
+  // above. The timing log of one, nullptr as for timing().
+  std::size_t sockets() const { return socket_.sockets(); }
+  sim::TimingLog* timingAt(std::size_t socket);
   // feed=: what each chip taken out of the socket held, in order.
   const std::vector<std::vector<uint8_t>>& removedChips() const { return removed_; }
   bool StartTraceFile(const std::string& path) override;
@@ -65,11 +69,20 @@ class SimPort final : public PortBackend {
   void CountAccess();
   // feed=: the chip of this moment in the socket, or none.
   void FollowFeed();
-  void MakeMissingImage();
+  void MakeMissingImage(const sim::SimConfig& config);
   void ClaimImage();
+
+  // Sockets 2 and up of a gang board, with their own images.
+  struct GangSocket {
+    std::optional<sim::SimConfig> config;  // none: empty
+    std::unique_ptr<FileLock> lock;
+    std::vector<uint8_t> stored;
+  };
+  void MakeGang();
 
   sim::SimConfig config_;
   FileLock imageLock_;
+  std::vector<GangSocket> gang_;
   sim::Clock clock_;
   sim::Socket socket_;
   std::unique_ptr<TimeSource> time_;

@@ -210,4 +210,95 @@ std::string FastMicrowire::WordText(uint32_t word) const {
   return AtAddressText(word * bytesPerWord, part_.geometry.words * bytesPerWord);
 }
 
+uint8_t FastMicrowire::ReadSockets(uint8_t sockets, uint32_t word, uint32_t count,
+                                   std::vector<std::vector<uint8_t>>& out) {
+  const std::size_t all = lines_.sockets();
+  const int bits = part_.geometry.wordBits;
+  const uint32_t bytesPerWord = bits == kX16WordBits ? 2 : 1;
+  out.assign(all, std::vector<uint8_t>(count * bytesPerWord));
+  lines_.Target(sockets);
+  Start();
+  Send(kMwReadOpcode, kMwOpcodeBits);
+  Send(word, part_.geometry.addressBits);
+  const uint8_t answered = static_cast<uint8_t>(~edges_.SampleSocketsAfterRise() & sockets);
+  std::vector<uint32_t> words(all);
+  for (uint32_t w = 0; w < count; ++w) {
+    std::fill(words.begin(), words.end(), 0u);
+    for (int i = bits - 1; i >= 0; --i) {
+      edges_.FallWith(lines_.Level(kDataOut));
+      edges_.Rise();
+      const uint8_t levels = edges_.SampleSocketsAfterRise();
+      for (std::size_t n = 0; n < all; ++n) {
+        if ((levels >> n) & 1) words[n] |= 1u << i;
+      }
+    }
+    for (std::size_t n = 0; n < all; ++n) {
+      out[n][w * bytesPerWord] = static_cast<uint8_t>(words[n] & kByteMask);
+      if (bytesPerWord == 2) {
+        out[n][w * bytesPerWord + 1] = static_cast<uint8_t>((words[n] >> kBitsPerByte) & kByteMask);
+      }
+    }
+  }
+  EndInstruction();
+  lines_.Target(lines_.everySocket());
+  return answered;
+}
+
+void FastMicrowire::StartWrite(uint8_t sockets, uint32_t word, uint32_t value) {
+  lines_.Target(sockets);
+  Start();
+  Send(kMwWriteOpcode, kMwOpcodeBits);
+  Send(word, part_.geometry.addressBits);
+  Send(value, part_.geometry.wordBits);
+  EndInstruction();
+  lines_.Target(lines_.everySocket());
+}
+
+void FastMicrowire::StartEraseAll(uint8_t sockets) {
+  lines_.Target(sockets);
+  Start();
+  SendLongOpcode(kMwEralOpcode);
+  EndInstruction();
+  lines_.Target(lines_.everySocket());
+}
+
+void FastMicrowire::StartWriteAll(uint8_t sockets, uint32_t value) {
+  lines_.Target(sockets);
+  Start();
+  SendLongOpcode(kMwWralOpcode);
+  Send(value, part_.geometry.wordBits);
+  EndInstruction();
+  lines_.Target(lines_.everySocket());
+}
+
+void FastMicrowire::EraseWriteEnable(uint8_t sockets, bool enabled) {
+  lines_.Target(sockets);
+  Start();
+  SendLongOpcode(enabled ? kMwEwenOpcode : kMwEwdsOpcode);
+  EndInstruction();
+  lines_.Target(lines_.everySocket());
+}
+
+uint8_t FastMicrowire::WaitReadySockets(uint8_t sockets, uint32_t cycleMaxMs) {
+  // As WaitReady, for several chips at once: select high for all of them,
+  // each one's data-out sampled in the same read until every one is ready.
+  const uint64_t cycleStart = edges_.frameEndedNs();
+  const uint64_t timeoutNs = BusyTimeoutNs(cycleMaxMs);
+  lines_.Target(sockets);
+  edges_.BeginFrame({{kSelect, kSelected}, {kDataOut, false}});
+  uint64_t sampleAt =
+      edges_.frameBeganNs() + std::max(kStatusValidNs, edges_.timing().outputValidNs);
+  uint8_t busy = sockets;
+  for (;;) {
+    lines_.WaitUntil(sampleAt);
+    const uint64_t at = lines_.now();
+    busy = static_cast<uint8_t>(busy & ~lines_.SampleSockets());
+    if (busy == 0 || at - cycleStart >= timeoutNs) break;
+    sampleAt = at + kPollSpacingNs;
+  }
+  edges_.EndFrame({{kSelect, !kSelected}});
+  lines_.Target(lines_.everySocket());
+  return busy;
+}
+
 }  // namespace lpt

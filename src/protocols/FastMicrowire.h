@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "chips/Catalogue.h"
 #include "hardware/FastLines.h"
@@ -78,6 +79,25 @@ class FastMicrowire {
   // The samples the last ready poll took: 1 when the chip showed ready at
   // once, which no chip does right after a programming instruction.
   uint64_t lastPollSamples() const { return pollSamples_; }
+
+  // A gang board's forms (FastLines::Target): each serves the sockets in
+  // sockets (bit n: socket n+1) at once, with their selects together, and
+  // leaves every socket targeted again afterwards.
+  // One READ: every sample gives each socket's bit; out[n] gets socket
+  // n+1's words (sized to the board's sockets). Returns the sockets that
+  // sent the dummy 0 before their data.
+  uint8_t ReadSockets(uint8_t sockets, uint32_t word, uint32_t count,
+                      std::vector<std::vector<uint8_t>>& out);
+  // The programming instructions and EWEN/EWDS, their cycles not waited for.
+  void StartWrite(uint8_t sockets, uint32_t word, uint32_t value);
+  void StartEraseAll(uint8_t sockets);
+  void StartWriteAll(uint8_t sockets, uint32_t value);
+  void EraseWriteEnable(uint8_t sockets, bool enabled);
+  // The ready poll of the sockets together, each one's ready/busy read on
+  // its own data-out, until every one shows ready. Returns the sockets
+  // still busy after several datasheet maxima (cycleMaxMs) of the cycle.
+  uint8_t WaitReadySockets(uint8_t sockets, uint32_t cycleMaxMs);
+  const MicrowirePart& part() const { return part_; }
 
  private:
   void Start();

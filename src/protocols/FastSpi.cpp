@@ -1,5 +1,6 @@
 #include "protocols/FastSpi.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -202,6 +203,64 @@ void FastSpi::WaitReady(uint32_t address) {
 
 void FastSpi::TakeOver(uint64_t quietNs) {
   edges_.TakeOver(quietNs, {{kSelect, !kSelected}});
+}
+
+void FastSpi::ReceiveSocketBytes(uint8_t* bytes) {
+  const std::size_t sockets = lines_.sockets();
+  std::fill(bytes, bytes + sockets, uint8_t{0});
+  for (int i = kTopBit; i >= 0; --i) {
+    const uint8_t levels = edges_.SampleSocketsAfterFall();
+    for (std::size_t n = 0; n < sockets; ++n) {
+      if ((levels >> n) & 1) bytes[n] = static_cast<uint8_t>(bytes[n] | (1u << i));
+    }
+    edges_.Rise();
+    edges_.Fall();
+  }
+}
+
+void FastSpi::ReadSockets(uint8_t sockets, uint32_t address, uint32_t count,
+                          std::vector<std::vector<uint8_t>>& out) {
+  const std::size_t all = lines_.sockets();
+  out.assign(all, std::vector<uint8_t>(count));
+  lines_.Target(sockets);
+  BeginRead(address);
+  std::vector<uint8_t> bytes(all);
+  for (uint32_t i = 0; i < count; ++i) {
+    ReceiveSocketBytes(bytes.data());
+    for (std::size_t n = 0; n < all; ++n) out[n][i] = bytes[n];
+  }
+  EndRead();
+  lines_.Target(lines_.everySocket());
+}
+
+void FastSpi::StartPage(uint8_t sockets, uint32_t address, const uint8_t* data, uint32_t count) {
+  lines_.Target(sockets);
+  WriteEnable();
+  SendInstruction(kSpiWrite, address, data, count);
+  EndFrame();
+  lines_.Target(lines_.everySocket());
+}
+
+void FastSpi::ReadStatusSockets(uint8_t sockets, uint8_t* status) {
+  lines_.Target(sockets);
+  SendInstruction(kSpiReadStatus);
+  ReceiveSocketBytes(status);
+  EndFrame();
+  lines_.Target(lines_.everySocket());
+}
+
+uint8_t FastSpi::WaitReadySockets(uint8_t sockets) {
+  const uint64_t start = lines_.now();
+  std::vector<uint8_t> status(lines_.sockets());
+  uint8_t busy = sockets;
+  while (busy != 0) {
+    ReadStatusSockets(busy, status.data());
+    for (std::size_t n = 0; n < status.size(); ++n) {
+      if ((status[n] & kSpiStatusBusy) == 0) busy = static_cast<uint8_t>(busy & ~(1u << n));
+    }
+    if (busy != 0 && lines_.now() - start >= BusyTimeoutNs(part_.twcMaxMs)) break;
+  }
+  return busy;
 }
 
 }  // namespace lpt

@@ -78,12 +78,31 @@ class FastSpi {
   // level (high) where it is not.
   void TakeOver(uint64_t quietNs);
 
+  // A gang board's forms (FastLines::Target): each serves the sockets in
+  // sockets (bit n: socket n+1) at once, with their selects together, and
+  // leaves every socket targeted again afterwards.
+  // One READ: every sample gives each socket's bit; out[n] gets socket
+  // n+1's count bytes (sized to the board's sockets).
+  void ReadSockets(uint8_t sockets, uint32_t address, uint32_t count,
+                   std::vector<std::vector<uint8_t>>& out);
+  // WREN, then one WRITE (as WritePage), its cycles not waited for.
+  void StartPage(uint8_t sockets, uint32_t address, const uint8_t* data, uint32_t count);
+  // RDSR to the sockets still busy, together, each one's status read on
+  // its own data-out; a socket that shows ready is left out of the next.
+  // Returns the sockets still busy after the timeout, to which nothing
+  // more may go.
+  uint8_t WaitReadySockets(uint8_t sockets);
+  // RDSR to the sockets together: status[n] is socket n+1's.
+  void ReadStatusSockets(uint8_t sockets, uint8_t* status);
+
  private:
   void BeginFrame(bool firstBit);
   void EndFrame();
   // Shifts frame_ out, each bit's level riding on the falling edge before it.
   void Send();
   uint8_t ReceiveByte();
+  // One byte from every socket at once: bytes[n] is socket n+1's.
+  void ReceiveSocketBytes(uint8_t* bytes);
   // Select, then the instruction, its address bytes (with A8 folded in
   // where the part takes it) and count data bytes.
   void SendInstruction(uint8_t instruction, std::optional<uint32_t> address = std::nullopt,

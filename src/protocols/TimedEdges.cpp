@@ -124,4 +124,14 @@ bool TimedEdges::SampleAfterFall() {
   return lines_.Sample();
 }
 
+uint8_t TimedEdges::SampleSocketsAfterRise() {
+  lines_.WaitSince(riseNs_, timing_.outputValidNs);
+  return lines_.SampleSockets();
+}
+
+uint8_t TimedEdges::SampleSocketsAfterFall() {
+  lines_.WaitSince(fallNs_, timing_.outputValidNs);
+  return lines_.SampleSockets();
+}
+
 }  // namespace lpt

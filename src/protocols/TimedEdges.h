@@ -89,6 +89,9 @@ class TimedEdges {
   // it (93xx: the rising edge; 25xx: the falling one).
   bool SampleAfterRise();
   bool SampleAfterFall();
+  // The same for a gang board: one read, bit n socket n+1's output.
+  uint8_t SampleSocketsAfterRise();
+  uint8_t SampleSocketsAfterFall();
 
   // When each line last changed.
   uint64_t riseNs() const { return riseNs_; }

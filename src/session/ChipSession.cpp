@@ -109,6 +109,16 @@ void ChipSession::Open(std::string_view simChip, const std::string& change, cons
     const std::string refused = AdapterRefuses(adapter_, plan->i2c(), plan->chip.name);
     if (!refused.empty()) throw UsageError(refused);
   }
+  if (adapter_.gang() && !options.gang) {
+    throw UsageError("adapter " + adapter_.name + " is a gang board of " +
+                     std::to_string(adapter_.sockets()) +
+                     " sockets; it takes write, read, verify, erase and fill, and this command "
+                     "speaks to one chip (use a single-socket adapter)");
+  }
+  if (adapter_.gang() && (plan == nullptr || !options.access.fast())) {
+    throw UsageError("adapter " + adapter_.name +
+                     ": a gang board runs on the fast path only (--timing fast, the default)");
+  }
   const PortChoice port = ChosenPort(options, simChip, adapter_);
   ConfigurePorts(port);
   if (const std::string note = ActivePort->SetUpNote(); !note.empty()) ui.Tell(note);

@@ -1,5 +1,6 @@
 #include "sim/Decoder.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "sim/Datasheet.h"
@@ -317,6 +318,59 @@ I2cTransfer DescribeI2c(const I2cFrame& frame, int addressBytes, int blockBits) 
     transfer.data.push_back(frame.bytes[b].value);
   }
   return transfer;
+}
+
+std::size_t SocketsOf(const Trace& trace) {
+  return trace.gang.empty() ? 1 : trace.gang.size();
+}
+
+Trace SocketTrace(const Trace& trace, std::size_t socket) {
+  Trace own;
+  own.events = trace.events;
+  own.startData = trace.startData;
+  own.startControl = trace.startControl;
+  own.wiring = trace.gang.empty() ? trace.wiring : trace.gang.at(socket);
+  return own;
+}
+
+namespace {
+
+template <class Frame, class Decode>
+std::vector<GangFrame<Frame>> DecodeGang(const Trace& trace, Decode decode) {
+  const std::size_t sockets = SocketsOf(trace);
+  std::vector<GangFrame<Frame>> merged;
+  for (std::size_t n = 0; n < sockets; ++n) {
+    for (Frame& frame : decode(SocketTrace(trace, n))) {
+      // Frames that began in the same register write are one transfer.
+      auto at = std::find_if(merged.begin(), merged.end(), [&](const GangFrame<Frame>& entry) {
+        return entry.startNs == frame.startNs;
+      });
+      if (at == merged.end()) {
+        GangFrame<Frame> entry;
+        entry.startNs = frame.startNs;
+        entry.endNs = frame.endNs;
+        entry.frames.resize(sockets);
+        merged.push_back(std::move(entry));
+        at = merged.end() - 1;
+      }
+      at->sockets = static_cast<uint8_t>(at->sockets | (1u << n));
+      at->endNs = std::max(at->endNs, frame.endNs);
+      at->frames[n] = std::move(frame);
+    }
+  }
+  std::sort(merged.begin(), merged.end(),
+            [](const auto& a, const auto& b) { return a.startNs < b.startNs; });
+  return merged;
+}
+
+}  // namespace
+
+std::vector<GangFrame<SpiFrame>> DecodeGangSpi(const Trace& trace) {
+  return DecodeGang<SpiFrame>(trace, [](const Trace& own) { return DecodeSpi(own); });
+}
+
+std::vector<GangFrame<MicrowireFrame>> DecodeGangMicrowire(const Trace& trace) {
+  return DecodeGang<MicrowireFrame>(trace, [](const Trace& own) { return DecodeMicrowire(own); });
 }
 
 }  // namespace lpt::sim

@@ -100,4 +100,22 @@ struct I2cTransfer {
 };
 I2cTransfer DescribeI2c(const I2cFrame& frame, int addressBytes, int blockBits);
 
+// A gang board's trace (Trace::gang): each socket's view of it, its own
+// select and data-out with the shared lines, for the decoders above; the
+// trace itself for a single socket (socket 0).
+Trace SocketTrace(const Trace& trace, std::size_t socket);
+std::size_t SocketsOf(const Trace& trace);
+
+// The frames of every socket of a gang side by side: one entry per frame
+// time, with the sockets whose select made it (a shared transfer has
+// several) and each one's own frame as its data-out answered.
+template <class Frame>
+struct GangFrame {
+  uint64_t startNs = 0, endNs = 0;
+  uint8_t sockets = 0;        // bit n: socket n+1 was selected
+  std::vector<Frame> frames;  // by socket; empty frames for the sockets not in it
+};
+std::vector<GangFrame<SpiFrame>> DecodeGangSpi(const Trace& trace);
+std::vector<GangFrame<MicrowireFrame>> DecodeGangMicrowire(const Trace& trace);
+
 }  // namespace lpt::sim

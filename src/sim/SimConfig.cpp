@@ -1,5 +1,6 @@
 #include "sim/SimConfig.h"
 
+#include <algorithm>
 #include <limits>
 #include <set>
 #include <vector>
@@ -293,6 +294,19 @@ constexpr SimKey kKeys[] =
            return why;
          },
          "loopback: the line jumpered to data-out (default data-in)"},
+        {"empty", "N", KeyScope::AnySocket,
+         [](SimConfig& c,
+            std::string_view v) -> std::
+                                    string {
+                                      std::size_t socket = 0;
+                                      std::string why = Number(socket, v, kMaxAddress);
+                                      if (why.empty() && (socket < 1 || socket > kMaxGangSockets)) {
+                                        why = NumberExpected(1, kMaxGangSockets);
+                                      }
+                                      if (why.empty()) c.emptySockets.push_back(socket);
+                                      return why;
+                                    },
+         "a gang board: socket N holds no chip (once per socket)", true},
         {"device", "PATH", KeyScope::AnySocket,
          [](SimConfig& c, std::string_view v) -> std::string {
            if (v.empty()) return "expected a device path such as /dev/parport0";
@@ -301,6 +315,12 @@ constexpr SimKey kKeys[] =
          },
          "the ppdev device that the driver path tries under probe=fault (Linux)"},
 };
+
+// The keys a gang's socket takes with its number: what the chip in it is
+// and does, apart from what every socket shares (the part, the timing
+// limits, the clock).
+constexpr std::string_view kSocketKeys[] = {
+    "image", "fault", "bad-addr", "bad-bit", "twc-actual-us", "eral-actual-us", "wral-actual-us"};
 
 const SimKey* FindKey(const std::string& name) {
   for (const SimKey& key : kKeys) {
@@ -474,10 +494,26 @@ std::string SimChipNames() {
   return names;
 }
 
+bool IsSocketKey(std::string_view key) {
+  for (std::string_view name : kSocketKeys) {
+    if (key == name) return true;
+  }
+  return false;
+}
+
 SimConfig ParseSimConfig(const std::string& text, std::string_view defaultChip) {
   SimConfig config;
   config.chip = Lower(defaultChip);
-  const std::vector<std::string> items = SplitCommas(text);
+  // "gang:25040,...": the gang board, as adapter=gang says.
+  std::string rest = text;
+  constexpr std::string_view kGang = "gang";
+  if (Lower(rest.substr(0, kGang.size())) == kGang &&
+      (rest.size() == kGang.size() || rest[kGang.size()] == ':' || rest[kGang.size()] == ',')) {
+    config.adapter = LoadAdapter(std::string(kGang));
+    rest = rest.size() > kGang.size() && rest[kGang.size()] == ':' ? rest.substr(kGang.size() + 1)
+                                                                   : rest.substr(kGang.size());
+  }
+  const std::vector<std::string> items = SplitCommas(rest);
   bool chipGiven = false;
   std::set<std::string> given;
   std::vector<const SimKey*> keys;
@@ -501,6 +537,19 @@ SimConfig ParseSimConfig(const std::string& text, std::string_view defaultChip) 
     }
     const std::string name = Lower(item.substr(0, equals));
     const std::string value = item.substr(equals + 1);
+    // image2=FILE: socket 2's own image, checked with its socket.
+    const char last = name.empty() ? '\0' : name.back();
+    if (last >= '1' && last <= '9' && IsSocketKey(name.substr(0, name.size() - 1))) {
+      const std::size_t socket = static_cast<std::size_t>(last - '0');
+      if (socket > kMaxGangSockets) {
+        Fail(name + "=: a gang board has sockets 1 to " + std::to_string(kMaxGangSockets));
+      }
+      const std::string base = name.substr(0, name.size() - 1);
+      const std::string once = base == "fault" ? name + "=" + Lower(value) : name;
+      if (!given.insert(once).second) Fail(once + " given twice");
+      config.socketKeys.push_back({socket, base, value});
+      continue;
+    }
     const SimKey* key = FindKey(name);
     if (key == nullptr) {
       Fail("unknown option \"" + name + "\"; expected one of " + KeyList());
@@ -638,6 +687,61 @@ std::unique_ptr<Chip> MakeChip(const SimConfig& config) {
     chip->Memory() = std::move(bytes);
   }
   return std::make_unique<TimingCheckedChip>(std::move(chip), limits);
+}
+
+std::vector<std::optional<SimConfig>> GangConfigs(const SimConfig& config, std::size_t sockets) {
+  for (std::size_t socket : config.emptySockets) {
+    if (socket > sockets) {
+      Fail("empty=" + std::to_string(socket) + ": the adapter has " + std::to_string(sockets) +
+           (sockets == 1 ? " socket" : " sockets"));
+    }
+  }
+  std::vector<std::optional<SimConfig>> configs(sockets);
+  for (std::size_t n = 1; n <= sockets; ++n) {
+    if (std::find(config.emptySockets.begin(), config.emptySockets.end(), n) !=
+        config.emptySockets.end()) {
+      continue;
+    }
+    SimConfig own = config;
+    own.socketKeys.clear();
+    own.emptySockets.clear();
+    if (n > 1) {
+      // The plain keys of what a chip is and does are socket 1's.
+      own.image.clear();
+      own.writesIgnored = own.neverReady = own.badBitFault = false;
+      own.badAddress.reset();
+      own.badBit = 0;
+      own.twcActualUs.reset();
+      own.eralActualUs.reset();
+      own.wralActualUs.reset();
+    }
+    bool badBitGiven = false;
+    for (const SimConfig::SocketKey& key : config.socketKeys) {
+      const std::string name = key.key + std::to_string(key.socket);
+      if (key.socket > sockets) {
+        Fail(name + "=: the adapter has " + std::to_string(sockets) +
+             (sockets == 1 ? " socket; a gang board (gang: or --adapter gang) has more"
+                           : " sockets"));
+      }
+      if (key.socket != n) continue;
+      const SimKey* entry = FindKey(key.key);
+      const std::string why = entry->parse(own, key.value);
+      if (!why.empty()) Fail(name + "=" + key.value + ": " + why);
+      if (key.key == "bad-bit") badBitGiven = true;
+      if (own.chip == "empty" || !FindChip(own.chip)) {
+        Fail(name + "= needs a chip with a memory, not " + own.chip);
+      }
+    }
+    try {
+      if (n > 1 || badBitGiven) CheckFitsChip(own, badBitGiven);
+      CheckActualCycles(own);
+    } catch (const UsageError& error) {
+      if (sockets == 1) throw;
+      throw UsageError(std::string(error.what()) + " (socket " + std::to_string(n) + ")");
+    }
+    configs[n - 1] = std::move(own);
+  }
+  return configs;
 }
 
 void StoreImage(Chip& chip, const std::string& path) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "chips/Adapter.h"
 #include "sim/Chip.h"
@@ -75,6 +76,16 @@ struct SimConfig {
   // The ppdev device that the driver chain opens under probe=fault (Linux);
   // not the socket's, but given in the same text.
   std::optional<std::string> device;
+  // A gang board (several sockets, "gang:" or a gang adapter): the keys of
+  // one socket, KEY followed by its number (image2=FILE, fault3=...); the
+  // plain keys are socket 1's. Checked when the sockets are built
+  // (GangConfigs), once the adapter is known.
+  struct SocketKey {
+    std::size_t socket = 0;  // 1 for socket 1
+    std::string key, value;
+  };
+  std::vector<SocketKey> socketKeys;
+  std::vector<std::size_t> emptySockets;  // empty=N: no chip in socket N
 };
 
 // Which sockets a key applies to; elsewhere it is refused.
@@ -109,6 +120,16 @@ std::unique_ptr<Chip> MakeChip(const SimConfig& config);
 // The pins the socket wires through: the adapter's (the socket's own where
 // none is given), with the wiring faults applied.
 SocketWiring WiringFor(const SimConfig& config);
+
+// The keys one socket of a gang takes with its number (image2=...).
+bool IsSocketKey(std::string_view key);
+
+// Each socket's own config on a gang of sockets (socket 1 first): the
+// shared keys as given, the image, faults and actual cycle times of each
+// socket its own; nullopt for an empty socket (empty=N). Throws
+// UsageError for a socket number past sockets or a key that does not fit
+// that socket's chip.
+std::vector<std::optional<SimConfig>> GangConfigs(const SimConfig& config, std::size_t sockets);
 
 // Writes the chip's memory to the image file (temporary file, then rename).
 void StoreImage(Chip& chip, const std::string& path);

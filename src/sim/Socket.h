@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "sim/Chip.h"
 #include "sim/Clock.h"
@@ -33,6 +34,18 @@ class Socket {
   void Insert(std::unique_ptr<Chip> chip);  // nullptr leaves the socket empty
   Chip* chip() { return chip_.get(); }
 
+  // A gang board: several sockets on the port, each wired as its entry
+  // says (its own select and data-out, the other lines shared), socket 1
+  // first; socket 1 is the wiring and chip above. A status read gives
+  // every socket's data-out at once, each on its own bit. The trace
+  // carries every wiring.
+  void SetGang(const std::vector<SocketWiring>& wirings);
+  std::size_t sockets() const { return 1 + others_.size(); }
+  // socket: 0 for socket 1.
+  void InsertAt(std::size_t socket, std::unique_ptr<Chip> chip);
+  Chip* chipAt(std::size_t socket);
+  Pins pinsAt(std::size_t socket) const;
+
   void WriteRegister(unsigned offset, uint8_t value);  // data, control; status ignored
   uint8_t ReadRegister(unsigned offset);               // status: SO's level; HighZ reads high
 
@@ -51,7 +64,15 @@ class Socket {
  private:
   void Record(uint8_t offset, uint8_t value, bool write, uint64_t nowNs);
 
+  // Sockets 2 and up of a gang board.
+  struct Position {
+    SocketWiring wiring;
+    std::unique_ptr<Chip> chip;
+    Pins pins;
+  };
+
   Clock& clock_;
+  std::vector<Position> others_;
   std::unique_ptr<Chip> chip_;
   uint8_t data_ = 0, control_ = 0;
   Pins pins_;

@@ -32,6 +32,9 @@ struct Trace {
   uint8_t startData = 0, startControl = 0;
   // How the registers reached the chip's pins on the socket that recorded it.
   SocketWiring wiring = SocketWiring::Socket();
+  // A gang board: every socket's wiring, socket 1 (the one above) first;
+  // empty for a single socket.
+  std::vector<SocketWiring> gang;
   bool enabled = true;
   void Clear() { events.clear(); }
 };

@@ -46,4 +46,17 @@ SocketWiring TwoWireWiringOf(const Adapter& adapter) {
   return wiring;
 }
 
+std::vector<SocketWiring> SocketWiringsOf(const Adapter& adapter) {
+  const SocketWiring first = SocketWiringOf(adapter);
+  if (!adapter.gang()) return {first};
+  std::vector<SocketWiring> wirings;
+  for (std::size_t n = 0; n < adapter.sockets(); ++n) {
+    SocketWiring wiring = first;
+    wiring.cs = WiringOf(adapter.gangSelects[n], ProgrammerLine::Select);
+    wiring.so = WiringOf(adapter.gangDataOuts[n], ProgrammerLine::DataIn);
+    wirings.push_back(wiring);
+  }
+  return wirings;
+}
+
 }  // namespace lpt::sim

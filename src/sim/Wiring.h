@@ -4,6 +4,7 @@
 // registers into pin levels here, through the wiring the trace carries, so
 // the model follows the same profile that the line layer drives by.
 #include <cstdint>
+#include <vector>
 
 #include "chips/Wiring.h"
 #include "sim/Chip.h"
@@ -86,6 +87,9 @@ struct SocketWiring {
 // The adapter's serial lines (25xx, 93xx), or its 24-series position.
 SocketWiring SocketWiringOf(const Adapter& adapter);
 SocketWiring TwoWireWiringOf(const Adapter& adapter);
+// A gang board's sockets, socket 1 first: each with its own select and
+// data-out; one entry for any other adapter.
+std::vector<SocketWiring> SocketWiringsOf(const Adapter& adapter);
 
 constexpr bool PinLevel(LineWiring bit, uint8_t data, uint8_t control) {
   if (bit.mask == 0) return true;

@@ -151,6 +151,7 @@ TEST_F(AdapterSessionTest, EveryAdapterCarriesTheSameConversationWithinTheTiming
     const bool twoWire = FindChip(family.chip)->family == ChipFamily::I2c24;
     for (const Adapter& adapter : BuiltInAdapters()) {
       if (twoWire ? !adapter.hasTwoWireLines() : !adapter.hasSerialLines()) continue;
+      if (adapter.gang()) continue;  // a board of sockets: GangSessionTest
       SCOPED_TRACE(Label(adapter, family));
       EXPECT_EQ(RoundTrip(adapter, family), onSocket);
       Close();  // checks the chip's timing log
@@ -164,6 +165,7 @@ TEST_F(AdapterSessionTest, EveryAdapterCarriesTheSameConversationWithinTheTiming
 // for whatever drives it next.
 TEST_F(AdapterSessionTest, TheLinesEndAtTheirExitLevelsAndTheSocketWiringReturns) {
   for (const Adapter& adapter : BuiltInAdapters()) {
+    if (adapter.gang()) continue;  // a board of sockets: GangSessionTest
     std::vector<const char*> parts;
     if (adapter.hasSerialLines()) parts.push_back("25040");
     if (adapter.hasTwoWireLines()) parts.push_back("24C02");
@@ -308,6 +310,7 @@ class SelfTestTest : public SessionTest {
 
 TEST_F(SelfTestTest, AWiringAsItsProfileSaysPassesOnEveryAdapter) {
   for (const Adapter& adapter : BuiltInAdapters()) {
+    if (adapter.gang()) continue;  // a board of sockets, with no loopback of its own
     SCOPED_TRACE(adapter.name);
     const SelfTestResult result = Run(adapter.name, "loopback", {true, true});
     EXPECT_TRUE(result.passed()) << Problems(result);
