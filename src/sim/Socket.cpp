@@ -48,7 +48,7 @@ Pins Socket::pinsAt(std::size_t socket) const {
 
 void Socket::StreamTrace(TraceSink* sink) {
   sink_ = sink;
-  if (sink_) sink_->Start(data_, control_, trace_.wiring);
+  if (sink_) sink_->Start(data_, control_, trace_.wiring, trace_.gang);
 }
 
 void Socket::Record(uint8_t offset, uint8_t value, bool write, uint64_t nowNs) {

@@ -19,8 +19,10 @@ class TraceSink {
  public:
   virtual ~TraceSink() = default;
   // The data and control registers before the first event, and how they
-  // reach the chip's pins.
-  virtual void Start(uint8_t data, uint8_t control, const SocketWiring& wiring) = 0;
+  // reach the chip's pins; on a gang board every socket's wiring, socket 1
+  // (wiring) first (empty for a single socket).
+  virtual void Start(uint8_t data, uint8_t control, const SocketWiring& wiring,
+                     const std::vector<SocketWiring>& gang) = 0;
   virtual void Take(const TraceEvent& event) = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "sim/Vcd.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <ostream>
@@ -26,6 +27,15 @@ constexpr Wire kWires[] = {kCs, kSck, kSi, kSo, kAux, kVcc};
 constexpr Wire kScl{'l', "SCL"}, kSda{'d', "SDA"}, kWp{'w', "WP"};
 constexpr Wire kTwoWires[] = {kScl, kSda, kWp, kVcc};
 constexpr Wire kViolation{'t', "violation"};
+// A gang board's sockets: socket 1 keeps CS's and SO's identifiers.
+constexpr std::size_t kMostSockets = 4;
+constexpr Wire kGangCs[kMostSockets] = {{'c', "CS1"}, {'2', "CS2"}, {'3', "CS3"}, {'4', "CS4"}};
+constexpr Wire kGangSo[kMostSockets] = {{'o', "SO1"}, {'6', "SO2"}, {'7', "SO3"}, {'8', "SO4"}};
+
+// The sockets a trace's wirings name: more than one on a gang board.
+std::size_t SocketCount(const std::vector<SocketWiring>& gang) {
+  return gang.size() > 1 ? std::min(gang.size(), kMostSockets) : 1;
+}
 // How long the last mark stays high when no register access follows it.
 constexpr uint64_t kLastMarkNs = 1000;
 
@@ -34,14 +44,23 @@ char Level(bool high) {
 }
 
 // The declarations and the levels at time 0.
-void WriteHeader(std::ostream& out, const SocketWiring& wiring, uint8_t data, uint8_t control,
-                 bool marks, VcdWires wires) {
+void WriteHeader(std::ostream& out, const SocketWiring& wiring,
+                 const std::vector<SocketWiring>& gang, uint8_t data, uint8_t control, bool marks,
+                 VcdWires wires) {
   out << "$version lpt-eeprom simulated socket $end\n";
   out << "$timescale 1ns $end\n";
   out << "$scope module socket $end\n";
   const bool twoWire = wires == VcdWires::TwoWire || wiring.twoWire;
+  const std::size_t sockets = twoWire ? 1 : SocketCount(gang);
   for (const Wire& wire :
        twoWire ? std::span<const Wire>(kTwoWires) : std::span<const Wire>(kWires)) {
+    if (sockets > 1 && (wire.id == kCs.id || wire.id == kSo.id)) {
+      const Wire* each = wire.id == kCs.id ? kGangCs : kGangSo;
+      for (std::size_t n = 0; n < sockets; ++n) {
+        out << "$var wire 1 " << each[n].id << ' ' << each[n].name << " $end\n";
+      }
+      continue;
+    }
     out << "$var wire 1 " << wire.id << ' ' << wire.name << " $end\n";
   }
   if (marks) out << "$var wire 1 " << kViolation.id << ' ' << kViolation.name << " $end\n";
@@ -60,13 +79,13 @@ void WriteHeader(std::ostream& out, const SocketWiring& wiring, uint8_t data, ui
     return;
   }
   // SO is what the status reads saw: unknown until the first one.
-  out << "#0\n$dumpvars\n"
-      << Level(pins.cs) << kCs.id << '\n'
-      << Level(pins.sck) << kSck.id << '\n'
-      << Level(pins.si) << kSi.id << '\n'
-      << 'x' << kSo.id << '\n'
-      << Level(pins.aux) << kAux.id << '\n'
-      << Level(pins.vcc) << kVcc.id << '\n';
+  out << "#0\n$dumpvars\n" << Level(pins.cs) << kCs.id << '\n';
+  for (std::size_t n = 1; n < sockets; ++n) {
+    out << Level(PinsFrom(gang[n], data, control).cs) << kGangCs[n].id << '\n';
+  }
+  out << Level(pins.sck) << kSck.id << '\n' << Level(pins.si) << kSi.id << '\n';
+  for (std::size_t n = 0; n < sockets; ++n) out << 'x' << kGangSo[n].id << '\n';
+  out << Level(pins.aux) << kAux.id << '\n' << Level(pins.vcc) << kVcc.id << '\n';
   if (marks) out << Level(false) << kViolation.id << '\n';
   out << "$end\n";
 }
@@ -99,13 +118,18 @@ class WriterBuffer final : public std::streambuf {
 class VcdBody {
  public:
   VcdBody(std::ostream& out, const std::vector<TimingViolation>& violations,
-          const SocketWiring& wiring, uint8_t data, uint8_t control, VcdWires wires)
+          const SocketWiring& wiring, const std::vector<SocketWiring>& gang, uint8_t data,
+          uint8_t control, VcdWires wires)
       : out_(out),
         violations_(violations),
         wiring_(wiring),
+        gang_(SocketCount(gang) > 1 ? gang : std::vector<SocketWiring>{}),
         data_(data),
         control_(control),
         pins_(PinsFrom(wiring, data, control)) {
+    for (std::size_t n = 1; n < SocketCount(gang_); ++n) {
+      selects_[n] = PinsFrom(gang_[n], data, control).cs;
+    }
     // A trace of a 24-series position is always written as the bus.
     if (wires == VcdWires::TwoWire || wiring.twoWire) {
       walk_.emplace(wiring, data, control, [this](const TraceEvent& event, const BusLevels& after) {
@@ -121,9 +145,12 @@ class VcdBody {
     MarkUpTo(event.ns);
     if (!event.write) {
       if (event.offset != kStatusOffset) return;
-      const bool level = SoLevelFrom(wiring_, event.value);
-      if (so_ != level) Change(event.ns, kSo, level);
-      so_ = level;
+      // One status read gives every socket's data-out.
+      for (std::size_t n = 0; n < SocketCount(gang_); ++n) {
+        const bool level = SoLevelFrom(n == 0 ? wiring_ : gang_[n], event.value);
+        if (so_[n] != level) Change(event.ns, kGangSo[n], level);
+        so_[n] = level;
+      }
       return;
     }
     if (event.offset == kDataOffset) data_ = event.value;
@@ -131,6 +158,11 @@ class VcdBody {
     const Pins next = PinsFrom(wiring_, data_, control_);
     if (next.vcc != pins_.vcc) Change(event.ns, kVcc, next.vcc);
     if (next.cs != pins_.cs) Change(event.ns, kCs, next.cs);
+    for (std::size_t n = 1; n < SocketCount(gang_); ++n) {
+      const bool select = PinsFrom(gang_[n], data_, control_).cs;
+      if (select != selects_[n]) Change(event.ns, kGangCs[n], select);
+      selects_[n] = select;
+    }
     if (next.sck != pins_.sck) Change(event.ns, kSck, next.sck);
     if (next.si != pins_.si) Change(event.ns, kSi, next.si);
     if (next.aux != pins_.aux) Change(event.ns, kAux, next.aux);
@@ -190,9 +222,12 @@ class VcdBody {
   BusLevels bus_;
   size_t pending_ = 0;  // the first violation not yet marked
   SocketWiring wiring_;
+  std::vector<SocketWiring> gang_;  // empty for a single socket
   uint8_t data_, control_;
   Pins pins_;
-  std::optional<bool> so_;
+  // By socket: the other sockets' selects, and every data-out as last read.
+  std::array<bool, kMostSockets> selects_{};
+  std::array<std::optional<bool>, kMostSockets> so_{};
   // The header's #0 already stamps changes at time 0.
   std::optional<uint64_t> stamped_ = 0;
   bool marked_ = false;
@@ -205,8 +240,10 @@ const std::vector<TimingViolation> kNoViolations;
 
 void WriteVcd(const Trace& trace, std::ostream& out, const std::vector<TimingViolation>& violations,
               VcdWires wires) {
-  WriteHeader(out, trace.wiring, trace.startData, trace.startControl, !violations.empty(), wires);
-  VcdBody body(out, violations, trace.wiring, trace.startData, trace.startControl, wires);
+  WriteHeader(out, trace.wiring, trace.gang, trace.startData, trace.startControl,
+              !violations.empty(), wires);
+  VcdBody body(out, violations, trace.wiring, trace.gang, trace.startData, trace.startControl,
+               wires);
   for (const TraceEvent& event : trace.events) body.Event(event);
   body.End();
 }
@@ -222,11 +259,12 @@ void WriteVcdFile(const Trace& trace, const std::string& path,
 // The body on its way to the temporary file beside the target.
 struct VcdFileStream::State {
   State(const std::string& path, const std::vector<TimingViolation>& violations,
-        const SocketWiring& wiring, uint8_t data, uint8_t control, VcdWires wires)
+        const SocketWiring& wiring, const std::vector<SocketWiring>& gang, uint8_t data,
+        uint8_t control, VcdWires wires)
       : file(path),
         buffer(file),
         out(&buffer),
-        body(out, violations, wiring, data, control, wires) {
+        body(out, violations, wiring, gang, data, control, wires) {
     // The file's own error (a full disk) reaches the caller as it is.
     out.exceptions(std::ios::badbit);
   }
@@ -245,16 +283,18 @@ VcdFileStream::VcdFileStream(const std::string& path,
 
 VcdFileStream::~VcdFileStream() = default;
 
-void VcdFileStream::Start(uint8_t data, uint8_t control, const SocketWiring& wiring) {
+void VcdFileStream::Start(uint8_t data, uint8_t control, const SocketWiring& wiring,
+                          const std::vector<SocketWiring>& gang) {
   startData_ = data;
   startControl_ = control;
   wiring_ = wiring;
+  gang_ = gang;
   held_.clear();
-  state_ = std::make_unique<State>(path_, *violations_, wiring, data, control, wires_);
+  state_ = std::make_unique<State>(path_, *violations_, wiring, gang, data, control, wires_);
 }
 
 void VcdFileStream::Take(const TraceEvent& event) {
-  if (!state_) Start(0, 0, wiring_);
+  if (!state_) Start(0, 0, wiring_, gang_);
   if (!held_.empty() && event.ns > held_.back().ns) {
     // Every violation up to the held accesses' time is known by now.
     for (const TraceEvent& held : held_) state_->body.Event(held);
@@ -264,13 +304,13 @@ void VcdFileStream::Take(const TraceEvent& event) {
 }
 
 void VcdFileStream::Finish() {
-  if (!state_) Start(startData_, startControl_, wiring_);
+  if (!state_) Start(startData_, startControl_, wiring_, gang_);
   for (const TraceEvent& held : held_) state_->body.Event(held);
   held_.clear();
   state_->body.End();
   state_->out.flush();
   std::ostringstream header;
-  WriteHeader(header, wiring_, startData_, startControl_, !violations_->empty(), wires_);
+  WriteHeader(header, wiring_, gang_, startData_, startControl_, !violations_->empty(), wires_);
   const std::string head = header.str();
   AtomicFileWriter file(path_);
   file.Write(reinterpret_cast<const uint8_t*>(head.data()), head.size());

@@ -1,6 +1,7 @@
 #pragma once
 // The trace as a Value Change Dump that GTKWave and sigrok open: one wire per
-// chip line (CS, SCK, SI, SO, AUX, VCC; in a 24-series position, which the
+// chip line (CS, SCK, SI, SO, AUX, VCC; on a gang board CS1..CS4 and
+// SO1..SO4, one select and one data-out per socket; in a 24-series position, which the
 // trace's wiring tells or wires asks for, SCL, SDA as the bus carries it
 // (sim/TwoWireBus.h), WP, VCC), timescale 1 ns. Timing violations,
 // when there are any, add a wire "violation" that is high from each one to
@@ -40,7 +41,8 @@ class VcdFileStream final : public TraceSink {
   VcdFileStream(const std::string& path, const std::vector<TimingViolation>* violations,
                 VcdWires wires = VcdWires::Serial);
   ~VcdFileStream() override;
-  void Start(uint8_t data, uint8_t control, const SocketWiring& wiring) override;
+  void Start(uint8_t data, uint8_t control, const SocketWiring& wiring,
+             const std::vector<SocketWiring>& gang) override;
   // Throws lpt::FileError when the temporary file cannot take more.
   void Take(const TraceEvent& event) override;
   // Throws lpt::FileError.
@@ -55,6 +57,7 @@ class VcdFileStream final : public TraceSink {
   std::unique_ptr<State> state_;
   uint8_t startData_ = 0, startControl_ = 0;
   SocketWiring wiring_ = SocketWiring::Socket();
+  std::vector<SocketWiring> gang_;
   // The accesses of the latest instant: a violation at that time may still
   // come (a write's is found after the write), and it goes before them.
   std::vector<TraceEvent> held_;

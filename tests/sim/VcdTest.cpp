@@ -6,11 +6,13 @@
 #include <sstream>
 
 #include "PinDriver.h"
+#include "chips/Adapter.h"
 #include "sim/Datasheet.h"
 #include "sim/Decoder.h"
 #include "sim/Spi25Chip.h"
 #include "sim/Vcd.h"
 #include "sim/VcdReader.h"
+#include "sim/Wiring.h"
 
 namespace lpt::sim {
 namespace {
@@ -64,6 +66,69 @@ TEST(VcdTest, WrittenTraceReadsBackAsTheSameLineChanges) {
   std::vector<bool> so;
   for (auto [ns, level] : data.changes.at("SO")) so.push_back(level);
   EXPECT_EQ(so, (std::vector<bool>{true, false, true}));
+}
+
+// A gang board's trace names each socket's select and data-out: one READ
+// to all four chips together, each chip's byte on its own data-out.
+TEST(VcdTest, AGangBoardsTraceHasASelectAndADataOutPerSocket) {
+  Clock clock(Clock::Mode::Virtual);
+  Socket socket(clock);
+  const std::vector<SocketWiring> gang = SocketWiringsOf(LoadAdapter("gang"));
+  ASSERT_EQ(gang.size(), 4u);
+  socket.SetGang(gang);
+  const uint8_t firstBytes[] = {0x80, 0x40, 0x20, 0x10};  // each rises at its own bit
+  for (std::size_t n = 0; n < gang.size(); ++n) {
+    socket.InsertAt(n, std::make_unique<Spi25Chip>(DefaultSpi25Params(*FindChip("25040"))));
+    socket.chipAt(n)->Memory()[0] = firstBytes[n];
+  }
+  // The shared lines live on the control register, the selects on the data register.
+  uint8_t control = 0;
+  const auto set = [&](LineWiring line, bool level) {
+    control = WithLevel(line, control, level);
+    socket.WriteRegister(kControlOffset, control);
+    clock.AdvanceNs(1000);
+  };
+  uint8_t deselected = 0;
+  for (const SocketWiring& each : gang) deselected = WithLevel(each.cs, deselected, true);
+  set(gang[0].sck, false);
+  socket.WriteRegister(kDataOffset, deselected);
+  clock.AdvanceNs(1000);
+  socket.WriteRegister(kDataOffset, 0);  // every select low together
+  for (const uint8_t byte : {spi25::kRead, uint8_t{0x00}}) {
+    for (int bit = 7; bit >= 0; --bit) {
+      set(gang[0].si, (byte >> bit) & 1);
+      set(gang[0].sck, true);
+      set(gang[0].sck, false);
+    }
+  }
+  for (int bit = 0; bit < 8; ++bit) {
+    socket.ReadRegister(kStatusOffset);
+    set(gang[0].sck, true);
+    set(gang[0].sck, false);
+  }
+  socket.WriteRegister(kDataOffset, deselected);
+
+  std::stringstream vcd;
+  WriteVcd(socket.trace(), vcd);
+  const VcdData data = ParseVcd(vcd);
+  for (std::size_t n = 0; n < gang.size(); ++n) {
+    const std::string number = std::to_string(n + 1);
+    SCOPED_TRACE("socket " + number);
+    std::vector<bool> select;
+    for (auto [ns, level] : data.changes.at("CS" + number)) select.push_back(level);
+    EXPECT_EQ(select, (std::vector<bool>{false, true, false, true}));  // at 0, then the frame
+    // SO: unknown until read, then the chip's byte bit by bit, without repeats.
+    std::vector<bool> so;
+    for (auto [ns, level] : data.changes.at("SO" + number)) so.push_back(level);
+    std::vector<bool> expected;
+    for (int bit = 7; bit >= 0; --bit) {
+      const bool level = (firstBytes[n] >> bit) & 1;
+      if (expected.empty() || expected.back() != level) expected.push_back(level);
+    }
+    EXPECT_EQ(so, expected);
+  }
+  EXPECT_EQ(data.changes.count("CS"), 0u);
+  EXPECT_EQ(data.changes.count("SO"), 0u);
 }
 
 TEST(VcdTest, FileIsWrittenWhole) {
