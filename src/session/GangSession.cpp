@@ -121,7 +121,7 @@ GangSession::GangSession(const SessionOptions& options, const ChipPlan& plan,
     }
     results_.resize(session_->adapter().sockets());
     for (std::size_t n = 0; n < results_.size(); ++n) results_[n].socket = n + 1;
-    CheckSockets(!change.empty(), gang);
+    if (!gang.waitsForChips) CheckSockets(!change.empty(), gang);
     // The command's trace begins after the checks, as on a single socket.
   } catch (...) {
     try {
@@ -143,7 +143,26 @@ void GangSession::Close() {
   session_->Close();
 }
 
-void GangSession::CheckSockets(bool changes, const GangOptions& gang) {
+void GangSession::Recheck(bool changes) {
+  CheckSockets(changes, {}, false);
+}
+
+void GangSession::LeaveOut(uint8_t sockets, const std::string& why) {
+  for (std::size_t n = 0; n < results_.size(); ++n) {
+    if ((sockets & inUse_ & Bit(n)) == 0) continue;
+    inUse_ = static_cast<uint8_t>(inUse_ & ~Bit(n));
+    results_[n].outcome = SocketOutcome::LeftOut;
+    results_[n].problem = why;
+  }
+}
+
+void GangSession::CheckSockets(bool changes, const GangOptions& gang, bool refuse) {
+  inUse_ = 0;
+  for (SocketResult& result : results_) {
+    const std::size_t socket = result.socket;
+    result = SocketResult();
+    result.socket = socket;
+  }
   FastLines& lines = fast().lines();
   std::vector<std::size_t> empty;
   std::string refused;
@@ -180,8 +199,14 @@ void GangSession::CheckSockets(bool changes, const GangOptions& gang) {
       results_[n].notes.push_back("used regardless, as asked: " + problem);
       continue;
     }
+    if (!refuse) {
+      results_[n].outcome = SocketOutcome::LeftOut;
+      results_[n].problem = problem;
+      continue;
+    }
     if (refused.empty()) refused = SocketName(n) + ": " + problem;
   }
+  if (!refuse) return;
   if (!refused.empty()) throw ChipNotAnswering(refused);
   if (!empty.empty() && !gang.skipEmpty) {
     std::string names;

@@ -34,6 +34,9 @@ class FastChip;
 struct GangOptions {
   // An empty socket is left out (and said so) rather than refused.
   bool skipEmpty = false;
+  // The front end waits for chips itself (produce): the session opens
+  // without the check, and Recheck looks at the sockets.
+  bool waitsForChips = false;
 };
 
 enum class SocketOutcome {
@@ -82,6 +85,16 @@ class GangSession {
   const std::vector<SocketResult>& checked() const { return results_; }
   ChipSession& session() { return *session_; }
 
+  // For a front end that waits for chips (produce): every socket checked
+  // again as the constructor does, with nothing refused: a socket that is
+  // empty, or holds a chip that answers otherwise (force aside), is left
+  // out with what was seen; a chip that never ends a cycle has Failed.
+  // checked() and inUse() then say which sockets the next command serves.
+  void Recheck(bool changes);
+  // Sockets (bit n: socket n+1) the commands leave out until the next
+  // Recheck, though they hold a chip (produce: no value is left for it).
+  void LeaveOut(uint8_t sockets, const std::string& why);
+
   // Every socket in use read at once: each result's bytes and CRC-32.
   std::vector<SocketResult> Read(Progress& progress, const CancelFlag& cancel);
   // A write, erase or fill, then the verify, per socket. requests: one for
@@ -99,7 +112,9 @@ class GangSession {
   void Close();
 
  private:
-  void CheckSockets(bool changes, const GangOptions& gang);
+  // refuse: a wrong chip, or an empty socket without skipEmpty, ends the
+  // command, and so does a board without a chip; else each is left out.
+  void CheckSockets(bool changes, const GangOptions& gang, bool refuse = true);
   std::vector<SocketResult> Fresh() const;
   // Every socket in sockets read at once, in chunks, for the plan's range.
   std::vector<std::vector<uint8_t>> ReadAll(uint8_t sockets, Progress& progress,

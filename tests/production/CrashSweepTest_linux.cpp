@@ -39,6 +39,9 @@ class CountingDatabase final : public Database {
   }
   void BeginCreating() override { inner_->BeginCreating(); }
   const char* SerialKey() const override { return inner_->SerialKey(); }
+  bool HasColumn(const std::string& table, const std::string& column) override {
+    return inner_->HasColumn(table, column);
+  }
   std::string Describe() const override { return inner_->Describe(); }
 
  protected:
