@@ -65,6 +65,9 @@ class SimPort final : public PortBackend {
   // one load in socket order).
   const std::vector<std::vector<uint8_t>>& removedChips() const { return removed_; }
   const std::vector<std::size_t>& removedFrom() const { return removedFrom_; }
+  // The timing rules broken on the chips taken out, as the socket's
+  // summary says them; empty when none.
+  const std::string& removedViolations() const { return removedViolations_; }
   bool StartTraceFile(const std::string& path) override;
   void FinishTraceFile() override;
 
