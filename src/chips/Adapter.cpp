@@ -106,6 +106,13 @@ std::vector<std::string> Words(std::string_view text) {
   return words;
 }
 
+// "D5", "~S6": a word that names a bit, well formed or not (a level has a colon).
+bool LooksLikeBit(std::string_view word) {
+  if (!word.empty() && word.front() == '~') word.remove_prefix(1);
+  return word.size() == 2 && std::string_view("DdCcSs").find(word[0]) != std::string_view::npos &&
+         word[1] >= '0' && word[1] <= '9';
+}
+
 class ProfileParser {
  public:
   ProfileParser(const std::string& path) : path_(path) {
@@ -221,7 +228,7 @@ class ProfileParser {
     // A gang board's select and data-out name one bit per socket before
     // any level.
     std::size_t bits = 1;
-    while (bits < words.size() && words[bits].find(':') == std::string::npos) ++bits;
+    while (bits < words.size() && LooksLikeBit(words[bits])) ++bits;
     const bool perSocket = which == ProgrammerLine::Select || which == ProgrammerLine::DataIn;
     if (bits > 1 && !perSocket) {
       Fail(currentSignal_ + " = " + value + ": " + currentSignal_ +

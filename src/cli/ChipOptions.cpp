@@ -45,6 +45,9 @@ void AddChipOptions(CLI::App& command, ChipOptions& options) {
                    "Go on when the check before the command finds no chip, a stuck line or a "
                    "part with another address width (exit code 5 without it)");
   command.add_flag("-q,--quiet", options.quiet, "No progress bar and no summary");
+  command.add_flag("--gang-skip-empty", options.gangSkipEmpty,
+                   "A gang board (--adapter gang): leave empty sockets out and serve the others "
+                   "(exit code 5 for an empty socket without it)");
   command.add_flag("-v,--verbose", options.verbose, "Also the port start-up report and timings");
   options.access.timing = TimingProfile::Fast;
   command

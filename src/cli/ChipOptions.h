@@ -17,6 +17,7 @@ namespace lpt::cli {
 
 struct ChipOptions : PartChoice, SessionOptions {
   bool quiet = false;
+  bool gangSkipEmpty = false;  // a gang board: empty sockets are left out
 };
 
 // The help of --port, the same in every command: the values, the default,

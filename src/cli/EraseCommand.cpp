@@ -4,6 +4,7 @@
 #include "cli/ChipWrite.h"
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
+#include "cli/GangCommands.h"
 #include "cli/SlowerRetry.h"
 #include "cli/Summary.h"
 #include "program/ExitCodes.h"
@@ -22,6 +23,12 @@ int run_erase(const EraseOptions& options) {
   const ChipPlan plan = PlanChip(options.chip);
   WriteRequest request = EraseRequest();
   request.verify = !options.noVerify;
+  if (GangChosen(options.chip)) {
+    CheckGangOptions(options.retrySlower);
+    return GangWrite(
+        options.chip, plan, request, "erase " + ChipLabel(plan) + " in every socket",
+        std::string(options.noVerify ? "erased " : "erased and verified ") + ChipLabel(plan));
+  }
   const std::optional<WriteResult> result =
       RunChipWrite(options.chip, plan, "erase " + ChipLabel(plan), request, options.retrySlower);
   if (!result) return kExitVerifyMismatch;

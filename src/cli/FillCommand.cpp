@@ -5,6 +5,7 @@
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
 #include "cli/FillValue.h"
+#include "cli/GangCommands.h"
 #include "cli/SlowerRetry.h"
 #include "cli/Summary.h"
 #include "program/ExitCodes.h"
@@ -26,6 +27,13 @@ int run_fill(const FillOptions& options) {
   const std::string valueText = HexText(value, plan.wordBits / 4);
   WriteRequest request = FillRequest(value);
   request.verify = !options.noVerify;
+  if (GangChosen(options.chip)) {
+    CheckGangOptions(options.retrySlower);
+    return GangWrite(options.chip, plan, request,
+                     "fill " + ChipLabel(plan) + " with " + valueText + " in every socket",
+                     "filled " + ChipLabel(plan) + " with " + valueText +
+                         (options.noVerify ? "" : " and verified it"));
+  }
   const std::optional<WriteResult> result =
       RunChipWrite(options.chip, plan, "fill " + ChipLabel(plan) + " with " + valueText, request,
                    options.retrySlower);

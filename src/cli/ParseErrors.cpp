@@ -95,6 +95,16 @@ std::string OwnWords(const CLI::App& app, const CLI::App& command, const CLI::Er
     return NoCommandText(app);
   }
   if (extras) return UnexpectedText(command);
+  // The parser checks required options before it looks at what it did not
+  // take, so "--prot sim" would be reported as --port missing: the
+  // mistyped option is the mistake to name.
+  if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr) {
+    const std::vector<std::string> left = command.remaining();
+    if (std::any_of(left.begin(), left.end(),
+                    [](const std::string& a) { return a.size() > 1 && a[0] == '-'; })) {
+      return UnexpectedText(command);
+    }
+  }
   std::smatch match;
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
     if (std::regex_match(what, match, std::regex(R"((\S+): \d+ required \S+ missing)"))) {

@@ -3,6 +3,7 @@
 
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
+#include "cli/GangCommands.h"
 #include "cli/ImageFiles.h"
 #include "cli/Interrupt.h"
 #include "cli/ProgressBar.h"
@@ -57,6 +58,10 @@ int run_read(const ReadOptions& options) {
   CheckPassOptions(options);
   ChipPlan plan = PlanChip(options.chip);
   PlanRange(plan, options.image);
+  if (GangChosen(options.chip)) {
+    CheckGangOptions(options.retrySlower, options.passes);
+    return GangRead(options.chip, plan, options.image, options.output);
+  }
   CheckOutput(options.output, options.image);
 
   PassOutcome outcome;
@@ -125,7 +130,8 @@ void setup_read(CLI::App& app) {
   AddImageOptions(*command, options->image, false);
   command
       ->add_option("-o,--output", options->output,
-                   "The image file to write (- for standard output)")
+                   "The image file to write (- for standard output); on a gang board one per "
+                   "socket, %n standing for its number (chip-%n.bin)")
       ->required();
   command
       ->add_option("--passes", options->passes,

@@ -3,6 +3,7 @@
 
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
+#include "cli/GangCommands.h"
 #include "cli/ImageFiles.h"
 #include "cli/Interrupt.h"
 #include "cli/ProgressBar.h"
@@ -37,6 +38,10 @@ int run_verify(const VerifyOptions& options) {
                           " bytes; the rest are not compared");
   }
 
+  if (GangChosen(options.chip)) {
+    CheckGangOptions(options.retrySlower);
+    return GangVerify(options.chip, plan, image, options.input);
+  }
   std::vector<uint8_t> chip;
   bool differs = false;
   auto verifyAt = [&](const ChipOptions& attempt, bool last) -> std::optional<std::string> {

@@ -4,6 +4,7 @@
 #include "cli/ChipWrite.h"
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
+#include "cli/GangCommands.h"
 #include "cli/ImageFiles.h"
 #include "cli/SlowerRetry.h"
 #include "cli/StandardStreams.h"
@@ -45,6 +46,14 @@ int run_write(const WriteOptions& options) {
   // included.
   WriteRequest request = ImageRequest(image.bytes, image.set);
   request.verify = !options.noVerify;
+  if (GangChosen(options.chip)) {
+    CheckGangOptions(options.retrySlower);
+    return GangWrite(options.chip, plan, request,
+                     "write " + AmountText(image) + " to " + ChipLabel(plan) + " in every socket",
+                     std::string(options.noVerify ? "wrote " : "wrote and verified ") +
+                         std::to_string(image.bytesSet) + " bytes of " + InputName(options.input) +
+                         " to " + ChipLabel(plan));
+  }
   const std::optional<WriteResult> result =
       RunChipWrite(options.chip, plan, "write " + AmountText(image) + " to " + ChipLabel(plan),
                    request, options.retrySlower);

@@ -165,6 +165,7 @@ void GangSession::CheckSockets(bool changes, const GangOptions& gang, bool refus
   }
   FastLines& lines = fast().lines();
   std::vector<std::size_t> empty;
+  std::string emptyProblem;  // what the first empty socket showed
   std::string refused;
   for (std::size_t n = 0; n < results_.size(); ++n) {
     lines.Target(Bit(n));
@@ -189,6 +190,7 @@ void GangSession::CheckSockets(bool changes, const GangOptions& gang, bool refus
       continue;
     }
     if (NothingAnswers(problem)) {
+      if (empty.empty()) emptyProblem = problem;
       empty.push_back(n);
       results_[n].outcome = SocketOutcome::LeftOut;
       results_[n].problem = "empty (" + problem + ")";
@@ -212,15 +214,13 @@ void GangSession::CheckSockets(bool changes, const GangOptions& gang, bool refus
     std::string names;
     for (std::size_t n : empty) names += (names.empty() ? "" : ", ") + std::to_string(n + 1);
     throw ChipNotAnswering(std::string(empty.size() == 1 ? "socket " : "sockets ") + names +
-                           (empty.size() == 1 ? " holds" : " hold") +
-                           " no chip: " + results_[empty.front()].problem.substr(7) +
+                           (empty.size() == 1 ? " holds" : " hold") + " no chip: " + emptyProblem +
                            "; put a chip in, or leave empty sockets out with --gang-skip-empty");
   }
   if (inUse_ == 0) {
     const SocketResult& first = results_.front();
     throw ChipNotAnswering(first.outcome == SocketOutcome::LeftOut
-                               ? "no socket of the gang board holds a chip: " +
-                                     first.problem.substr(7)
+                               ? "no socket of the gang board holds a chip: " + emptyProblem
                                : "no socket of the gang board holds a chip that answers; "
                                  "socket 1: " +
                                      first.problem);
@@ -409,16 +409,23 @@ std::vector<SocketResult> GangSession::Write(const std::vector<WriteRequest>& re
         if (need == 0) continue;
         cancel.StopIfRaised();
         const Piece& piece = pieces[p];
-        // Sockets that take the same bytes share one transfer.
-        std::map<std::vector<uint8_t>, uint8_t> groups;
+        // Sockets that take the same bytes share one transfer: each group
+        // is named by its first socket.
+        std::vector<std::pair<std::size_t, uint8_t>> groups;
         for (std::size_t n = 0; n < sockets; ++n) {
           if ((need & Bit(n)) == 0) continue;
-          std::vector<uint8_t> bytes(target[n].begin() + piece.start,
-                                     target[n].begin() + piece.start + piece.length);
-          groups[bytes] = static_cast<uint8_t>(groups[bytes] | Bit(n));
+          auto same = std::find_if(groups.begin(), groups.end(), [&](const auto& group) {
+            return !Differs(target[group.first], target[n], piece);
+          });
+          if (same == groups.end()) {
+            groups.push_back({n, Bit(n)});
+          } else {
+            same->second = static_cast<uint8_t>(same->second | Bit(n));
+          }
         }
-        for (const auto& [bytes, group] : groups) {
-          spi->StartPage(group, plan_.offset + piece.start, bytes.data(), piece.length);
+        for (const auto& [first, group] : groups) {
+          spi->StartPage(group, plan_.offset + piece.start, target[first].data() + piece.start,
+                         piece.length);
         }
         const uint64_t startNs = fast().lines().now();
         const uint8_t busy = spi->WaitReadySockets(need);

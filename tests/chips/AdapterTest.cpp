@@ -88,12 +88,56 @@ TEST(AdapterProfileTest, ErrorsNameTheFileTheLineAndWhatIsWrong) {
       {"select = D7 fast\n", "cable.adapter:1: \"fast\" after D7: expected idle:LEVEL"},
       {lines + "enable = D2\n", "cable.adapter:5: enable = D2: expected BIT:LEVEL"},
       {lines + "supply = ~D2\n", "cable.adapter:5: \"~D2\": this signal cannot be inverted"},
+      // A gang board: one select and one data-out per socket.
+      {"select = D0 D1 D2\nclock = C1\ndata-in = C2\ndata-out = S7 S6\n",
+       "cable.adapter:4: select names 3 sockets (line 1) and data-out 2 (line 4); a gang board "
+       "has one select and one data-out per socket"},
+      {"data-out = S7 S6 S5 S4\nselect = D0\nclock = C1\ndata-in = C2\n",
+       "cable.adapter:2: select names 1 socket (line 2) and data-out 4 (line 1)"},
+      {"clock = C1 C3\n",
+       "cable.adapter:1: clock = C1 C3: clock takes one bit; only select and "
+       "data-out take one per socket"},
+      {"select = D0 D1 D2 D3 D4\n",
+       "cable.adapter:1: select names 5 sockets; a gang board has at "
+       "most 4"},
+      {"data-out = S7 D6\n", "cable.adapter:1: data-out = D6: the chip's output is sensed"},
+      {"select = D0 D0\n", "cable.adapter:1: D0 is already select (line 1)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const std::string error = ErrorOf(c.text);
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
   }
+}
+
+// A gang board's sockets: their bits in order, the levels and inversions
+// given once for all of them, and the rest images with every select.
+TEST(AdapterProfileTest, AGangBoardHasASelectAndADataOutPerSocket) {
+  const Adapter own = ParseAdapter(
+      "select = D4 D5 idle:high\nclock = C1\ndata-in = C2\ndata-out = S7 ~S3\n", "two.adapter");
+  ASSERT_TRUE(own.gang());
+  EXPECT_EQ(own.sockets(), 2u);
+  EXPECT_EQ(BitName(own.gangSelects[1].bit), "D5");
+  EXPECT_TRUE(own.gangSelects[1].idle);
+  EXPECT_TRUE(own.gangDataOuts[1].cableInverts);
+  const LineMap map = LineMapOf(own);
+  EXPECT_EQ(map.sockets, 2);
+  EXPECT_EQ(map.restData, 0x30);  // both selects at their idle level, high
+  EXPECT_EQ(map.dataIns[1].mask, 0x08);
+
+  const Adapter gang = LoadAdapter("gang");
+  EXPECT_EQ(gang.sockets(), 4u);
+  EXPECT_EQ(gang.supply, SupplyKind::External);
+  const char* selects[] = {"D0", "D1", "D2", "D3"};
+  const char* dataOuts[] = {"S7", "S6", "S5", "S4"};
+  for (std::size_t n = 0; n < 4; ++n) {
+    EXPECT_EQ(BitName(gang.gangSelects[n].bit), selects[n]);
+    EXPECT_EQ(BitName(gang.gangDataOuts[n].bit), dataOuts[n]);
+  }
+  EXPECT_EQ(BitName(gang.line(ProgrammerLine::Clock)->bit), "C1");
+  EXPECT_EQ(BitName(gang.line(ProgrammerLine::DataOut)->bit), "C2");
+  EXPECT_EQ(BitName(gang.line(ProgrammerLine::Aux)->bit), "C0");
+  EXPECT_FALSE(DefaultAdapter().gang());
 }
 
 TEST(AdapterProfileTest, NamesAndFilesAreFoundAndAnUnknownOneListsTheBuiltIns) {

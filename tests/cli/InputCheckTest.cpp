@@ -375,6 +375,9 @@ TEST_F(CliTest, ParserErrorsNameTheMistakeAndTheWayOut) {
       {{"read", "-c", "25040", "-o", "x.bin", "--prot", "sim"},
        {"unknown option '--prot'", "did you mean --port?", "lpt-eeprom read --help"}},
       {{"read", "-c", "25040", "-o", "x.bin", "--verbos"}, {"did you mean --verbose?"}},
+      // A mistyped option comes before a missing one that it may have meant.
+      {{"read", "--prot", "sim", "-o", "x.bin"},
+       {"unknown option '--prot'", "did you mean --port?"}},
       {{"raed", "-c", "25040"}, {"unknown command 'raed'", "did you mean read?"}},
       {{"read", "-c", "25040", "-o", "x.bin", "extra"}, {"unexpected argument 'extra'"}},
       {{"read", "-c", "25040", "-o", "x.bin", "--timing", "slow"},

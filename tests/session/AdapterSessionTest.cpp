@@ -130,6 +130,7 @@ TEST_F(AdapterSessionTest, EveryAdapterCarriesTheSameConversationWithinTheTiming
     Close();
     ASSERT_FALSE(onSocket.mosi.empty() && onSocket.in.empty());
     for (const Adapter& adapter : BuiltInAdapters()) {
+      if (adapter.gang()) continue;  // a board of sockets: GangSessionTest
       SCOPED_TRACE(Label(adapter, family));
       EXPECT_EQ(RoundTrip(adapter, family), onSocket);
       Close();  // checks the chip's timing log
@@ -143,6 +144,7 @@ TEST_F(AdapterSessionTest, EveryAdapterCarriesTheSameConversationWithinTheTiming
 // for whatever drives it next.
 TEST_F(AdapterSessionTest, TheLinesEndAtTheirExitLevelsAndTheSocketWiringReturns) {
   for (const Adapter& adapter : BuiltInAdapters()) {
+    if (adapter.gang()) continue;  // a board of sockets: GangSessionTest
     for (TimingProfile timing : {TimingProfile::Fast, TimingProfile::Reference}) {
       for (const char* socket : {"25040", "empty"}) {
         SCOPED_TRACE(adapter.name + (timing == TimingProfile::Fast ? " fast " : " reference ") +
@@ -248,6 +250,7 @@ class SelfTestTest : public SessionTest {
 
 TEST_F(SelfTestTest, AWiringAsItsProfileSaysPassesOnEveryAdapter) {
   for (const Adapter& adapter : BuiltInAdapters()) {
+    if (adapter.gang()) continue;  // a board of sockets, with no loopback of its own
     SCOPED_TRACE(adapter.name);
     const SelfTestResult result = Run(adapter.name, "loopback", {true, true});
     EXPECT_TRUE(result.passed()) << Problems(result);

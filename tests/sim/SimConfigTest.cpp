@@ -183,6 +183,56 @@ TEST(SimConfigTest, EveryKeyFollowsTheSameRules) {
   EXPECT_TRUE(ParseSimConfig("empty,probe=fault,fail-after=3,device=/tmp/pp").probeFault);
 }
 
+// A gang board's sockets: the plain keys of what a chip is and does are
+// socket 1's, a key with a socket's number that socket's own, the rest
+// shared; each socket is checked as a single chip is.
+TEST(SimConfigTest, AGangBoardGivesEachSocketItsOwnChip) {
+  const SimConfig config = ParseSimConfig(
+      "gang:93c66,time=virtual,image=a.bin,fault=writes-ignored,empty=2,image3=c.bin,"
+      "fault3=never-ready,fault4=bad-bit,bad-addr4=5,twc-actual-us4=900");
+  ASSERT_TRUE(config.adapter && config.adapter->gang());
+  EXPECT_EQ(config.chip, "93c66");
+  const std::vector<std::optional<SimConfig>> sockets = GangConfigs(config, 4);
+  ASSERT_EQ(sockets.size(), 4u);
+  ASSERT_TRUE(sockets[0] && sockets[2] && sockets[3]);
+  EXPECT_FALSE(sockets[1]);
+  EXPECT_EQ(sockets[0]->image, "a.bin");
+  EXPECT_TRUE(sockets[0]->writesIgnored);
+  EXPECT_EQ(sockets[2]->image, "c.bin");
+  EXPECT_TRUE(sockets[2]->neverReady);
+  EXPECT_FALSE(sockets[2]->writesIgnored);
+  EXPECT_TRUE(sockets[3]->image.empty());
+  EXPECT_EQ(sockets[3]->badAddress, 5u);
+  EXPECT_EQ(sockets[3]->twcActualUs, 900u);
+  for (const auto& socket : {sockets[0], sockets[2], sockets[3]}) {
+    EXPECT_EQ(socket->time, Clock::Mode::Virtual);
+  }
+
+  struct Case {
+    const char* text;
+    std::size_t sockets;
+    const char* says;
+  };
+  const Case refused[] = {
+      {"25040,image5=x", 4, "sockets 1 to 4"},
+      {"25040,image2=x", 1, "image2=: the adapter has 1 socket"},
+      {"gang:25040,empty=5", 4, "empty=5: expected a number from 1 to 4"},
+      {"gang:25040,fault2=bad-bit", 4, "needs bad-addr=N (and bad-bit=0..7, default 0) (socket 2)"},
+      {"gang:25040,bad-addr3=512,fault3=bad-bit", 4, "the 25040 has bytes 0 to 511 (socket 3)"},
+      {"gang:25040,image2=a,image2=b", 4, "image2 given twice"},
+      {"gang:25040,fault2=slow", 4, "fault2=slow: expected writes-ignored"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.text);
+    try {
+      GangConfigs(ParseSimConfig(c.text), c.sockets);
+      ADD_FAILURE() << "accepted";
+    } catch (const UsageError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+    }
+  }
+}
+
 // The command line simulates its -c chip where the text names none, and the
 // keys are checked against that chip, not against the default.
 TEST(SimConfigTest, DefaultChipIsTheOneKeysAreCheckedAgainst) {
