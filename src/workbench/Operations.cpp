@@ -256,8 +256,6 @@ void Workbench::RunGang(Job& job, const SessionOptions& options, const std::stri
   GangSession gang(options, plan, change, ui, board);
   switch (job.operation) {
     case Operation::Read:
-      // One read gives every socket's bits: passes are for a doubtful
-      // contact on one socket.
       progress.Begin("read", plan.length);
       outcome.sockets = gang.Read(progress, cancel);
       break;
@@ -351,10 +349,6 @@ bool Workbench::Start(Operation operation) {
   job->label = std::string(OperationName(operation)) + what + " on " + PortText(port_) +
                (base ? " at " + port_.detail : "") + ", profile " + profile_;
   if (adapter_ != kDefaultAdapterName) job->label += ", adapter " + adapter_;
-  if (operation == Operation::Read && passes_ > 1) {
-    job->passes = passes_;
-    job->label += ", " + std::to_string(passes_) + " passes";
-  }
   try {
     PortSetting port = port_;
     if (port.kind == PortSetting::Kind::Sim) port.detail = SimImageFor(port.detail);
@@ -365,6 +359,12 @@ bool Workbench::Start(Operation operation) {
   } catch (...) {
     Fail(FailureOf(std::current_exception()));
     return false;
+  }
+  // One read of a gang board gives every socket's bits: passes are for a
+  // doubtful contact on one socket.
+  if (operation == Operation::Read && passes_ > 1 && !job->gang) {
+    job->passes = passes_;
+    job->label += ", " + std::to_string(passes_) + " passes";
   }
   const bool changes = operation == Operation::Write || operation == Operation::Erase;
   if (changes && port_.kind != PortSetting::Kind::Sim) {
