@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchUi.h"
 #include "chips/Catalogue.h"
 #include "hardware/SimPort.h"
 #include "hardware/nthard.h"
@@ -41,22 +42,11 @@
 namespace lpt {
 namespace {
 
+using bench::NoProgress;
+using bench::QuietUi;
+
 constexpr uint64_t kAccessNs = 1000;
 constexpr double kNsPerMs = 1e6;
-
-class QuietUi : public SessionUi {
- public:
-  std::string WhyNoQuestion() override { return ""; }
-  bool Confirm(const std::string&) override { return true; }
-  void Note(const std::string&) override {}
-  void ReportAfterwards(const std::string&, int) override {}
-};
-
-class NoProgress : public StageProgress {
- public:
-  void Begin(const std::string&, uint64_t) override {}
-  void Advance(uint64_t) override {}
-};
 
 // WriteVerify and WriteAllVerify start from a chip whose every byte differs
 // from the image; Rewrite, Verify and Read from one that holds it.

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchUi.h"
 #include "chips/Catalogue.h"
 #include "hardware/SimPort.h"
 #include "hardware/nthard.h"
@@ -25,22 +26,11 @@
 namespace lpt {
 namespace {
 
+using bench::NoProgress;
+using bench::QuietUi;
+
 constexpr double kNsPerMs = 1e6;
 const std::string kVirtual = ",time=virtual,access-ns=1000";
-
-class QuietUi : public SessionUi {
- public:
-  std::string WhyNoQuestion() override { return ""; }
-  bool Confirm(const std::string&) override { return true; }
-  void Note(const std::string&) override {}
-  void ReportAfterwards(const std::string&, int) override {}
-};
-
-class NoProgress : public StageProgress {
- public:
-  void Begin(const std::string&, uint64_t) override {}
-  void Advance(uint64_t) override {}
-};
 
 struct Part {
   const char* chip;

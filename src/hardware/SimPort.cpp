@@ -112,7 +112,8 @@ SimPort::~SimPort() {
   for (std::size_t n = 0; n < socket_.sockets(); ++n) {
     const sim::TimingLog* log = timingAt(n);
     if (log == nullptr || log->empty()) continue;
-    if (socket_.sockets() > 1) std::fprintf(stderr, "socket %zu: ", n + 1);
+    if (socket_.sockets() > 1)
+      std::fputs(("socket " + std::to_string(n + 1) + ": ").c_str(), stderr);
     std::fputs(log->Summary().c_str(), stderr);
   }
 }

@@ -22,11 +22,10 @@ std::string SocketText(std::size_t socket) {
   return "socket " + std::to_string(socket + 1);
 }
 
-// A socket the check left out for holding something other than the part
-// (not for being empty), or that failed it.
+// A socket that holds something other than the part, or a chip that
+// stays busy: the check failed it (an empty one it leaves out).
 bool HoldsOther(const SocketResult& socket) {
-  return socket.outcome != SocketOutcome::Done && !socket.problem.empty() &&
-         socket.problem.rfind("empty (", 0) != 0;
+  return socket.outcome == SocketOutcome::Failed;
 }
 
 // Looks at every socket until the board is ready, the sockets unpowered
@@ -46,7 +45,7 @@ std::optional<uint8_t> WaitForBoard(bool chips, GangSession& gang, const Product
   uint32_t same = 0;
   for (;;) {
     if (cancel.Raised()) return std::nullopt;
-    gang.Recheck(false);
+    gang.CheckAgain(false);
     const uint8_t holding = gang.inUse();
     if (chips) {
       for (const SocketResult& socket : gang.checked()) {
@@ -58,7 +57,7 @@ std::optional<uint8_t> WaitForBoard(bool chips, GangSession& gang, const Product
         before = other ? socket.problem : std::string();
       }
     }
-    gang.session().PowerDown();
+    gang.PowerDown();
     same = last == holding ? same + 1 : 1;
     last = holding;
     const bool ready = chips ? holding != 0 && same >= options.debouncePolls &&
@@ -104,8 +103,8 @@ Tally RunGangProduction(const Job& job, GangSession& gang, const ChipPlan& plan,
     ui.Step(CycleStep::ChipFound, done + 1);
     // The check every command that changes a chip makes first: a smaller
     // part whose memory wraps gets no value.
-    gang.Recheck(true);
-    gang.session().PowerDown();
+    gang.CheckAgain(true);
+    gang.PowerDown();
     for (const SocketResult& socket : gang.checked()) {
       if (HoldsOther(socket)) {
         ui.Note(SocketText(socket.socket - 1) + ": not a chip for this job: " + socket.problem);
@@ -142,13 +141,13 @@ Tally RunGangProduction(const Job& job, GangSession& gang, const ChipPlan& plan,
       const uint32_t startMs = CurrentTime().TickCount();
       std::vector<SocketResult> results;
       try {
-        gang.session().PowerUp();
+        gang.PowerUp();
         results = gang.Write(requests, ui.Progress(), cancel);
-        gang.session().PowerDown();
+        gang.PowerDown();
       } catch (const std::exception& error) {
         // Each chip may hold its value, or part of it: none goes to another.
         try {
-          gang.session().PowerDown();
+          gang.PowerDown();
         } catch (...) {
         }
         const bool interrupted = dynamic_cast<const Cancelled*>(&error) != nullptr;

@@ -41,23 +41,8 @@ void Count(WriteJob& job, WritePiece piece, bool write) {
   }
 }
 
-// 25xx and 24xx: each run of set bytes, cut at the page boundaries a write cannot
-// cross.
 std::vector<WritePiece> PagePieces(const WriteJob& job, uint32_t pageBytes) {
-  std::vector<WritePiece> pieces;
-  const uint32_t length = job.plan.length, offset = job.plan.offset;
-  for (uint32_t at = 0; at < length;) {
-    if (!Sets(job, at)) {
-      ++at;
-      continue;
-    }
-    const uint32_t pageEnd = ((offset + at) / pageBytes + 1) * pageBytes - offset;
-    uint32_t end = at;
-    while (end < length && end < pageEnd && Sets(job, end)) ++end;
-    pieces.push_back({at, end - at});
-    at = end;
-  }
-  return pieces;
+  return PagePieces(job.plan, job.set, pageBytes);
 }
 
 // 25xx: reads each piece until its first byte that differs; the rest of
@@ -289,6 +274,25 @@ void RunMicrowire(FastMicrowire& mw, const WriteJob& job, Progress& progress,
 }
 
 }  // namespace
+
+std::vector<WritePiece> PagePieces(const ChipPlan& plan, const std::vector<bool>& set,
+                                   uint32_t pageBytes) {
+  std::vector<WritePiece> pieces;
+  const uint32_t length = plan.length, offset = plan.offset;
+  auto sets = [&set](uint32_t at) { return set.empty() || set[at]; };
+  for (uint32_t at = 0; at < length;) {
+    if (!sets(at)) {
+      ++at;
+      continue;
+    }
+    const uint32_t pageEnd = ((offset + at) / pageBytes + 1) * pageBytes - offset;
+    uint32_t end = at;
+    while (end < length && end < pageEnd && sets(end)) ++end;
+    pieces.push_back({at, end - at});
+    at = end;
+  }
+  return pieces;
+}
 
 void CheckAccessProfile(const ChipPlan& plan, const AccessProfile& profile) {
   if (!profile.fast() &&

@@ -17,6 +17,11 @@ namespace lpt {
 // not a power of two from 1 to the chip's size (UsageError).
 void CheckAccessProfile(const ChipPlan& plan, const AccessProfile& profile);
 
+// 25xx and 24xx: each run of set bytes (set as WriteJob's), cut at the page
+// boundaries a write cannot cross.
+std::vector<WritePiece> PagePieces(const ChipPlan& plan, const std::vector<bool>& set,
+                                   uint32_t pageBytes);
+
 std::vector<uint8_t> FastReadChip(FastChip& chip, const ChipPlan& plan, Progress& progress,
                                   const CancelFlag& cancel);
 uint8_t FastReadStatus(FastChip& chip);

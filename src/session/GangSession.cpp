@@ -9,6 +9,7 @@
 #include "protocols/FastMicrowire.h"
 #include "protocols/FastSpi.h"
 #include "session/ChipGuard.h"
+#include "session/FastAccess.h"
 #include "session/FastChip.h"
 #include "support/Checksums.h"
 #include "support/RunErrors.h"
@@ -33,43 +34,21 @@ std::string SocketName(std::size_t socket) {
   return "socket " + std::to_string(socket + 1);
 }
 
-// One piece of the range that one WRITE (25xx) or one word (93xx) covers.
-struct Piece {
-  uint32_t start = 0, length = 0;
-};
-
-bool Sets(const std::vector<bool>& set, uint32_t at) {
-  return set.empty() || set[at];
-}
-
-// 25xx: each run of set bytes, cut at the page boundaries a write cannot
-// cross; 93xx: each set word.
-std::vector<Piece> PiecesOf(const ChipPlan& plan, const std::vector<bool>& set,
-                            uint32_t pageBytes) {
-  std::vector<Piece> pieces;
-  const uint32_t length = plan.length, offset = plan.offset;
-  if (plan.microwire()) {
-    const uint32_t step = plan.bytesPerWord();
-    for (uint32_t at = 0; at < length; at += step) {
-      if (Sets(set, at)) pieces.push_back({at, step});
-    }
-    return pieces;
-  }
-  for (uint32_t at = 0; at < length;) {
-    if (!Sets(set, at)) {
-      ++at;
-      continue;
-    }
-    const uint32_t pageEnd = ((offset + at) / pageBytes + 1) * pageBytes - offset;
-    uint32_t end = at;
-    while (end < length && end < pageEnd && Sets(set, end)) ++end;
-    pieces.push_back({at, end - at});
-    at = end;
+// 25xx: each run of set bytes cut at the page boundaries; 93xx: each set
+// word.
+std::vector<WritePiece> PiecesOf(const ChipPlan& plan, const std::vector<bool>& set,
+                                 uint32_t pageBytes) {
+  if (!plan.microwire()) return PagePieces(plan, set, pageBytes);
+  std::vector<WritePiece> pieces;
+  const uint32_t step = plan.bytesPerWord();
+  for (uint32_t at = 0; at < plan.length; at += step) {
+    if (set.empty() || set[at]) pieces.push_back({at, step});
   }
   return pieces;
 }
 
-bool Differs(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, const Piece& piece) {
+bool Differs(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
+             const WritePiece& piece) {
   return !std::equal(a.begin() + piece.start, a.begin() + piece.start + piece.length,
                      b.begin() + piece.start);
 }
@@ -121,7 +100,7 @@ GangSession::GangSession(const SessionOptions& options, const ChipPlan& plan,
     }
     results_.resize(session_->adapter().sockets());
     for (std::size_t n = 0; n < results_.size(); ++n) results_[n].socket = n + 1;
-    if (!gang.waitsForChips) CheckSockets(!change.empty(), gang);
+    if (!gang.waitsForChips) CheckSockets(!change.empty(), gang, true);
     // The command's trace begins after the checks, as on a single socket.
   } catch (...) {
     try {
@@ -143,8 +122,20 @@ void GangSession::Close() {
   session_->Close();
 }
 
-void GangSession::Recheck(bool changes) {
-  CheckSockets(changes, {}, false);
+void GangSession::PowerDown() {
+  session_->PowerDown();
+}
+
+void GangSession::PowerUp() {
+  session_->PowerUp();
+}
+
+const std::vector<SocketResult>& GangSession::CheckAgain(bool changes) {
+  PowerUp();
+  GangOptions leftOut;
+  leftOut.skipEmpty = true;
+  CheckSockets(changes, leftOut, false);
+  return results_;
 }
 
 void GangSession::LeaveOut(uint8_t sockets, const std::string& why) {
@@ -157,13 +148,13 @@ void GangSession::LeaveOut(uint8_t sockets, const std::string& why) {
 }
 
 void GangSession::CheckSockets(bool changes, const GangOptions& gang, bool refuse) {
+  FastLines& lines = fast().lines();
   inUse_ = 0;
   for (SocketResult& result : results_) {
     const std::size_t socket = result.socket;
-    result = SocketResult();
+    result = {};
     result.socket = socket;
   }
-  FastLines& lines = fast().lines();
   std::vector<std::size_t> empty;
   std::string emptyProblem;  // what the first empty socket showed
   std::string refused;
@@ -202,8 +193,7 @@ void GangSession::CheckSockets(bool changes, const GangOptions& gang, bool refus
       continue;
     }
     if (!refuse) {
-      results_[n].outcome = SocketOutcome::LeftOut;
-      results_[n].problem = problem;
+      Fail(results_[n], problem, kExitChipCheck);
       continue;
     }
     if (refused.empty()) refused = SocketName(n) + ": " + problem;
@@ -339,7 +329,7 @@ std::vector<SocketResult> GangSession::Write(const std::vector<WriteRequest>& re
     throw Cancelled("nothing was written; every chip holds its old content");
   }
 
-  const std::vector<Piece> pieces = PiecesOf(plan_, set, fast().pageBytes());
+  const std::vector<WritePiece> pieces = PiecesOf(plan_, set, fast().pageBytes());
   // needs[p]: the sockets that piece p goes to.
   std::vector<uint8_t> needs(pieces.size());
   uint64_t toWrite = 0;
@@ -408,7 +398,7 @@ std::vector<SocketResult> GangSession::Write(const std::vector<WriteRequest>& re
         const uint8_t need = static_cast<uint8_t>(needs[p] & active);
         if (need == 0) continue;
         cancel.StopIfRaised();
-        const Piece& piece = pieces[p];
+        const WritePiece& piece = pieces[p];
         // Sockets that take the same bytes share one transfer: each group
         // is named by its first socket.
         std::vector<std::pair<std::size_t, uint8_t>> groups;

@@ -35,7 +35,7 @@ struct GangOptions {
   // An empty socket is left out (and said so) rather than refused.
   bool skipEmpty = false;
   // The front end waits for chips itself (produce): the session opens
-  // without the check, and Recheck looks at the sockets.
+  // without the check, and CheckAgain looks at the sockets.
   bool waitsForChips = false;
 };
 
@@ -85,14 +85,8 @@ class GangSession {
   const std::vector<SocketResult>& checked() const { return results_; }
   ChipSession& session() { return *session_; }
 
-  // For a front end that waits for chips (produce): every socket checked
-  // again as the constructor does, with nothing refused: a socket that is
-  // empty, or holds a chip that answers otherwise (force aside), is left
-  // out with what was seen; a chip that never ends a cycle has Failed.
-  // checked() and inUse() then say which sockets the next command serves.
-  void Recheck(bool changes);
   // Sockets (bit n: socket n+1) the commands leave out until the next
-  // Recheck, though they hold a chip (produce: no value is left for it).
+  // CheckAgain, though they hold a chip (produce: no value is left for it).
   void LeaveOut(uint8_t sockets, const std::string& why);
 
   // Every socket in use read at once: each result's bytes and CRC-32.
@@ -108,13 +102,22 @@ class GangSession {
                                    const std::vector<bool>& set, Progress& progress,
                                    const CancelFlag& cancel);
 
+  // For a front end that takes one batch after another (produce): the
+  // lines to rest (a board with its own supply keeps it) and up again, and
+  // the check of every socket run again, which refuses nothing: an empty
+  // socket is LeftOut, one that answers otherwise or stays busy Failed,
+  // each with its problem; inUse() follows.
+  void PowerDown();
+  void PowerUp();
+  const std::vector<SocketResult>& CheckAgain(bool changes);
+
   // Powers the board down and ends the session (ChipSession::Close).
   void Close();
 
  private:
-  // refuse: a wrong chip, or an empty socket without skipEmpty, ends the
-  // command, and so does a board without a chip; else each is left out.
-  void CheckSockets(bool changes, const GangOptions& gang, bool refuse = true);
+  // refuse: throw for an empty socket (unless skipEmpty), a wrong part or
+  // no chip at all, as before a command; else only mark them.
+  void CheckSockets(bool changes, const GangOptions& gang, bool refuse);
   std::vector<SocketResult> Fresh() const;
   // Every socket in sockets read at once, in chunks, for the plan's range.
   std::vector<std::vector<uint8_t>> ReadAll(uint8_t sockets, Progress& progress,

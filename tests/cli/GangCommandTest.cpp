@@ -19,6 +19,15 @@ Bytes Image(size_t size, uint8_t seed) {
   return bytes;
 }
 
+// "s3.img", "dump-3.bin": a name with a socket's number, appended piece by
+// piece (g++ 12 warns about the operator+ chain, -Wrestrict).
+std::string Numbered(const char* head, int socket, const char* tail) {
+  std::string name = head;
+  name += std::to_string(socket);
+  name += tail;
+  return name;
+}
+
 class GangCommandTest : public CliTest {
  protected:
   // Four chips, each on its own image file s1.img .. s4.img.
@@ -33,7 +42,7 @@ class GangCommandTest : public CliTest {
     return Run(arguments);
   }
   void MakeChips(const Bytes& memory) const {
-    for (int n = 1; n <= 4; ++n) MakeFile("s" + std::to_string(n) + ".img", memory);
+    for (int n = 1; n <= 4; ++n) MakeFile(Numbered("s", n, ".img"), memory);
   }
 };
 
@@ -48,9 +57,8 @@ TEST_F(GangCommandTest, EveryCommandServesEverySocket) {
     ToolRun run = Gang({"write", "-i", "image.bin"}, chip);
     EXPECT_EQ(run.exitCode, 0) << Said(run);
     for (int n = 1; n <= 4; ++n) {
-      EXPECT_EQ(FileBytes("s" + std::to_string(n) + ".img"), image) << n;
-      EXPECT_NE(run.out.find("socket " + std::to_string(n) + ": verified; CRC-32 "),
-                std::string::npos)
+      EXPECT_EQ(FileBytes(Numbered("s", n, ".img")), image) << n;
+      EXPECT_NE(run.out.find(Numbered("socket ", n, ": verified; CRC-32 ")), std::string::npos)
           << Said(run);
     }
     EXPECT_NE(run.out.find("on 4 of 4 sockets"), std::string::npos) << Said(run);
@@ -59,16 +67,14 @@ TEST_F(GangCommandTest, EveryCommandServesEverySocket) {
     EXPECT_EQ(run.exitCode, 0) << Said(run);
     run = Gang({"read", "-o", "dump-%n.bin"}, chip);
     EXPECT_EQ(run.exitCode, 0) << Said(run);
-    for (int n = 1; n <= 4; ++n) EXPECT_EQ(FileBytes("dump-" + std::to_string(n) + ".bin"), image);
+    for (int n = 1; n <= 4; ++n) EXPECT_EQ(FileBytes(Numbered("dump-", n, ".bin")), image);
 
     run = Gang({"fill", "--value", chip[0] == '9' ? "0x5A5A" : "0x5A"}, chip);
     EXPECT_EQ(run.exitCode, 0) << Said(run);
-    for (int n = 1; n <= 4; ++n)
-      EXPECT_EQ(FileBytes("s" + std::to_string(n) + ".img"), Bytes(512, 0x5A));
+    for (int n = 1; n <= 4; ++n) EXPECT_EQ(FileBytes(Numbered("s", n, ".img")), Bytes(512, 0x5A));
     run = Gang({"erase"}, chip);
     EXPECT_EQ(run.exitCode, 0) << Said(run);
-    for (int n = 1; n <= 4; ++n)
-      EXPECT_EQ(FileBytes("s" + std::to_string(n) + ".img"), Bytes(512, 0xFF));
+    for (int n = 1; n <= 4; ++n) EXPECT_EQ(FileBytes(Numbered("s", n, ".img")), Bytes(512, 0xFF));
   }
 }
 
@@ -85,7 +91,7 @@ TEST_F(GangCommandTest, AFailingOrEmptySocketIsNamedAndTheOthersFinish) {
             std::string::npos)
       << Said(run);
   EXPECT_NE(run.out.find("on 3 of 4 sockets"), std::string::npos) << Said(run);
-  for (int n : {1, 2, 4}) EXPECT_EQ(FileBytes("s" + std::to_string(n) + ".img"), image);
+  for (int n : {1, 2, 4}) EXPECT_EQ(FileBytes(Numbered("s", n, ".img")), image);
 
   MakeChips(Bytes(512, 0xFF));
   run = Gang({"write", "-i", "image.bin"}, "25040", ",empty=2");
@@ -96,7 +102,7 @@ TEST_F(GangCommandTest, AFailingOrEmptySocketIsNamedAndTheOthersFinish) {
   run = Gang({"write", "--gang-skip-empty", "-i", "image.bin"}, "25040", ",empty=2");
   EXPECT_EQ(run.exitCode, 0) << Said(run);
   EXPECT_NE(run.out.find("socket 2: left out: empty"), std::string::npos) << Said(run);
-  for (int n : {1, 3, 4}) EXPECT_EQ(FileBytes("s" + std::to_string(n) + ".img"), image);
+  for (int n : {1, 3, 4}) EXPECT_EQ(FileBytes(Numbered("s", n, ".img")), image);
 }
 
 // What the gang board refuses before any port access: a dump name without

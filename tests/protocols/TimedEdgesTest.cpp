@@ -3,6 +3,8 @@
 // two-wire bus does. The 25xx and 93xx frames are checked through FastSpi
 // and FastMicrowire.
 #include "SocketFixture.h"
+#include "chips/Adapter.h"
+#include "hardware/LineMap.h"
 #include "protocols/TimedEdges.h"
 
 namespace lpt::test {
@@ -59,6 +61,28 @@ TEST_F(TimedEdgesTest, AFrameMadeByTheDataLineKeepsSetupHoldAndGap) {
   // No wait beyond the longest rule: each interval is met within one access.
   EXPECT_LT(gap(0, 1), kTwoWire.selectSetupNs + 2 * lines.accessNs());
   EXPECT_LT(gap(7, 8), kTwoWire.selectInactiveNs + 2 * lines.accessNs());
+}
+
+// A gang board: the targeted sockets' selects move in one write and the
+// others stay; one status read gives every socket's data-out, each on its
+// own bit (here stuck chips low, socket 2 empty and pulled up).
+TEST_F(TimedEdgesTest, AGangBoardsSelectsMoveTogetherAndOneReadSamplesEverySocket) {
+  Open("gang:stuck-low,empty=2,access-ns=100");
+  FastLines lines(PortAccessNs(), LineMapOf(LoadAdapter("gang")));
+  ASSERT_EQ(lines.sockets(), 4u);
+  lines.PowerUp({{ProgrammerLine::Select, true}});
+  trace().Clear();
+  lines.Target(0b0101);
+  lines.Set(ProgrammerLine::Select, false);
+  ASSERT_EQ(trace().events.size(), 1u);
+  EXPECT_EQ(trace().events[0].offset, 0);    // the data register: D0..D3
+  EXPECT_EQ(trace().events[0].value, 0x0A);  // sockets 1 and 3 selected (low)
+  EXPECT_FALSE(lines.Level(ProgrammerLine::Select));
+  EXPECT_EQ(lines.SampleSockets(), 0b0010);
+  EXPECT_FALSE(lines.Sample());  // socket 1, the lowest targeted
+  lines.Target(0b0010);
+  EXPECT_TRUE(lines.Sample());
+  EXPECT_TRUE(lines.Level(ProgrammerLine::Select));  // socket 2 was left alone
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "session/ChipAccess.h"
 #include "session/GangSession.h"
 #include "sim/Decoder.h"
+#include "sim/SimConfig.h"
 #include "sim/TimingLog.h"
 #include "support/Checksums.h"
 
@@ -283,6 +284,36 @@ TEST_F(GangSessionTest, AnEmptySocketIsRefusedOrLeftOut) {
       EXPECT_EQ(sockets, 0x05);
     }
   }
+}
+
+// Between batches the check runs again and refuses nothing: a socket
+// emptied is left out, a wrong part fails, a chip put back is in use again.
+TEST_F(GangSessionTest, TheCheckRunsAgainForTheNextBatch) {
+  const Part& part = kParts[0];
+  Open(part);
+  gang_->PowerDown();
+  sim().socket().InsertAt(1, nullptr);
+  std::vector<SocketResult> checked = gang_->CheckAgain(true);
+  EXPECT_EQ(gang_->inUse(), 0x0D);
+  EXPECT_EQ(checked[1].outcome, SocketOutcome::LeftOut);
+  const Bytes image = Random(size(), 12);
+  Stages progress;
+  std::vector<SocketResult> results =
+      gang_->Write({ImageRequest(image)}, progress, progress.cancel);
+  EXPECT_EQ(results[1].outcome, SocketOutcome::LeftOut);
+  for (std::size_t n : {0u, 2u, 3u}) EXPECT_EQ(chipMemory(n), image);
+  EXPECT_EQ(WorstExitCode(results), kExitOk);
+
+  gang_->PowerDown();
+  sim::SimConfig other = sim::ParseSimConfig("93c66,time=virtual");
+  sim().socket().InsertAt(1, sim::MakeChip(other));
+  checked = gang_->CheckAgain(true);
+  EXPECT_EQ(checked[1].outcome, SocketOutcome::Failed);
+  EXPECT_EQ(gang_->inUse(), 0x0D);
+  gang_->PowerDown();
+  sim().socket().InsertAt(1, sim::MakeChip(sim::ParseSimConfig("25040,time=virtual")));
+  checked = gang_->CheckAgain(true);
+  EXPECT_EQ(gang_->inUse(), 0x0F);
 }
 
 // One read gives every chip's content; the verify of four costs the clock
