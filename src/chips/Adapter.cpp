@@ -64,7 +64,8 @@ char RegisterLetter(PortRegister reg) {
 constexpr std::string_view kBuiltInProfiles[] = {
     "name = socket\n"
     "summary = the socket: supply from the data lines, WP/ORG on nStrobe\n"
-    "select = C3\nclock = C1\ndata-in = C2\ndata-out = S7\naux = C0\nsupply = data\n",
+    "select = C3\nclock = C1\ndata-in = C2\ndata-out = S7\naux = C0\nsupply = data\n"
+    "scl = C1\nsda = C2 sense:S7\nwp = C0\n",
     "name = stk200\nsummary = STK200/STK300-style AVR ISP cable\n"
     "select = D7\nclock = D4\ndata-in = D5\ndata-out = S6\nenable = D2:low\nenable = D3:low\n",
     "name = dt006\nsummary = DT-006 AVR ISP cable\n"
@@ -79,10 +80,30 @@ constexpr std::string_view kBuiltInProfiles[] = {
     "select = D5\nclock = D6\ndata-in = D7\ndata-out = S6\n",
     "name = dapa\nsummary = DAPA cable: the chip supplied from D1\n"
     "select = C2\nclock = C0\ndata-in = D0\ndata-out = S7\nsupply = D1\n",
+    "name = i2c\nsummary = I2C adapter for 24-series parts: SDA through its open-drain stage\n"
+    "scl = D0 sense:S4\nsda = D1 sense:S5\nsupply = external\n",
     "name = gang\nsummary = gang board: four sockets, clock, data-in and WP/ORG shared\n"
     "select = D0 D1 D2 D3\nclock = C1\ndata-in = C2\ndata-out = S7 S6 S5 S4\naux = C0\n"
     "supply = external\n",
 };
+
+constexpr I2cSignal kTwoWireOrder[] = {I2cSignal::Scl, I2cSignal::SdaPull, I2cSignal::Wp};
+
+constexpr std::size_t Index(I2cSignal signal) {
+  return static_cast<std::size_t>(signal);
+}
+
+// Where a driven signal's read-back is kept.
+constexpr std::optional<I2cSignal> SenseOf(I2cSignal signal) {
+  if (signal == I2cSignal::Scl) return I2cSignal::SclSense;
+  if (signal == I2cSignal::SdaPull) return I2cSignal::SdaSense;
+  return std::nullopt;
+}
+
+// Which lines a bit's claim belongs to: the supply and the enables serve
+// both positions; the serial and the two-wire lines are two positions of
+// the socket, which may share a bit.
+enum class ClaimGroup : uint8_t { Both, Serial, TwoWire };
 
 std::string Trim(std::string_view text) {
   const auto first = text.find_first_not_of(" \t\r");
@@ -161,8 +182,12 @@ class ProfileParser {
     for (ProgrammerLine line : kLineOrder) {
       if (key == ProfileName(line)) return TakeLine(line, value);
     }
+    for (I2cSignal signal : kTwoWireOrder) {
+      if (key == ProfileName(signal)) return TakeTwoWire(signal, value);
+    }
     Fail("unknown signal \"" + key +
-         "\"; expected select, clock, data-in, data-out, aux, supply, enable, name or summary");
+         "\"; expected select, clock, data-in, data-out, aux, scl, sda, wp, supply, enable, name "
+         "or summary");
   }
 
   // "D5", "~S6": the bit, and whether the cable inverts it.
@@ -202,15 +227,25 @@ class ProfileParser {
     return bit;
   }
 
-  // Each bit carries one signal.
+  // Each bit carries one signal of a position; the supply and enables
+  // have theirs to themselves.
   void Claim(PortBit bit, const std::string& what) {
-    for (const auto& [claimed, line, name] : claims_) {
-      if (claimed == bit) {
+    for (const auto& [claimed, line, name, group] : claims_) {
+      const bool apart = group != ClaimGroup::Both && group_ != ClaimGroup::Both && group != group_;
+      if (claimed == bit && !apart) {
         Fail(BitName(bit) + " is already " + name + " (line " + std::to_string(line) +
              "); one bit carries one signal");
       }
     }
-    claims_.push_back({bit, lineNumber_, currentSignal_.empty() ? what : currentSignal_});
+    claims_.push_back({bit, lineNumber_, currentSignal_.empty() ? what : currentSignal_, group_});
+  }
+
+  // The line of the profile that claimed bit for a group.
+  int ClaimLine(PortBit bit, ClaimGroup group) const {
+    for (const Claimed& claim : claims_) {
+      if (claim.bit == bit && claim.group == group) return claim.line;
+    }
+    return 0;
   }
 
   bool TakeLevel(const std::string& word, const std::string& what) {
@@ -222,6 +257,8 @@ class ProfileParser {
 
   void TakeLine(ProgrammerLine which, const std::string& value) {
     currentSignal_ = std::string(ProfileName(which));
+    group_ = ClaimGroup::Serial;
+    serialAt_[Index(which)] = lineNumber_;
     if (adapter_.lines[Index(which)]) Fail(currentSignal_ + " is given twice");
     const std::vector<std::string> words = Words(value);
     if (words.empty()) Fail(currentSignal_ + " has no value");
@@ -279,6 +316,64 @@ class ProfileParser {
     }
     if (perSocket) (input ? dataOutLine_ : selectLine_) = lineNumber_;
     currentSignal_.clear();
+    group_ = ClaimGroup::Both;
+  }
+
+  // "D1 sense:S5 idle:high": the driven bit, its read-back, its levels.
+  void TakeTwoWire(I2cSignal which, const std::string& value) {
+    currentSignal_ = std::string(ProfileName(which));
+    group_ = ClaimGroup::TwoWire;
+    if (adapter_.twoWire[Index(which)]) Fail(currentSignal_ + " is given twice");
+    const std::vector<std::string> words = Words(value);
+    if (words.empty()) Fail(currentSignal_ + " has no value");
+    AdapterLine line;
+    line.bit = TakeBit(words[0], &line.cableInverts);
+    if (line.bit.reg == PortRegister::Status) {
+      if (KindOf(which) == I2cLineKind::OpenDrain) {
+        Fail(currentSignal_ + " = " + words[0] +
+             ": SDA is pulled low through an open-drain stage, so it needs an output bit "
+             "(D0..D7, C0..C3), not a status bit; its read-back is sense:" +
+             words[0]);
+      }
+      Fail(currentSignal_ + " = " + words[0] +
+           ": a status bit is an input; the program drives this line (D0..D7, C0..C3)");
+    }
+    const std::optional<I2cSignal> sensed = SenseOf(which);
+    bool exitGiven = false;
+    for (std::size_t i = 1; i < words.size(); ++i) {
+      const std::string word = Lower(words[i]);
+      if (word.rfind("idle:", 0) == 0) {
+        line.idle = TakeLevel(words[i].substr(5), "idle level");
+      } else if (word.rfind("exit:", 0) == 0) {
+        line.exit = TakeLevel(words[i].substr(5), "exit level");
+        exitGiven = true;
+      } else if (word.rfind("sense:", 0) == 0 && sensed) {
+        if (adapter_.twoWire[Index(*sensed)]) Fail(currentSignal_ + " has two sense: bits");
+        AdapterLine back;
+        const std::string bitWord = words[i].substr(6);
+        currentSignal_ += "'s read-back";
+        back.bit = TakeBit(bitWord, &back.cableInverts);
+        currentSignal_ = std::string(ProfileName(which));
+        if (back.bit.reg != PortRegister::Status) {
+          Fail(words[i] +
+               ": the read-back is sensed, so it needs a status bit (S3..S7), not an "
+               "output");
+        }
+        adapter_.twoWire[Index(*sensed)] = back;
+      } else {
+        Fail("\"" + words[i] + "\" after " + words[0] + ": expected " +
+             (sensed ? "sense:BIT, " : "") + "idle:LEVEL or exit:LEVEL");
+      }
+    }
+    if (!exitGiven) line.exit = line.idle;
+    if (which == I2cSignal::SdaPull && !adapter_.twoWire[Index(I2cSignal::SdaSense)]) {
+      Fail("sda = " + words[0] +
+           ": SDA needs the status bit it reads back on at the chip (ACKs and data come back "
+           "there), as sense:S5");
+    }
+    adapter_.twoWire[Index(which)] = line;
+    currentSignal_.clear();
+    group_ = ClaimGroup::Both;
   }
 
   void TakeSupply(const std::string& value) {
@@ -335,8 +430,18 @@ class ProfileParser {
   }
 
   void Check() {
+    const bool serial = std::any_of(adapter_.lines.begin(), adapter_.lines.end(),
+                                    [](const auto& line) { return line.has_value(); });
+    const bool twoWire = std::any_of(adapter_.twoWire.begin(), adapter_.twoWire.end(),
+                                     [](const auto& line) { return line.has_value(); });
+    if (!serial && !twoWire) {
+      Fail(
+          "no lines; a profile names select, clock, data-in and data-out (25xx, 93xx), or scl "
+          "and sda (24xx)",
+          0);
+    }
     for (ProgrammerLine line : kLineOrder) {
-      if (line != ProgrammerLine::Aux && !adapter_.lines[Index(line)]) {
+      if (serial && line != ProgrammerLine::Aux && !adapter_.lines[Index(line)]) {
         Fail("no " + std::string(ProfileName(line)) +
                  " line; a profile names select, clock, "
                  "data-in and data-out",
@@ -352,12 +457,44 @@ class ProfileParser {
                "); a gang board has one select and one data-out per socket",
            std::max(selectLine_, dataOutLine_));
     }
+    for (I2cSignal signal : {I2cSignal::Scl, I2cSignal::SdaPull}) {
+      if (twoWire && !adapter_.twoWire[Index(signal)]) {
+        Fail("no " + std::string(ProfileName(signal)) +
+                 " line; a profile's two-wire lines are scl and sda (with sense:, where SDA "
+                 "reads back), and wp where it has one",
+             0);
+      }
+    }
+    CheckSharedBits();
+  }
+
+  // A bit of both positions is one wire: the same inversion and levels.
+  void CheckSharedBits() {
+    for (std::size_t i = 0; i < kI2cSignalCount; ++i) {
+      const std::optional<AdapterLine>& two = adapter_.twoWire[i];
+      if (!two) continue;
+      for (ProgrammerLine serial : kLineOrder) {
+        const std::optional<AdapterLine>& one = adapter_.lines[Index(serial)];
+        if (!one || !(one->bit == two->bit)) continue;
+        if (one->cableInverts == two->cableInverts && one->idle == two->idle &&
+            one->exit == two->exit) {
+          continue;
+        }
+        Fail(BitName(two->bit) + " is " + std::string(ProfileName(serial)) + " (line " +
+                 std::to_string(serialAt_[Index(serial)]) + ") and also a two-wire line (line " +
+                 std::to_string(ClaimLine(two->bit, ClaimGroup::TwoWire)) +
+                 ") with another inversion or idle or exit level; a bit both positions use is "
+                 "wired alike in both",
+             0);
+      }
+    }
   }
 
   struct Claimed {
     PortBit bit;
     int line;
     std::string signal;
+    ClaimGroup group;
   };
 
   std::string path_;
@@ -368,6 +505,8 @@ class ProfileParser {
   int dataOutLine_ = 0;
   std::vector<Claimed> claims_;
   std::string currentSignal_;
+  ClaimGroup group_ = ClaimGroup::Both;
+  std::array<int, kProgrammerLineCount> serialAt_{};
 };
 
 std::string LevelName(bool level) {
@@ -405,6 +544,10 @@ LineWiring WiringOf(const AdapterLine& line, ProgrammerLine which) {
   return {which, line.bit.reg, line.bit.mask, PortInverts(line.bit) != line.cableInverts};
 }
 
+LineWiring WiringOf(const AdapterLine& line, I2cSignal which) {
+  return WiringOf(line, EngineLineOf(which));
+}
+
 std::string BitName(PortBit bit) {
   return std::string(1, RegisterLetter(bit.reg)) + std::to_string(BitIndex(bit.mask));
 }
@@ -438,6 +581,20 @@ std::string_view ProfileName(ProgrammerLine line) {
       return "data-out";
     case ProgrammerLine::Aux:
       return "aux";
+  }
+  return "?";
+}
+
+std::string_view ProfileName(I2cSignal signal) {
+  switch (signal) {
+    case I2cSignal::Scl:
+    case I2cSignal::SclSense:
+      return "scl";
+    case I2cSignal::SdaPull:
+    case I2cSignal::SdaSense:
+      return "sda";
+    case I2cSignal::Wp:
+      return "wp";
   }
   return "?";
 }
@@ -486,34 +643,65 @@ Adapter ChooseAdapter(const std::optional<std::string>& option, const char* envi
   return DefaultAdapter();
 }
 
+namespace {
+
+std::string LineText(const AdapterLine& line) {
+  return (line.cableInverts ? "~" : "") + BitName(line.bit) + " (pin " +
+         std::to_string(ConnectorPin(line.bit)) + ")";
+}
+
+std::string LevelsText(const AdapterLine& line) {
+  if (!line.idle && !line.exit) return "";
+  return ", idle " + LevelName(line.idle) + ", exit " + LevelName(line.exit);
+}
+
+}  // namespace
+
 std::vector<std::string> DescribeAdapter(const Adapter& adapter) {
   std::vector<std::string> text;
-  for (ProgrammerLine which : kLineOrder) {
-    const std::optional<AdapterLine>& line = adapter.line(which);
-    std::string row = std::string(ProfileName(which)) + ":";
+  auto head = [](std::string_view name) {
+    std::string row = std::string(name) + ":";
     row.resize(10, ' ');
-    if (!line) {
-      text.push_back(row + "not wired");
-      continue;
-    }
-    const std::vector<AdapterLine>& sockets = which == ProgrammerLine::Select ? adapter.gangSelects
-                                              : which == ProgrammerLine::DataIn
-                                                  ? adapter.gangDataOuts
-                                                  : std::vector<AdapterLine>{};
-    if (sockets.empty()) {
-      row += (line->cableInverts ? "~" : "") + BitName(line->bit) + " (pin " +
-             std::to_string(ConnectorPin(line->bit)) + ")";
-    } else {
-      for (std::size_t n = 0; n < sockets.size(); ++n) {
-        row += std::string(n == 0 ? "" : ", ") + "socket " + std::to_string(n + 1) + " " +
-               (sockets[n].cableInverts ? "~" : "") + BitName(sockets[n].bit) + " (pin " +
-               std::to_string(ConnectorPin(sockets[n].bit)) + ")";
+    return row;
+  };
+  if (adapter.hasSerialLines()) {
+    for (ProgrammerLine which : kLineOrder) {
+      const std::optional<AdapterLine>& line = adapter.line(which);
+      const std::string row = head(ProfileName(which));
+      if (!line) {
+        text.push_back(row + "not wired");
+        continue;
       }
+      // A gang board: each socket's select and data-out.
+      const std::vector<AdapterLine>& sockets =
+          which == ProgrammerLine::Select   ? adapter.gangSelects
+          : which == ProgrammerLine::DataIn ? adapter.gangDataOuts
+                                            : std::vector<AdapterLine>{};
+      std::string bits = sockets.empty() ? LineText(*line) : "";
+      for (std::size_t n = 0; n < sockets.size(); ++n) {
+        bits +=
+            (n == 0 ? "socket " : ", socket ") + std::to_string(n + 1) + " " + LineText(sockets[n]);
+      }
+      text.push_back(row + bits + (KindOf(which) == LineKind::Output ? LevelsText(*line) : ""));
     }
-    if (KindOf(which) == LineKind::Output && (line->idle || line->exit)) {
-      row += ", idle " + LevelName(line->idle) + ", exit " + LevelName(line->exit);
+  }
+  if (adapter.hasTwoWireLines()) {
+    for (I2cSignal which : kTwoWireOrder) {
+      const std::optional<AdapterLine>& line = adapter.line(which);
+      const std::string row = head(ProfileName(which));
+      if (!line) {
+        text.push_back(row + "not wired");
+        continue;
+      }
+      std::string described = row + LineText(*line);
+      if (KindOf(which) == I2cLineKind::OpenDrain) described += " open-drain";
+      if (const std::optional<I2cSignal> sensed = SenseOf(which)) {
+        if (const std::optional<AdapterLine>& back = adapter.line(*sensed)) {
+          described += ", read back on " + LineText(*back);
+        }
+      }
+      text.push_back(described + LevelsText(*line));
     }
-    text.push_back(row);
   }
   std::string supply = "supply:   ";
   if (adapter.supply == SupplyKind::External) {
@@ -535,6 +723,21 @@ std::vector<std::string> DescribeAdapter(const Adapter& adapter) {
                    ", exit " + LevelName(enable.exit));
   }
   return text;
+}
+
+std::string AdapterRefuses(const Adapter& adapter, bool twoWirePart, std::string_view part) {
+  if (twoWirePart && !adapter.hasTwoWireLines()) {
+    return "the " + std::string(part) + " is a 24-series (two-wire) part, and the adapter " +
+           adapter.name +
+           " has no two-wire lines (scl, sda); choose an adapter that has them (socket, i2c, or "
+           "a profile with scl and sda)";
+  }
+  if (!twoWirePart && !adapter.hasSerialLines()) {
+    return "the " + std::string(part) + " needs select, clock, data-in and data-out, and the " +
+           "adapter " + adapter.name +
+           " has only two-wire lines (for 24-series parts); choose an adapter that has them";
+  }
+  return "";
 }
 
 }  // namespace lpt

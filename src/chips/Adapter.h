@@ -23,8 +23,20 @@
 //   select   = D0 D1 D2 D3
 //   data-out = S7 S6 S5 S4
 //
+// A cable for 24-series (two-wire) parts names SCL and SDA instead, or
+// beside them (the socket's 24-series position shares its lines):
+//
+//   scl      = D0 sense:S4 SCL, driven; sense: where it reads back (optional)
+//   sda      = D1 sense:S5 SDA, pulled low through an open-drain stage and let
+//                          go for the pull-up; sense: where it reads back at
+//                          the chip (needed: ACKs and data come back there)
+//   wp       = C0          WP (24xx), driven; optional
+//
 // Bits: D0..D7 (data register, outputs), C0..C3 (control, outputs),
-// S3..S7 (status, inputs). Each driven line may add idle:LEVEL (its level
+// S3..S7 (status, inputs). A profile names the four serial lines
+// (25xx, 93xx), the two-wire ones (24xx), or both. One bit carries one
+// signal of a position; the two positions may share a bit wired alike
+// (same inversion and levels). Each driven line may add idle:LEVEL (its level
 // while nothing runs, low by default) and exit:LEVEL (what it is left at
 // when the program ends: its idle level by default; an enable line is
 // released, the opposite of its level, by default).
@@ -89,10 +101,20 @@ struct Adapter {
   // own are lines[Select] and lines[DataIn] too). Empty for one socket.
   std::vector<AdapterLine> gangSelects;
   std::vector<AdapterLine> gangDataOuts;
+  // By I2cSignal, each of the kind KindOf gives: the 24-series position.
+  // Empty ones are not wired (WP and SCL's read-back may be empty).
+  std::array<std::optional<AdapterLine>, kI2cSignalCount> twoWire{};
 
   const std::optional<AdapterLine>& line(ProgrammerLine which) const {
     return lines[static_cast<std::size_t>(which)];
   }
+  const std::optional<AdapterLine>& line(I2cSignal which) const {
+    return twoWire[static_cast<std::size_t>(which)];
+  }
+  // The serial lines (select, clock, data-in, data-out) for 25xx and 93xx
+  // parts; the two-wire ones (SCL, SDA and its read-back) for 24xx parts.
+  bool hasSerialLines() const { return line(ProgrammerLine::Select).has_value(); }
+  bool hasTwoWireLines() const { return line(I2cSignal::Scl).has_value(); }
   bool isDefault() const;
   // How many sockets the adapter drives: 1, or the gang board's count.
   std::size_t sockets() const { return gangSelects.empty() ? 1 : gangSelects.size(); }
@@ -111,6 +133,8 @@ bool PortInverts(PortBit bit);
 // The register-to-pin table of one line: the port's inversion and the
 // cable's together.
 LineWiring WiringOf(const AdapterLine& line, ProgrammerLine which);
+// The same for a two-wire signal, tagged with the engine line it plays.
+LineWiring WiringOf(const AdapterLine& line, I2cSignal which);
 
 // "D5", "S7", "C2".
 std::string BitName(PortBit bit);
@@ -119,6 +143,8 @@ int ConnectorPin(PortBit bit);
 // The name a profile file uses for a line: "select", "clock", "data-in"
 // (into the chip), "data-out" (out of the chip), "aux".
 std::string_view ProfileName(ProgrammerLine line);
+// "scl", "sda", "wp"; a read-back is its signal's "sense:".
+std::string_view ProfileName(I2cSignal signal);
 
 inline constexpr std::string_view kDefaultAdapterName = "socket";
 // The environment variable that names the adapter when --adapter does not.
@@ -139,5 +165,9 @@ Adapter ChooseAdapter(const std::optional<std::string>& option, const char* envi
 
 // What a profile holds, one line each, as `adapters` prints it.
 std::vector<std::string> DescribeAdapter(const Adapter& adapter);
+
+// Why a part of family cannot be used on the adapter (a 24xx part needs
+// the two-wire lines, a 25xx or 93xx the serial ones); empty where it can.
+std::string AdapterRefuses(const Adapter& adapter, bool twoWirePart, std::string_view part);
 
 }  // namespace lpt

@@ -8,6 +8,7 @@
 // Lines are named from the programmer's side: DataOut is the programmer's
 // output into the chip (the chip's serial data in), DataIn the programmer's
 // input from the chip (the chip's serial data out).
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -56,31 +57,70 @@ inline constexpr LineWiring kLineWiring[] = {
     {ProgrammerLine::DataIn, PortRegister::Status, 0x80, true},   // Busy, pin 11: out of the chip
 };
 
-// The socket's 24-series (two-wire) position: the same lines in other roles.
-// SCL is driven like the serial clock; SDA is one open-drain line that the
-// programmer can only pull low (through the socket's open-drain stage, with
-// a pull-up to the chip's supply making it high) and reads back at the chip;
-// WP is driven. The select line reaches no pin there and stays at its rest
-// level; A2..A0 are tied low.
+// The two-wire (24-series) signals an adapter may carry, each with its kind
+// of line. SCL is driven like a serial clock; SDA is one open-drain bus
+// line that the programmer can only pull low (a pull-up to the chip's
+// supply makes it high) and reads back at the chip on an input of its own;
+// WP is driven. SCL may be read back too (a cable that loops it to an
+// input), which the self-test uses.
 enum class I2cLineKind : uint8_t {
   Driven,     // the programmer sets the pin's level
   OpenDrain,  // low pulls the bus line low; high lets it go (the pull-up or the chip decides)
   Sensed,     // the programmer reads the bus line's level
 };
-enum class I2cSignal : uint8_t { Scl, SdaPull, SdaSense, Wp };
+enum class I2cSignal : uint8_t { Scl, SclSense, SdaPull, SdaSense, Wp };
+inline constexpr std::size_t kI2cSignalCount = 5;
 
-struct I2cLineWiring {
+constexpr I2cLineKind KindOf(I2cSignal signal) {
+  switch (signal) {
+    case I2cSignal::SdaPull:
+      return I2cLineKind::OpenDrain;
+    case I2cSignal::SclSense:
+    case I2cSignal::SdaSense:
+      return I2cLineKind::Sensed;
+    case I2cSignal::Scl:
+    case I2cSignal::Wp:
+      break;
+  }
+  return I2cLineKind::Driven;
+}
+
+// The line of the timed-edge engine that a signal plays on the two-wire
+// bus: SCL is the engine's clock, SDA's pull its data into the chip, SDA's
+// read-back its sample of the chip's output, WP the aux line. SCL's
+// read-back plays none (it is tagged as an input).
+constexpr ProgrammerLine EngineLineOf(I2cSignal signal) {
+  switch (signal) {
+    case I2cSignal::Scl:
+      return ProgrammerLine::Clock;
+    case I2cSignal::SdaPull:
+      return ProgrammerLine::DataOut;
+    case I2cSignal::Wp:
+      return ProgrammerLine::Aux;
+    case I2cSignal::SclSense:
+    case I2cSignal::SdaSense:
+      break;
+  }
+  return ProgrammerLine::DataIn;
+}
+constexpr bool PlaysEngineLine(I2cSignal signal) {
+  return signal != I2cSignal::SclSense;
+}
+
+// The socket's 24-series position: the socket's own lines in other roles
+// (the built-in socket profile says the same). SCL on the clock line, SDA
+// pulled through the socket's open-drain stage by the data-into-chip line
+// and read back on the data-out line, WP on aux. The select line reaches no
+// pin there and stays at its rest level; A2..A0 are tied low.
+struct I2cSocketLine {
   I2cSignal signal;
-  ProgrammerLine line;  // which of the table's lines carries it (register, bit, inversion)
-  I2cLineKind kind;
+  ProgrammerLine line;  // the socket line that carries it (register, bit, inversion)
 };
-
-inline constexpr I2cLineWiring kI2cLineWiring[] = {
-    {I2cSignal::Scl, ProgrammerLine::Clock, I2cLineKind::Driven},           // nAutoFd, pin 14: SCL
-    {I2cSignal::SdaPull, ProgrammerLine::DataOut, I2cLineKind::OpenDrain},  // nInit, pin 16: SDA
-    {I2cSignal::SdaSense, ProgrammerLine::DataIn,
-     I2cLineKind::Sensed},                                      // Busy, pin 11: SDA at the chip
-    {I2cSignal::Wp, ProgrammerLine::Aux, I2cLineKind::Driven},  // nStrobe, pin 1: WP
+inline constexpr I2cSocketLine kI2cSocketWiring[] = {
+    {I2cSignal::Scl, ProgrammerLine::Clock},        // nAutoFd, pin 14: SCL
+    {I2cSignal::SdaPull, ProgrammerLine::DataOut},  // nInit, pin 16: SDA
+    {I2cSignal::SdaSense, ProgrammerLine::DataIn},  // Busy, pin 11: SDA at the chip
+    {I2cSignal::Wp, ProgrammerLine::Aux},           // nStrobe, pin 1: WP
 };
 // A2..A0 of the socket's 24-series position, as the control byte carries them.
 inline constexpr uint8_t kI2cSocketAddressPins = 0;
@@ -95,18 +135,6 @@ constexpr LineWiring WiringOf(ProgrammerLine line) {
     if (wiring.line == line) return wiring;
   }
   throw "a line missing from the wiring table";  // a compile error in constant evaluation
-}
-
-constexpr I2cLineWiring I2cRoleOf(I2cSignal signal) {
-  for (const I2cLineWiring& wiring : kI2cLineWiring) {
-    if (wiring.signal == signal) return wiring;
-  }
-  throw "a signal missing from the two-wire table";  // a compile error in constant evaluation
-}
-
-// The register, bit and inversion that carry a two-wire signal.
-constexpr LineWiring I2cWiringOf(I2cSignal signal) {
-  return WiringOf(I2cRoleOf(signal).line);
 }
 
 // Whether the line's bit is set in a register that holds the pin at level.

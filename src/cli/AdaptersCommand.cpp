@@ -51,7 +51,9 @@ void setup_adapters(CLI::App& app) {
       "Bits: D0..D7 data (pins 2-9), C0 pin 1, C1 pin 14, C2 pin 16, C3 pin 17,\n"
       "S3 pin 15, S4 pin 13, S5 pin 12, S6 pin 10, S7 pin 11. data-in is the chip's\n"
       "serial input (SI, DI), data-out its output (SO, DO); ~ marks a line the cable\n"
-      "inverts. The README's Wiring section shows each with its self-test loopback.");
+      "inverts. scl and sda are the two-wire lines of 24-series parts: sda is pulled low\n"
+      "through an open-drain stage and read back on the status bit named after it.\n"
+      "The README's Wiring section shows each with its self-test loopback.");
   RunOnParse(*command, [which] { return run_adapters(*which); });
 }
 

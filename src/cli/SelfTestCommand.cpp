@@ -97,7 +97,9 @@ void setup_selftest(CLI::App& app) {
       "Put a jumper from the chip's data-in pin to its data-out pin (the README's\n"
       "Wiring section shows where, for each adapter), no chip. The test drives\n"
       "patterns on data-in and reads them back on data-out; a wrong inversion,\n"
-      "two crossed lines or an open line is named. Exit code 0 when the wiring\n"
+      "two crossed lines or an open line is named. A two-wire adapter (i2c) needs\n"
+      "no jumper: with no chip in, it pulls SDA low and lets it go, and moves SCL,\n"
+      "and reads each back itself. Exit code 0 when the wiring\n"
       "matches the profile, 1 when a fault was found.");
   RunOnParse(*command, [options] { return run_selftest(*options); });
 }

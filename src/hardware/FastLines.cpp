@@ -83,6 +83,11 @@ FastLines::FastLines(uint64_t accessNs, const LineMap& map)
       dataImage_(map.restData),
       targets_(everySocket()) {}
 
+const LineWiring& FastLines::DataInOf(std::size_t socket) const {
+  // One socket: the map's own line, whichever position it was made for.
+  return map_.sockets > 1 ? map_.dataIns[socket] : map_.of(ProgrammerLine::DataIn);
+}
+
 void FastLines::Target(uint8_t sockets) {
   targets_ = static_cast<uint8_t>(sockets & everySocket());
   firstTarget_ = 0;
@@ -94,7 +99,7 @@ uint8_t FastLines::SampleSockets() {
   nowNs_ += accessNs_;
   uint8_t levels = 0;
   for (std::size_t n = 0; n < map_.sockets; ++n) {
-    if (LevelIn(map_.dataIns[n], status)) levels = static_cast<uint8_t>(levels | (1u << n));
+    if (LevelIn(DataInOf(n), status)) levels = static_cast<uint8_t>(levels | (1u << n));
   }
   return levels;
 }
@@ -141,13 +146,14 @@ uint64_t FastLines::Change(std::initializer_list<LineLevel> levels) {
 }
 
 bool FastLines::Level(ProgrammerLine line) const {
-  const LineWiring& wiring =
-      line == ProgrammerLine::Select ? map_.selects[firstTarget_] : map_.of(line);
+  const LineWiring& wiring = line == ProgrammerLine::Select && map_.sockets > 1
+                                 ? map_.selects[firstTarget_]
+                                 : map_.of(line);
   return LevelIn(wiring, wiring.reg == PortRegister::Data ? dataImage_ : image_);
 }
 
 bool FastLines::Sample() {
-  const bool level = LevelIn(map_.dataIns[firstTarget_], PortRead(kStatusPort));
+  const bool level = LevelIn(DataInOf(firstTarget_), PortRead(kStatusPort));
   nowNs_ += accessNs_;
   return level;
 }

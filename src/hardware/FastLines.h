@@ -98,6 +98,8 @@ class FastLines {
   LineImages Images() const;
 
  private:
+  // The data out of a socket (0 for socket 1).
+  const LineWiring& DataInOf(std::size_t socket) const;
   void WriteControl(uint8_t image);
   void WriteData(uint8_t image);
   // Every line at its idle level, every enable on: the data register too

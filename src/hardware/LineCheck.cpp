@@ -29,6 +29,20 @@ void SetLine(ProgrammerLine line, bool level) {
   }
 }
 
+void SetLine(I2cSignal signal, bool level) {
+  switch (signal) {
+    case I2cSignal::Scl:
+      return SetScl(level);
+    case I2cSignal::SdaPull:
+      return SetSda(level);
+    case I2cSignal::Wp:
+      return SetWriteProtectPin(level);
+    case I2cSignal::SclSense:
+    case I2cSignal::SdaSense:
+      return;
+  }
+}
+
 uint8_t RegisterImage(PortRegister reg) {
   return static_cast<uint8_t>(reg == PortRegister::Data ? DataImage : ControlImage);
 }
@@ -58,9 +72,8 @@ Follow FollowOf(const std::array<bool, kPattern.size()>& seen) {
   return Follow::Erratic;
 }
 
-}  // namespace
-
-ReadBack ReadBackLine(ProgrammerLine line) {
+template <typename Line>
+ReadBack ReadBackOf(Line line) {
   const LineWiring& wiring = ActiveLineMap().of(line);
   const uint32_t port = PortAddress(wiring.reg);
   ReadBack back;
@@ -75,17 +88,15 @@ ReadBack ReadBackLine(ProgrammerLine line) {
   return back;
 }
 
-bool DataOutLevel() {
-  return ReadDataIn();
-}
-
-LineFollow FollowLine(ProgrammerLine line) {
-  const uint8_t own = ActiveLineMap().of(ProgrammerLine::DataIn).mask;
+// Drives line through the pattern and back to low; sense: how the line
+// layer reads the input that should follow it.
+template <typename Line, typename Sense>
+LineFollow FollowOf(Line line, uint8_t own, Sense sense) {
   std::array<bool, kPattern.size()> dataOut{};
   std::array<std::array<bool, kPattern.size()>, 8> inputs{};
   for (std::size_t i = 0; i < kPattern.size(); ++i) {
     SetLine(line, kPattern[i]);
-    dataOut[i] = ReadDataIn();
+    dataOut[i] = sense();
     const uint8_t levels = StatusPinLevels();
     for (int n = 3; n < 8; ++n) inputs[n][i] = (levels & (1u << n)) != 0;
   }
@@ -100,6 +111,34 @@ LineFollow FollowLine(ProgrammerLine line) {
       follow.others.push_back({PortRegister::Status, mask});
     }
   }
+  return follow;
+}
+
+}  // namespace
+
+ReadBack ReadBackLine(ProgrammerLine line) {
+  return ReadBackOf(line);
+}
+
+ReadBack ReadBackLine(I2cSignal signal) {
+  return ReadBackOf(signal);
+}
+
+bool DataOutLevel() {
+  return ReadDataIn();
+}
+
+LineFollow FollowLine(ProgrammerLine line) {
+  return FollowOf(line, ActiveLineMap().of(ProgrammerLine::DataIn).mask,
+                  [] { return ReadDataIn(); });
+}
+
+LineFollow FollowLine(I2cSignal driven, I2cSignal sense) {
+  const LineWiring wiring = ActiveLineMap().of(sense);
+  LineFollow follow = FollowOf(driven, wiring.mask, [&wiring] {
+    return LevelIn(wiring, PortRead(PortAddress(wiring.reg)));
+  });
+  if (driven == I2cSignal::SdaPull) SetSda(true);
   return follow;
 }
 

@@ -41,4 +41,11 @@ LineFollow FollowLine(ProgrammerLine line);
 // The profile's data-out now, as the line layer reads it.
 bool DataOutLevel();
 
+// The same for the adapter's two-wire lines: a driven signal's register
+// read back, and how a read-back (SclSense, SdaSense, in dataOut) follows
+// a driven signal; SDA is pulled low and let go through its open-drain
+// stage, and ends let go.
+ReadBack ReadBackLine(I2cSignal signal);
+LineFollow FollowLine(I2cSignal driven, I2cSignal sense);
+
 }  // namespace lpt

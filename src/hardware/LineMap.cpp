@@ -41,6 +41,24 @@ LineMap LineMapOf(const Adapter& adapter) {
       Put(map.exitData, map.exitControl, wiring.reg, wiring.mask, BitSetFor(wiring, select.exit));
     }
   }
+  map.serialLines = adapter.hasSerialLines();
+  map.twoWireLines = adapter.hasTwoWireLines();
+  for (std::size_t i = 0; i < kI2cSignalCount; ++i) {
+    const I2cSignal which = static_cast<I2cSignal>(i);
+    const std::optional<AdapterLine>& line = adapter.twoWire[i];
+    if (!line) {
+      map.twoWire[i] = {EngineLineOf(which), PortRegister::Control, 0, false};
+      continue;
+    }
+    const LineWiring wiring = WiringOf(*line, which);
+    map.twoWire[i] = wiring;
+    if (KindOf(which) == I2cLineKind::Sensed) continue;
+    // A bit both positions share is wired alike in both (the profile's
+    // rule), so setting it again changes nothing.
+    if (wiring.reg == PortRegister::Data) map.linesOnData = true;
+    Put(map.restData, map.restControl, wiring.reg, wiring.mask, BitSetFor(wiring, line->idle));
+    Put(map.exitData, map.exitControl, wiring.reg, wiring.mask, BitSetFor(wiring, line->exit));
+  }
   for (const EnableLine& enable : adapter.enables) {
     if (enable.bit.reg == PortRegister::Data) map.linesOnData = true;
     const bool inverts = PortInverts(enable.bit);

@@ -39,7 +39,6 @@ SimPort::SimPort(const sim::SimConfig& config)
   MakeMissingImage(config_);
   ClaimImage();
   socket_.SetWiring(sim::WiringFor(config_));
-  socket_.SetTwoWire(config_.twoWire);
   socket_.Insert(sim::MakeChip(config_));
   if (socket_.chip() != nullptr) storedImage_ = socket_.chip()->Memory();
   if (config_.feed) socket_.Insert(nullptr);  // the first chip comes after the first gap
@@ -157,7 +156,7 @@ bool SimPort::StartTraceFile(const std::string& path) {
   socket_.StreamTrace(nullptr);
   traceFile_ = std::make_unique<sim::VcdFileStream>(
       path, log ? &log->kept() : nullptr,
-      config_.twoWire ? sim::VcdWires::TwoWire : sim::VcdWires::Serial);
+      socket_.wiring().twoWire ? sim::VcdWires::TwoWire : sim::VcdWires::Serial);
   socket_.StreamTrace(traceFile_.get());
   return true;
 }

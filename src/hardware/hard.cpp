@@ -29,37 +29,33 @@ struct LineBit {
   int32_t mask;
   bool setForHigh;
 };
-constexpr std::array<LineBit, kProgrammerLineCount> LineBitsFor(const LineMap& map) {
-  std::array<LineBit, kProgrammerLineCount> bits{};
-  for (std::size_t i = 0; i < kProgrammerLineCount; ++i) {
-    const LineWiring& wiring = map.lines[i];
-    const bool onData = wiring.reg == PortRegister::Data;
-    bits[i] = {onData ? DataPort : ControlPort, onData ? &DataImage : &ControlImage, wiring.mask,
-               BitSetFor(wiring, true)};
-  }
+constexpr LineBit LineBitOf(const LineWiring& wiring) {
+  const bool onData = wiring.reg == PortRegister::Data;
+  return {onData ? DataPort : ControlPort, onData ? &DataImage : &ControlImage, wiring.mask,
+          BitSetFor(wiring, true)};
+}
+
+template <std::size_t N>
+constexpr std::array<LineBit, N> LineBitsFor(const std::array<LineWiring, N>& wirings) {
+  std::array<LineBit, N> bits{};
+  for (std::size_t i = 0; i < N; ++i) bits[i] = LineBitOf(wirings[i]);
   return bits;
 }
 
 constinit LineMap activeMap = SocketLineMap();
-constinit std::array<LineBit, kProgrammerLineCount> lineBits = LineBitsFor(SocketLineMap());
+constinit std::array<LineBit, kProgrammerLineCount> lineBits = LineBitsFor(SocketLineMap().lines);
 constinit LineWiring dataInWiring = SocketLineMap().of(ProgrammerLine::DataIn);
 constinit uint32_t dataInPort = PortAddress(SocketLineMap().of(ProgrammerLine::DataIn).reg);
+// The 24-series position's lines, by I2cSignal (a sensed one's entry goes
+// unused: it is read through its wiring).
+constinit std::array<LineBit, kI2cSignalCount> twoWireBits = LineBitsFor(SocketLineMap().twoWire);
 
 const LineBit& BitOf(ProgrammerLine line) {
   return lineBits[static_cast<std::size_t>(line)];
 }
-
-// The 24-series position's signals, on the lines the table names.
-constexpr LineWiring kScl = I2cWiringOf(I2cSignal::Scl);
-constexpr LineWiring kSdaPull = I2cWiringOf(I2cSignal::SdaPull);
-constexpr LineWiring kSdaSense = I2cWiringOf(I2cSignal::SdaSense);
-constexpr LineWiring kWp = I2cWiringOf(I2cSignal::Wp);
-static_assert(kScl.reg == PortRegister::Control && kSdaPull.reg == PortRegister::Control &&
-                  kWp.reg == PortRegister::Control && kSdaSense.reg == PortRegister::Status,
-              "the two-wire signals ride on the control image and the status register");
-static_assert(I2cRoleOf(I2cSignal::SdaPull).kind == I2cLineKind::OpenDrain &&
-                  I2cRoleOf(I2cSignal::SdaSense).kind == I2cLineKind::Sensed,
-              "SDA is pulled through the open-drain stage and read back");
+const LineBit& BitOf(I2cSignal signal) {
+  return twoWireBits[static_cast<std::size_t>(signal)];
+}
 
 // Every register write is framed by this wait on either side.
 constexpr int32_t kLineSettleUs = 10;
@@ -171,7 +167,8 @@ bool ReadDataIn() {
 
 void UseAdapter(const Adapter& adapter) {
   activeMap = LineMapOf(adapter);
-  lineBits = LineBitsFor(activeMap);
+  lineBits = LineBitsFor(activeMap.lines);
+  twoWireBits = LineBitsFor(activeMap.twoWire);
   dataInWiring = activeMap.of(ProgrammerLine::DataIn);
   dataInPort = PortAddress(dataInWiring.reg);
 }
@@ -201,20 +198,21 @@ void LeaveLines(const LineImages& last) {
   }
 }
 
-// The two-wire signals ride on the programmer's lines the table names, as
-// the active adapter carries them (the 24-series is wired on the socket).
+// The two-wire signals on the bits the active adapter gives them. A WP the
+// adapter lacks is left to the board: nothing is written for it.
 void SetScl(bool level) {
-  SetLineBit(BitOf(I2cRoleOf(I2cSignal::Scl).line), level);
+  SetLineBit(BitOf(I2cSignal::Scl), level);
 }
 void SetSda(bool released) {
-  SetLineBit(BitOf(I2cRoleOf(I2cSignal::SdaPull).line), released);
+  SetLineBit(BitOf(I2cSignal::SdaPull), released);
 }
 bool ReadSda() {
-  static_assert(I2cRoleOf(I2cSignal::SdaSense).line == ProgrammerLine::DataIn);
-  return ReadDataIn();
+  const LineWiring& sense = activeMap.of(I2cSignal::SdaSense);
+  return LevelIn(sense, PortRead(PortAddress(sense.reg)));
 }
 void SetWriteProtectPin(bool level) {
-  SetLineBit(BitOf(I2cRoleOf(I2cSignal::Wp).line), level);
+  if (BitOf(I2cSignal::Wp).mask == 0) return;
+  SetLineBit(BitOf(I2cSignal::Wp), level);
 }
 
 // The pauses of a powered socket keep to the millisecond; the timer goes

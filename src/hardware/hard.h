@@ -54,10 +54,10 @@ bool ReadDataIn();
 void PowerOn();
 void PowerOff();
 
-// The socket's 24-series position (kI2cLineWiring): SCL driven; SDA only
-// pulled low (false) or let go (true) through the open-drain stage, and
-// read back at the chip; WP driven. Each change has the same settling
-// waits around it as the lines above.
+// The active adapter's 24-series lines: SCL driven; SDA only pulled low
+// (false) or let go (true) through the open-drain stage, and read back at
+// the chip; WP driven (nothing where the adapter has none). Each change has
+// the same settling waits around it as the lines above.
 void SetScl(bool level);
 void SetSda(bool released);
 bool ReadSda();

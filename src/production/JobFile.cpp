@@ -410,11 +410,13 @@ Job ParseJob(const std::string& text, const std::string& fileName, const std::st
                      [&](const Adapter& known) { return Lower(known.name) == Lower(given); });
     job.adapter = builtIn != BuiltInAdapters().end() ? builtIn->name : Resolved(folder, given);
     job.adapterNamed = true;
+    std::string refused;
     try {
-      LoadAdapter(job.adapter);
+      refused = AdapterRefuses(LoadAdapter(job.adapter), plan.i2c(), plan.chip.name);
     } catch (const UsageError& error) {
       reader.Fail(adapter->line, "adapter", error.what());
     }
+    if (!refused.empty()) reader.Fail(adapter->line, "adapter", refused);
   }
 
   if (const Entry* port = Find(top, "port")) job.port = port->value;

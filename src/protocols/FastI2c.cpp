@@ -6,15 +6,14 @@ namespace lpt {
 
 namespace {
 
-// The engine's lines, as the socket's 24-series position uses them.
-constexpr ProgrammerLine kScl = ProgrammerLine::Clock;
-constexpr ProgrammerLine kSda = ProgrammerLine::DataOut;  // high lets SDA go
-constexpr ProgrammerLine kWp = ProgrammerLine::Aux;
-static_assert(I2cRoleOf(I2cSignal::Scl).line == kScl &&
-                  I2cRoleOf(I2cSignal::SdaPull).line == kSda &&
-                  I2cRoleOf(I2cSignal::SdaSense).line == ProgrammerLine::DataIn &&
-                  I2cRoleOf(I2cSignal::Wp).line == kWp,
-              "the engine's clock, data and sample lines are SCL, SDA and SDA's read-back");
+// The engine's lines on a two-wire map (TwoWirePosition): the clock line
+// is SCL, the data line SDA's pull (high lets SDA go), aux WP; the sample
+// reads SDA back.
+constexpr ProgrammerLine kScl = EngineLineOf(I2cSignal::Scl);
+constexpr ProgrammerLine kSda = EngineLineOf(I2cSignal::SdaPull);
+constexpr ProgrammerLine kWp = EngineLineOf(I2cSignal::Wp);
+static_assert(EngineLineOf(I2cSignal::SdaSense) == ProgrammerLine::DataIn,
+              "the engine samples the chip's output on its data-in line");
 
 constexpr int kByteBits = 8;
 

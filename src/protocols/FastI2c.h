@@ -2,9 +2,10 @@
 // The two-wire bus on the fast path's timed-edge engine (TimedEdges over
 // FastLines): every interval at the datasheet minimum of standard mode
 // (100 kHz, every part) or fast mode (400 kHz, for the parts that take it)
-// at the port's access cost. In the socket's 24-series position the engine's
-// clock line is SCL, its data line pulls SDA through the open-drain stage
-// and its sample reads SDA at the chip (chips/Wiring.h, kI2cLineWiring).
+// at the port's access cost. Its lines are an adapter's two-wire ones
+// (hardware/LineMap.h, TwoWirePosition): the engine's clock line is SCL,
+// its data line pulls SDA through the open-drain stage and its sample
+// reads SDA back at the chip.
 // A frame's edges are SDA moving while SCL is high: START and STOP.
 #include <cstdint>
 

@@ -104,6 +104,11 @@ void ChipSession::Open(std::string_view simChip, const std::string& change, cons
   const SessionOptions& options = options_;
   SessionUi& ui = ui_;
   adapter_ = ChooseAdapter(options.adapter, std::getenv(kAdapterVariable));
+  // A part the adapter has no lines for is refused before the port is touched.
+  if (plan != nullptr) {
+    const std::string refused = AdapterRefuses(adapter_, plan->i2c(), plan->chip.name);
+    if (!refused.empty()) throw UsageError(refused);
+  }
   if (adapter_.gang() && !options.gang) {
     throw UsageError("adapter " + adapter_.name + " is a gang board of " +
                      std::to_string(adapter_.sockets()) +

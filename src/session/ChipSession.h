@@ -103,14 +103,17 @@ class ChipSession {
   // reference path.
   FastChip* fast() { return fast_.get(); }
 
+  // The operation's trace for options.bus: from now on (what was kept
+  // before is dropped), and handed over after the power-down. The session
+  // starts it after its own check; a front end that checks the sockets
+  // itself (GangSession) starts it again after that.
+  void StartBusTrace();
+
  private:
   void Open(std::string_view simChip, const std::string& change, const ChipPlan* plan);
   // The check that the socket answers as the plan's part would, and before
   // a command that changes the chip, that it is not a smaller part.
   void CheckBeforeCommand(bool changes);
-  // The operation's trace for options.bus: from now on, and handed over
-  // after the power-down.
-  void StartBusTrace();
   void TakeBusTrace();
 
   const SessionOptions& options_;

@@ -553,7 +553,8 @@ void DetectI2c(Detection& detection, I2cBus& bus, const DetectRequest& request,
     if (width.addressBytes) width.why = "the write probe";
   }
   if (!width.addressBytes) {
-    detection.findings.push_back("address width undecided: every byte read the same");
+    detection.findings.push_back("address width undecided: " +
+                                 (width.why.empty() ? "every byte read the same" : width.why));
     SizeEvidence evidence{SizesOf(all), Certainty::Undecided,
                           "nothing read tells the address width, so nor the size"};
     if (all.size() == 1) {
@@ -625,27 +626,45 @@ Detection DetectChip(const DetectRequest& request, const CancelFlag& cancel) {
   Detection detection;
   // detect drives the lines itself, on the reference line layer.
   ReferenceProbeLines lines;
-  // The two-wire look first: it moves SDA only while SCL is low, outside
-  // its STARTs and STOPs, and leaves select alone, at the rest level that
-  // keeps a 25xx deselected (high); a 93xx sits deselected through it too.
-  SetAuxLine(false);
-  SetSelect(true);
-  I2cBus& bus = lines.TwoWire();
-  const I2cSocketProbe i2c = ProbeI2cSocket(bus);
-  detection.i2cAnswering = i2c.answers;
-  if (!i2c.sdaStuck && i2c.answering() > 0) {
-    try {
-      DetectI2c(detection, bus, request, cancel);
-    } catch (const ProbeStopped&) {
+  // Only the families the adapter has lines for are looked for.
+  const bool serial = ActiveLineMap().serialLines;
+  if (ActiveLineMap().twoWireLines) {
+    // The two-wire look first: it moves SDA only while SCL is low, outside
+    // its STARTs and STOPs, and leaves select alone, at the rest level that
+    // keeps a 25xx deselected (high); a 93xx sits deselected through it too.
+    if (serial) {
+      SetAuxLine(false);
+      SetSelect(true);
+    }
+    I2cBus& bus = lines.TwoWire();
+    const I2cSocketProbe i2c = ProbeI2cSocket(bus);
+    detection.i2cAnswering = i2c.answers;
+    if (!i2c.sdaStuck && i2c.answering() > 0) {
+      try {
+        DetectI2c(detection, bus, request, cancel);
+      } catch (const ProbeStopped&) {
+        return detection;
+      }
+      if (serial) SetAuxLine(false);
+      detection.findings.push_back(PartLine(detection));
       return detection;
     }
-    SetAuxLine(false);
-    detection.findings.push_back(PartLine(detection));
-    return detection;
+    // SCL low before SDA, so that no STOP or START is made on the way out.
+    SetScl(false);
+    SetSda(false);
+    if (!serial) {
+      // A two-wire adapter: nothing else to look for.
+      detection.state = i2c.sdaStuck ? SocketState::HeldLow : SocketState::NothingAnswers;
+      detection.findings.push_back(
+          i2c.sdaStuck
+              ? "SDA stuck low: it stays low after nine clocks and a STOP; check the line for a "
+                "short to ground and that the chip sits the right way round"
+              : "nothing answers: no control byte 0xA0..0xAE is acknowledged (SDA stays high on "
+                "the ninth clock); check the chip's seating, the adapter's pull-up and the "
+                "board's supply");
+      return detection;
+    }
   }
-  // SCL low before SDA, so that no STOP or START is made on the way out.
-  SetScl(false);
-  SetSda(false);
   SetAuxLine(false);
   detection.status = ProbeSpiStatus(lines);
   if (detection.status.answers()) {

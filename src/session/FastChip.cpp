@@ -5,7 +5,8 @@ namespace lpt {
 FastChip::FastChip(const ChipPlan& plan, const AccessProfile& profile, uint64_t accessNs)
     : profile_(profile),
       pageBytes_(profile.pageBytes.value_or(plan.chip.pageBytes)),
-      lines_(accessNs) {
+      // A 24xx part is driven on the adapter's two-wire lines.
+      lines_(accessNs, plan.i2c() ? TwoWirePosition(ActiveLineMap()) : ActiveLineMap()) {
   if (plan.i2c()) {
     i2c_ = std::make_unique<FastI2c>(lines_, profile.i2cFast ? I2cSpeed::Fast : I2cSpeed::Standard,
                                      profile.clockUs);

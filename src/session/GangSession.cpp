@@ -102,6 +102,7 @@ GangSession::GangSession(const SessionOptions& options, const ChipPlan& plan,
     for (std::size_t n = 0; n < results_.size(); ++n) results_[n].socket = n + 1;
     if (!gang.waitsForChips) CheckSockets(!change.empty(), gang, true);
     // The command's trace begins after the checks, as on a single socket.
+    session_->StartBusTrace();
   } catch (...) {
     try {
       session_->Close();
@@ -483,7 +484,8 @@ std::vector<SocketResult> GangSession::Write(const std::vector<WriteRequest>& re
     throw cancelled();
   }
 
-  if (!first.verify) return results;
+  // Every chip failed on the way: nothing is left to read back.
+  if (!first.verify || active == 0) return results;
   progress.Begin("verify", plan_.length);
   std::vector<std::vector<uint8_t>> readBack;
   try {

@@ -1,6 +1,7 @@
 #include "session/I2cProbes.h"
 
 #include "protocols/I2cEeprom.h"
+#include "support/TextParse.h"
 
 namespace lpt {
 
@@ -55,6 +56,13 @@ I2cWidthProbe ProbeI2cAddressBytes(I2cBus& bus) {
   const std::vector<uint8_t> second = I2cProbeRead(bus, 0, 2, kSecondRowAddress, kWidthProbeBytes);
   if (first.empty() || second.empty() || Uniform(first)) return probe;
   const std::vector<uint8_t> movedOn(first.begin() + 1, first.end());
+  if (second == movedOn && Uniform(movedOn)) {
+    // A two-byte part erased beyond its first byte gives the same row at
+    // 0x0100: nothing told.
+    probe.why = "the bytes from 0x01 on read " + HexText(movedOn.front(), 2) +
+                " throughout, as a part of either width gives them";
+    return probe;
+  }
   if (second == movedOn) {
     probe.addressBytes = 1;
     probe.why = "a read framed with the address 0x0100 gave the bytes from 0x01 on";

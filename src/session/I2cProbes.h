@@ -27,7 +27,7 @@ I2cSocketProbe ProbeI2cSocket(I2cBus& bus);
 // bytes at 0x0000 and 0x0100: a part with one address byte takes the first
 // of them as its address (0x00, then 0x01), so the second read is the first
 // moved on by one byte. Empty where the content cannot tell (the same byte
-// throughout).
+// throughout, or from 0x01 on; why then says which).
 struct I2cWidthProbe {
   std::optional<int> addressBytes;
   std::string why;

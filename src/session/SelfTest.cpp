@@ -1,5 +1,6 @@
 #include "session/SelfTest.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -27,6 +28,13 @@ class SelfTest {
   SelfTest(const Adapter& adapter, BridgeUi& ui) : adapter_(adapter), ui_(ui) {}
 
   SelfTestResult Run(const SelfTestRequest& request) {
+    if (adapter_.hasSerialLines()) RunSerial(request);
+    if (adapter_.hasTwoWireLines()) RunTwoWire(request);
+    return result_;
+  }
+
+ private:
+  void RunSerial(const SelfTestRequest& request) {
     CheckReadBack();
     if (request.loopback) {
       loop_ = CheckBridge(ProgrammerLine::DataOut);
@@ -54,10 +62,117 @@ class SelfTest {
                                  Bit(ProgrammerLine::DataIn) +
                                  " (data-out) is wrong; --guided tells which");
     }
-    return result_;
   }
 
- private:
+  // The 24-series lines need no jumper: the adapter reads SDA back itself
+  // (and SCL, where it has an input for it), through the open-drain stage
+  // and the pull-up, with nothing in the socket. Where they are the serial
+  // lines' own bits, the serial checks were theirs.
+  void RunTwoWire(const SelfTestRequest& request) {
+    if (SharesSerialBits()) {
+      result_.findings.push_back("the 24-series lines are the serial lines' own bits (" +
+                                 TwoWireBits() + "): the checks above are theirs too");
+      return;
+    }
+    std::string lines;
+    for (I2cSignal signal : {I2cSignal::Scl, I2cSignal::SdaPull, I2cSignal::Wp}) {
+      if (!adapter_.line(signal)) continue;
+      const ReadBack back = ReadBackLine(signal);
+      if (!lines.empty()) lines += ", ";
+      const std::string name(ProfileName(signal));
+      lines += name + " " + BitName(adapter_.line(signal)->bit);
+      if (!back.same) {
+        result_.notes.push_back(name + " (" + BitName(adapter_.line(signal)->bit) +
+                                ") does not read back as written: this port does not read that "
+                                "register back, so only the loop through the adapter can prove "
+                                "the line");
+      }
+    }
+    result_.findings.push_back("outputs set high and low and read back: " + lines);
+    // SDA moves with SCL low, then SCL with SDA let go: no START or STOP
+    // on the way, should a chip be in the socket after all.
+    CheckTwoWireLoop(I2cSignal::SdaPull, I2cSignal::SdaSense);
+    if (adapter_.line(I2cSignal::SclSense)) CheckTwoWireLoop(I2cSignal::Scl, I2cSignal::SclSense);
+    if (adapter_.line(I2cSignal::Wp)) {
+      result_.findings.push_back("wp (" + Where(adapter_.line(I2cSignal::Wp)->bit) +
+                                 ") has no read-back: only its register is checked");
+    }
+    if (request.guided) {
+      result_.findings.push_back(
+          "nothing to bridge: the adapter reads its two-wire lines back itself");
+    }
+  }
+
+  bool SharesSerialBits() const {
+    for (const std::optional<AdapterLine>& two : adapter_.twoWire) {
+      if (!two) continue;
+      const bool shared = std::any_of(
+          adapter_.lines.begin(), adapter_.lines.end(),
+          [&two](const std::optional<AdapterLine>& one) { return one && one->bit == two->bit; });
+      if (!shared) return false;
+    }
+    return true;
+  }
+
+  std::string TwoWireBits() const {
+    std::string text;
+    for (I2cSignal signal : {I2cSignal::Scl, I2cSignal::SdaPull, I2cSignal::Wp}) {
+      const std::optional<AdapterLine>& line = adapter_.line(signal);
+      if (!line) continue;
+      if (!text.empty()) text += ", ";
+      text += std::string(ProfileName(signal)) + " " + BitName(line->bit);
+      if (signal == I2cSignal::SdaPull) {
+        text += " read back on " + BitName(adapter_.line(I2cSignal::SdaSense)->bit);
+      }
+    }
+    return text;
+  }
+
+  // The driven line through its pattern, its read-back following it.
+  void CheckTwoWireLoop(I2cSignal driven, I2cSignal sense) {
+    const std::string name(ProfileName(driven));
+    const std::string out = name + " (" + Where(adapter_.line(driven)->bit) + ")";
+    const std::string back = "its read-back (" + Where(adapter_.line(sense)->bit) + ")";
+    const bool sda = driven == I2cSignal::SdaPull;
+    const LineFollow follow = FollowLine(driven, sense);
+    switch (follow.dataOut) {
+      case Follow::Same:
+        result_.findings.push_back(
+            out + (sda ? " pulled low and let go: " : " set high and low: ") + back + " follows" +
+            (sda ? ", so the open-drain stage and the pull-up work" : ""));
+        return;
+      case Follow::Inverted:
+        result_.problems.push_back(back + " reads " + name +
+                                   " inverted: the profile's inversion of " +
+                                   BitName(adapter_.line(driven)->bit) + " or of " +
+                                   BitName(adapter_.line(sense)->bit) + " is wrong");
+        return;
+      default:
+        break;
+    }
+    const I2cSignal otherSense = sda ? I2cSignal::SclSense : I2cSignal::SdaSense;
+    const std::optional<AdapterLine>& other = adapter_.line(otherSense);
+    if (!follow.others.empty() && other && follow.others.front() == other->bit) {
+      result_.problems.push_back(name + " shows on " + Where(follow.others.front()) + ", " +
+                                 (sda ? "scl" : "sda") + "'s read-back, not on " + back +
+                                 ": the profile's scl and sda are swapped, or their sense: bits");
+    } else if (!follow.others.empty()) {
+      result_.problems.push_back(name + " shows on " + Where(follow.others.front()) + ", not on " +
+                                 back + ": the profile's sense: bit of " + name + " is wrong");
+    } else if (follow.dataOut == Follow::High) {
+      result_.problems.push_back(back + " stays high whatever " + out +
+                                 " does: " + (sda ? "the open-drain stage or " : "") + name +
+                                 " is open, or the sense: bit is wrong");
+    } else if (follow.dataOut == Follow::Low) {
+      result_.problems.push_back(
+          back + " stays low whatever " + out + " does: " +
+          (sda ? "no pull-up on SDA, or a chip or a short holds it low" : "shorted to ground"));
+    } else {
+      result_.problems.push_back(back + " follows " + name +
+                                 " only now and then: a loose contact?");
+    }
+  }
+
   PortBit BitOf(ProgrammerLine line) const { return adapter_.line(line)->bit; }
   std::string Bit(ProgrammerLine line) const { return BitName(BitOf(line)); }
   int Pin(ProgrammerLine line) const { return ConnectorPin(BitOf(line)); }

@@ -4,8 +4,10 @@
 // and data-out reads its pull-up; with a jumper from the chip's data-in pin
 // to its data-out pin, patterns on data-in must come back on data-out; in
 // the guided test, the person bridges clock, select and aux to data-out in
-// turn. Each fault found is named in words: a wrong inversion, two lines
-// crossed, an open line.
+// turn. An adapter's two-wire lines need no jumper: SDA (and SCL, where it
+// has a read-back) is moved and read back through the adapter itself, with
+// nothing in the socket. Each fault found is named in words: a wrong
+// inversion, two lines crossed, an open line.
 #include <string>
 #include <vector>
 

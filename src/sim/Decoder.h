@@ -70,7 +70,8 @@ struct MicrowireInstruction {
 };
 MicrowireInstruction DescribeMicrowire(const MicrowireFrame& frame, int addressBits, int wordBits);
 
-// The two-wire bus of the socket's 24-series position (sim/TwoWireBus.h):
+// The two-wire bus of a 24-series position, as the trace's wiring has it
+// (sim/TwoWireBus.h):
 // one frame from a START to the STOP or the next START (a repeated START),
 // with each byte and the acknowledge on its ninth clock. A frame still open
 // at the end of the trace ends at its last level change.

@@ -579,7 +579,21 @@ SimConfig ParseSimConfig(const std::string& text, std::string_view defaultChip) 
 }
 
 SocketWiring WiringFor(const SimConfig& config) {
-  SocketWiring wiring = config.adapter ? SocketWiringOf(*config.adapter) : SocketWiring::Socket();
+  // A cable with only two-wire lines reaches the chip in its 24-series
+  // position whatever sits there.
+  const bool twoWire = config.twoWire || (config.adapter && !config.adapter->hasSerialLines());
+  SocketWiring wiring;
+  if (!config.adapter) {
+    wiring = twoWire ? SocketWiring::SocketTwoWire() : SocketWiring::Socket();
+  } else if (twoWire) {
+    if (!config.adapter->hasTwoWireLines()) {
+      throw UsageError("sim: the adapter " + config.adapter->name +
+                       " has no two-wire lines (scl, sda) to reach a 24xx chip's pins");
+    }
+    wiring = TwoWireWiringOf(*config.adapter);
+  } else {
+    wiring = SocketWiringOf(*config.adapter);
+  }
   auto pin = [&wiring](ProgrammerLine line) -> LineWiring& {
     switch (line) {
       case ProgrammerLine::Select:

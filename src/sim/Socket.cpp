@@ -94,14 +94,15 @@ uint8_t Socket::ReadRegister(unsigned offset) {
     bool high = drive != Drive::Low;
     if (contact_) high = contact_->Sample(high, drive != Drive::HighZ, now);
     if (trace_.wiring.soOpen) high = true;
-    // In the 24-series position the host's own pull on SDA shows too.
-    if (twoWire_ && !pins_.si) high = false;
-    value = StatusFor(trace_.wiring, high);
+    // On an open-drain SDA the host's own pull shows too.
+    if (trace_.wiring.siOpenDrain && !pins_.si) high = false;
+    value = StatusFor(trace_.wiring, high, pins_.sck);
     // Each socket of a gang drives its own bit; the others read their pull-ups.
     for (Position& position : others_) {
       const bool on = position.chip && (position.pins.vcc || !position.chip->NeedsSupply());
       const Drive out = on ? position.chip->Output(now) : Drive::HighZ;
-      value = static_cast<uint8_t>(value & StatusFor(position.wiring, out != Drive::Low));
+      value = static_cast<uint8_t>(
+          value & StatusFor(position.wiring, out != Drive::Low, position.pins.sck));
     }
   }
   Record(static_cast<uint8_t>(offset), value, false, now);

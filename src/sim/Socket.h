@@ -25,7 +25,10 @@ class Socket {
  public:
   explicit Socket(Clock& clock);
   // The pins from now on reach the registers as wiring says (the socket's
-  // own wiring until then); the trace carries it.
+  // own wiring until then); the trace carries it. Where the wiring's SDA is
+  // open-drain (the 24-series position) a status read shows SDA at the
+  // chip, the host's pull and the chip's together; elsewhere the chip's
+  // output alone.
   void SetWiring(const SocketWiring& wiring);
   const SocketWiring& wiring() const { return trace_.wiring; }
   void Insert(std::unique_ptr<Chip> chip);  // nullptr leaves the socket empty
@@ -45,13 +48,6 @@ class Socket {
 
   void WriteRegister(unsigned offset, uint8_t value);  // data, control; status ignored
   uint8_t ReadRegister(unsigned offset);               // status: SO's level; HighZ reads high
-
-  // The socket's 24-series position (chips/Wiring.h, kI2cLineWiring):
-  // the data-out line pulls SDA low through the open-drain stage and the
-  // status line reads SDA at the chip, the host's pull and the chip's
-  // together. Elsewhere the status line reads the chip's output alone.
-  void SetTwoWire(bool twoWire) { twoWire_ = twoWire; }
-  bool twoWire() const { return twoWire_; }
 
   Pins pins() const { return pins_; }
   Trace& trace() { return trace_; }
@@ -81,7 +77,6 @@ class Socket {
   uint8_t data_ = 0, control_ = 0;
   Pins pins_;
   uint64_t accessCostNs_ = 0;
-  bool twoWire_ = false;
   std::optional<Contact> contact_;
   Trace trace_;
   TraceSink* sink_ = nullptr;

@@ -6,38 +6,33 @@ namespace lpt::sim {
 
 namespace {
 
-// The 24-series position is the socket's own lines (chips/Wiring.h,
-// kI2cLineWiring): SCL on the clock line, SDA on data-in and read back on
-// data-out.
-constexpr SocketWiring kTwoWireSocket = SocketWiring::Socket();
-
 BusLevels LevelsOf(uint64_t ns, const Pins& pins, bool chipPulls) {
   return {ns, pins.sck, pins.si && !(pins.vcc && chipPulls), pins.aux, pins.vcc};
 }
 
 }  // namespace
 
-TwoWireWalk::TwoWireWalk(uint8_t data, uint8_t control, Emit emit)
-    : emit_(std::move(emit)),
+TwoWireWalk::TwoWireWalk(const SocketWiring& wiring, uint8_t data, uint8_t control, Emit emit)
+    : wiring_(wiring),
+      emit_(std::move(emit)),
       data_(data),
       control_(control),
       stretchData_(data),
       stretchControl_(control) {}
 
 BusLevels TwoWireWalk::start() const {
-  return LevelsOf(0, PinsFrom(kTwoWireSocket, stretchData_, stretchControl_), false);
+  return LevelsOf(0, PinsFrom(wiring_, stretchData_, stretchControl_), false);
 }
 
 void TwoWireWalk::Take(const TraceEvent& event) {
-  const Pins before = PinsFrom(kTwoWireSocket, data_, control_);
+  const Pins before = PinsFrom(wiring_, data_, control_);
   if (event.write) {
     if (event.offset == kDataOffset) data_ = event.value;
     if (event.offset == kControlOffset) control_ = event.value;
-    const Pins after = PinsFrom(kTwoWireSocket, data_, control_);
+    const Pins after = PinsFrom(wiring_, data_, control_);
     // A fall ends the stretch before it: the chip may move SDA from here on.
     if (before.sck && !after.sck) Flush();
-  } else if (event.offset == kStatusOffset && before.si &&
-             !SoLevelFrom(kTwoWireSocket, event.value)) {
+  } else if (event.offset == kStatusOffset && before.si && !SoLevelFrom(wiring_, event.value)) {
     chipPulls_ = true;
   }
   stretch_.push_back(event);
@@ -50,7 +45,7 @@ void TwoWireWalk::Flush() {
       if (event.offset == kDataOffset) data = event.value;
       if (event.offset == kControlOffset) control = event.value;
     }
-    emit_(event, LevelsOf(event.ns, PinsFrom(kTwoWireSocket, data, control), chipPulls_));
+    emit_(event, LevelsOf(event.ns, PinsFrom(wiring_, data, control), chipPulls_));
   }
   stretch_.clear();
   stretchData_ = data;
@@ -61,7 +56,7 @@ void TwoWireWalk::Flush() {
 std::vector<BusLevels> TwoWireLevels(const Trace& trace) {
   std::vector<BusLevels> levels;
   TwoWireWalk walk(
-      trace.startData, trace.startControl,
+      trace.wiring, trace.startData, trace.startControl,
       [&levels](const TraceEvent&, const BusLevels& after) { levels.push_back(after); });
   levels.push_back(walk.start());
   for (const TraceEvent& event : trace.events) walk.Take(event);

@@ -1,6 +1,7 @@
 #pragma once
-// The levels of the two-wire bus in the socket's 24-series position, read
-// back from the register trace. SCL, WP and the supply are what the host
+// The levels of the two-wire bus in a 24-series position (the trace's
+// wiring: the socket's, or a two-wire cable's), read back from the register
+// trace. SCL, WP and the supply are what the host
 // wrote. SDA is open-drain: low while the host pulls it (its data-out line
 // low) or the chip does; the chip's pull shows only in the status reads, and
 // it changes its pull only after SCL falls, so a read tells the chip's level
@@ -29,7 +30,8 @@ struct BusLevels {
 class TwoWireWalk {
  public:
   using Emit = std::function<void(const TraceEvent& event, const BusLevels& after)>;
-  TwoWireWalk(uint8_t data, uint8_t control, Emit emit);
+  // wiring: a 24-series position (SocketWiring::twoWire).
+  TwoWireWalk(const SocketWiring& wiring, uint8_t data, uint8_t control, Emit emit);
 
   // The levels at the start, before any access.
   BusLevels start() const;
@@ -37,6 +39,7 @@ class TwoWireWalk {
   void Flush();
 
  private:
+  SocketWiring wiring_;
   Emit emit_;
   uint8_t data_, control_;
   std::vector<TraceEvent> stretch_;       // the accesses since the last SCL fall

@@ -39,7 +39,7 @@ void WriteHeader(std::ostream& out, const SocketWiring& wiring, uint8_t data, ui
   out << "$version lpt-eeprom simulated socket $end\n";
   out << "$timescale 1ns $end\n";
   out << "$scope module socket $end\n";
-  const bool twoWire = wires == VcdWires::TwoWire;
+  const bool twoWire = wires == VcdWires::TwoWire || wiring.twoWire;
   for (const Wire& wire :
        twoWire ? std::span<const Wire>(kTwoWires) : std::span<const Wire>(kWires)) {
     out << "$var wire 1 " << wire.id << ' ' << wire.name << " $end\n";
@@ -106,8 +106,9 @@ class VcdBody {
         data_(data),
         control_(control),
         pins_(PinsFrom(wiring, data, control)) {
-    if (wires == VcdWires::TwoWire) {
-      walk_.emplace(data, control, [this](const TraceEvent& event, const BusLevels& after) {
+    // A trace of a 24-series position is always written as the bus.
+    if (wires == VcdWires::TwoWire || wiring.twoWire) {
+      walk_.emplace(wiring, data, control, [this](const TraceEvent& event, const BusLevels& after) {
         TwoWireEvent(event, after);
       });
       bus_ = walk_->start();

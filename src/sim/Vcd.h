@@ -1,7 +1,8 @@
 #pragma once
 // The trace as a Value Change Dump that GTKWave and sigrok open: one wire per
-// chip line (CS, SCK, SI, SO, AUX, VCC; in the socket's 24-series position
-// SCL, SDA as the bus carries it (sim/TwoWireBus.h), WP, VCC), timescale 1 ns. Timing violations,
+// chip line (CS, SCK, SI, SO, AUX, VCC; in a 24-series position, which the
+// trace's wiring tells or wires asks for, SCL, SDA as the bus carries it
+// (sim/TwoWireBus.h), WP, VCC), timescale 1 ns. Timing violations,
 // when there are any, add a wire "violation" that is high from each one to
 // the next register access, with the rule and its figures in a comment.
 #include <cstdint>

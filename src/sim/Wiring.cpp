@@ -12,6 +12,12 @@ LineWiring PinOf(const Adapter& adapter, ProgrammerLine line) {
   return WiringOf(*wired, line);
 }
 
+LineWiring PinOf(const Adapter& adapter, I2cSignal signal) {
+  const std::optional<AdapterLine>& wired = adapter.line(signal);
+  if (!wired) return {EngineLineOf(signal), PortRegister::Control, 0, false};
+  return WiringOf(*wired, signal);
+}
+
 }  // namespace
 
 SocketWiring SocketWiringOf(const Adapter& adapter) {
@@ -22,6 +28,21 @@ SocketWiring SocketWiringOf(const Adapter& adapter) {
   wiring.aux = PinOf(adapter, ProgrammerLine::Aux);
   wiring.so = PinOf(adapter, ProgrammerLine::DataIn);
   wiring.supplyMask = adapter.supply == SupplyKind::External ? 0 : adapter.supplyMask;
+  return wiring;
+}
+
+SocketWiring TwoWireWiringOf(const Adapter& adapter) {
+  SocketWiring wiring;
+  wiring.cs = {ProgrammerLine::Select, PortRegister::Control, 0, false};
+  wiring.sck = PinOf(adapter, I2cSignal::Scl);
+  wiring.si = PinOf(adapter, I2cSignal::SdaPull);
+  wiring.so = PinOf(adapter, I2cSignal::SdaSense);
+  wiring.aux = PinOf(adapter, I2cSignal::Wp);
+  wiring.sckSense = PinOf(adapter, I2cSignal::SclSense);
+  wiring.supplyMask = adapter.supply == SupplyKind::External ? 0 : adapter.supplyMask;
+  wiring.twoWire = true;
+  wiring.siOpenDrain = KindOf(I2cSignal::SdaPull) == I2cLineKind::OpenDrain;
+  wiring.auxUnwiredHigh = false;
   return wiring;
 }
 

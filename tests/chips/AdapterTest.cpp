@@ -102,6 +102,38 @@ TEST(AdapterProfileTest, ErrorsNameTheFileTheLineAndWhatIsWrong) {
        "most 4"},
       {"data-out = S7 D6\n", "cable.adapter:1: data-out = D6: the chip's output is sensed"},
       {"select = D0 D0\n", "cable.adapter:1: D0 is already select (line 1)"},
+      {"name = x\n",
+       "cable.adapter: no lines; a profile names select, clock, data-in and data-out "
+       "(25xx, 93xx), or scl and sda (24xx)"},
+      // The two-wire lines: each kind on the bits it needs, one signal per bit.
+      {"scl = D0\nsda = S5\n",
+       "cable.adapter:2: sda = S5: SDA is pulled low through an "
+       "open-drain stage, so it needs an output bit"},
+      {"scl = D0\nsda = D1 sense:D2\n",
+       "cable.adapter:2: sense:D2: the read-back is sensed, so it needs a status bit"},
+      {"scl = S4\nsda = D1 sense:S5\n", "cable.adapter:1: scl = S4: a status bit is an input"},
+      {"scl = D0\nsda = D1\n",
+       "cable.adapter:2: sda = D1: SDA needs the status bit it reads "
+       "back on"},
+      {"scl = D0 sense:S5\nsda = D1 sense:S5\n",
+       "cable.adapter:2: S5 is already scl's read-back (line 1)"},
+      {"scl = D0\nsda = D0 sense:S5\n", "cable.adapter:2: D0 is already scl (line 1)"},
+      {"scl = D0\nsda = D1 sense:S5\nwp = D1\n", "cable.adapter:3: D1 is already sda (line 2)"},
+      {"scl = D0\nsda = D1 sense:S5\nsupply = data\n",
+       "cable.adapter:3: D0 is already scl (line 1)"},
+      {"scl = D0\nsda = D1 sense:S5\nwp = C0 sense:S4\n",
+       "cable.adapter:3: \"sense:S4\" after C0: expected idle:LEVEL or exit:LEVEL"},
+      {"sda = D1 sense:S5\n",
+       "cable.adapter: no scl line; a profile's two-wire lines are scl "
+       "and sda"},
+      {"scl = D0\nsda = D1 sense:S5\naux = C0\n",
+       "cable.adapter: no select line; a profile names select, clock, data-in and data-out"},
+      // The two positions may share a bit only where it is wired alike.
+      {std::string(kLines) + "scl = D4 idle:high\nsda = D5 sense:S6\n",
+       "cable.adapter: D4 is clock (line 2) and also a two-wire line (line 5) with another "
+       "inversion or idle or exit level"},
+      {std::string(kLines) + "scl = D4\nsda = D5 sense:~S6\n",
+       "cable.adapter: S6 is data-out (line 4) and also a two-wire line (line 6)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -140,6 +172,47 @@ TEST(AdapterProfileTest, AGangBoardHasASelectAndADataOutPerSocket) {
   EXPECT_FALSE(DefaultAdapter().gang());
 }
 
+TEST(AdapterProfileTest, TwoWireLinesCarryTheirKindsAndMayShareTheSerialLinesBits) {
+  // The I2C adapter: two-wire lines only, on the data register.
+  const Adapter i2c = LoadAdapter("i2c");
+  EXPECT_FALSE(i2c.hasSerialLines());
+  EXPECT_TRUE(i2c.hasTwoWireLines());
+  EXPECT_EQ(i2c.line(I2cSignal::Scl)->bit, (PortBit{PortRegister::Data, 0x01}));
+  EXPECT_EQ(i2c.line(I2cSignal::SclSense)->bit, (PortBit{PortRegister::Status, 0x10}));
+  EXPECT_EQ(i2c.line(I2cSignal::SdaPull)->bit, (PortBit{PortRegister::Data, 0x02}));
+  EXPECT_EQ(i2c.line(I2cSignal::SdaSense)->bit, (PortBit{PortRegister::Status, 0x20}));
+  EXPECT_FALSE(i2c.line(I2cSignal::Wp));
+  EXPECT_EQ(i2c.supply, SupplyKind::External);
+  const LineMap map = LineMapOf(i2c);
+  EXPECT_FALSE(map.serialLines);
+  EXPECT_TRUE(map.linesOnData);
+  EXPECT_EQ(map.restData, 0x00);
+  // The engine's lines on it: clock SCL, data SDA's pull, sample SDA's
+  // read-back, no select, no WP.
+  const LineMap position = TwoWirePosition(map);
+  EXPECT_EQ(position.of(ProgrammerLine::Clock).mask, 0x01);
+  EXPECT_EQ(position.of(ProgrammerLine::DataOut).mask, 0x02);
+  EXPECT_EQ(position.of(ProgrammerLine::DataIn).reg, PortRegister::Status);
+  EXPECT_EQ(position.of(ProgrammerLine::DataIn).mask, 0x20);
+  EXPECT_EQ(position.of(ProgrammerLine::Select).mask, 0);
+  EXPECT_EQ(position.of(ProgrammerLine::Aux).mask, 0);
+
+  // A person's cable for both: the two-wire lines on bits of their own, or
+  // on the serial lines' bits wired alike; levels and inversions as for the
+  // other lines.
+  const Adapter both = ParseAdapter(
+      std::string(kLines) + "scl = D4\nsda = ~D0 idle:high sense:~S3\nwp = D1\n", "both.adapter");
+  EXPECT_TRUE(both.hasSerialLines() && both.hasTwoWireLines());
+  EXPECT_TRUE(both.line(I2cSignal::SdaPull)->cableInverts);
+  EXPECT_TRUE(both.line(I2cSignal::SdaPull)->idle);
+  EXPECT_TRUE(both.line(I2cSignal::SdaSense)->cableInverts);
+  EXPECT_FALSE(both.line(I2cSignal::SclSense));
+  const LineMap bothMap = LineMapOf(both);
+  // SDA idles high at the pin, the cable inverting it: its bit clear.
+  EXPECT_EQ(bothMap.restData & 0x01, 0x00);
+  EXPECT_TRUE(bothMap.of(I2cSignal::SdaSense).inverted);  // S3: only the cable inverts
+}
+
 TEST(AdapterProfileTest, NamesAndFilesAreFoundAndAnUnknownOneListsTheBuiltIns) {
   EXPECT_EQ(LoadAdapter("STK200").name, "stk200");
   EXPECT_TRUE(ChooseAdapter(std::nullopt, nullptr).isDefault());
@@ -166,6 +239,13 @@ TEST(AdapterLineMapTest, TheSocketProfileIsTheWiringTheLineLayerStartsOn) {
     EXPECT_EQ(fromProfile.lines[i].mask, startUp.lines[i].mask);
     EXPECT_EQ(fromProfile.lines[i].inverted, startUp.lines[i].inverted);
   }
+  for (size_t i = 0; i < kI2cSignalCount; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(fromProfile.twoWire[i].reg, startUp.twoWire[i].reg);
+    EXPECT_EQ(fromProfile.twoWire[i].mask, startUp.twoWire[i].mask);
+    EXPECT_EQ(fromProfile.twoWire[i].inverted, startUp.twoWire[i].inverted);
+  }
+  EXPECT_TRUE(fromProfile.serialLines && fromProfile.twoWireLines);
   EXPECT_EQ(fromProfile.restControl, 0x0B);  // every line low at the pins
   EXPECT_EQ(fromProfile.exitControl, 0x0B);
   EXPECT_EQ(fromProfile.supplyMask, 0xFF);
@@ -207,6 +287,28 @@ TEST(AdapterProfileTest, TheListShowsEachLineWithItsPin) {
                                              "enable:   D2 (pin 4) low, exit high",
                                              "enable:   D3 (pin 5) low, exit high"};
   EXPECT_EQ(text, expected);
+  const std::vector<std::string> i2c = DescribeAdapter(LoadAdapter("i2c"));
+  const std::vector<std::string> i2cExpected = {
+      "scl:      D0 (pin 2), read back on S4 (pin 13)",
+      "sda:      D1 (pin 3) open-drain, read back on S5 (pin 12)", "wp:       not wired",
+      "supply:   external (the board powers the chip)"};
+  EXPECT_EQ(i2c, i2cExpected);
+}
+
+// Which parts an adapter takes: a 24xx part needs its two-wire lines, the
+// others the serial ones.
+TEST(AdapterProfileTest, APartTheAdapterHasNoLinesForIsRefused) {
+  EXPECT_EQ(AdapterRefuses(DefaultAdapter(), true, "24C02"), "");
+  EXPECT_EQ(AdapterRefuses(DefaultAdapter(), false, "25040"), "");
+  EXPECT_EQ(AdapterRefuses(LoadAdapter("i2c"), true, "24C02"), "");
+  EXPECT_NE(AdapterRefuses(LoadAdapter("i2c"), false, "93C46")
+                .find("adapter i2c has only "
+                      "two-wire lines"),
+            std::string::npos);
+  EXPECT_NE(AdapterRefuses(LoadAdapter("dt006"), true, "24C02")
+                .find("adapter dt006 has no "
+                      "two-wire lines"),
+            std::string::npos);
 }
 
 }  // namespace

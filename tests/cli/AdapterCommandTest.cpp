@@ -44,6 +44,25 @@ TEST_F(CliTest, AChipCommandRunsOnTheAdapterItIsGivenOrTheEnvironmentNames) {
   EXPECT_EQ(run.exitCode, 5) << Said(run);
 }
 
+// The I2C adapter: SCL and SDA on the data register, SDA read back on a
+// status bit of its own; the simulated chip sits on those lines.
+TEST_F(CliTest, A24SeriesPartRoundTripsOnTheI2cAdapter) {
+  std::vector<uint8_t> image(256);
+  for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 29 + 7);
+  MakeFile("in.bin", image);
+  MakeBlankChip(256);
+  ToolRun run = Run({"write", "-c", "24C02", "-i", "in.bin", "--adapter", "i2c", "--port",
+                     Sim("24c02", ",access-ns=1000")});
+  ASSERT_EQ(run.exitCode, 0) << Said(run);
+  EXPECT_EQ(run.err.find("timing violation"), std::string::npos) << Said(run);
+  EXPECT_EQ(ChipMemory(), image);
+  run = Run({"read", "-c", "24C02", "-o", "out.bin", "--adapter", "i2c", "--port",
+             Sim("24c02", ",access-ns=1000")});
+  ASSERT_EQ(run.exitCode, 0) << Said(run);
+  EXPECT_EQ(run.err.find("timing violation"), std::string::npos) << Said(run);
+  EXPECT_EQ(FileBytes("out.bin"), image);
+}
+
 TEST_F(CliTest, ABadAdapterIsRefusedBeforeThePortIsTouched) {
   const std::string profile = "select = D7\nclock = D4\ndata-in = D7\ndata-out = S6\n";
   MakeFile("two.adapter", std::vector<uint8_t>(profile.begin(), profile.end()));
@@ -58,6 +77,12 @@ TEST_F(CliTest, ABadAdapterIsRefusedBeforeThePortIsTouched) {
        "adapter two.adapter:3: D7 is already select (line 1); one bit carries one signal"},
       {{"adapters", "two.adapter"}, "adapter two.adapter:3: D7 is already select (line 1)"},
       {{"selftest", "--adapter", "nope"}, "--adapter nope:"},
+      // A part the adapter has no lines for.
+      {{"read", "-c", "24C02", "-o", "out.bin", "--adapter", "stk200"},
+       "the 24C02 is a 24-series (two-wire) part, and the adapter stk200 has no two-wire lines"},
+      {{"read", "-c", "25040", "-o", "out.bin", "--adapter", "i2c"},
+       "the 25040 needs select, clock, data-in and data-out, and the adapter i2c has only "
+       "two-wire lines"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments = c.arguments;
@@ -73,8 +98,8 @@ TEST_F(CliTest, ABadAdapterIsRefusedBeforeThePortIsTouched) {
 TEST_F(CliTest, AdaptersListsEveryBuiltInWithItsLines) {
   const ToolRun run = Run({"adapters"});
   ASSERT_EQ(run.exitCode, 0) << Said(run);
-  for (const char* name :
-       {"socket ", "stk200 ", "dt006 ", "byteblaster ", "dlc5 ", "wiggler ", "spipgm ", "dapa "}) {
+  for (const char* name : {"socket ", "stk200 ", "dt006 ", "byteblaster ", "dlc5 ", "wiggler ",
+                           "spipgm ", "dapa ", "i2c "}) {
     EXPECT_NE(("\n" + run.out).find(std::string("\n") + name), std::string::npos) << name << "\n"
                                                                                   << run.out;
   }
@@ -99,6 +124,10 @@ TEST_F(CliTest, SelfTestPassesOnTheLoopbackAndNamesAFault) {
   // "sim" alone is the loopback socket.
   run = Run({"selftest", "--port", "sim"});
   EXPECT_EQ(run.exitCode, 0) << Said(run);
+  // The I2C adapter reads SDA and SCL back itself: no jumper, no chip.
+  run = Run({"selftest", "--adapter", "i2c", "--port", "sim:empty,time=virtual"});
+  EXPECT_EQ(run.exitCode, 0) << Said(run);
+  EXPECT_NE(Out(run).find("its read-back (S5, pin 12) follows"), std::string::npos) << Said(run);
 }
 
 }  // namespace lpt::test

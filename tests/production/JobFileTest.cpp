@@ -70,6 +70,9 @@ const BadJob kBadJobs[] = {
     {"unknown part", "part = 25999\nimage = b.bin\n", "job:1: part: unknown chip \"25999\""},
     {"org on a 25xx", Top("org = 8\n"), "job:3: org: the 25040 has no organisation pin"},
     {"unknown adapter", Top("adapter = bitbang\n"), "job:3: adapter: "},
+    {"adapter without the part's lines", Top("adapter = i2c\n"),
+     "job:3: adapter: the 25040 needs select, clock, data-in and data-out, and the adapter i2c "
+     "has only two-wire lines"},
     {"unknown key", Top("colour = red\n"), "job:3: colour: unknown key"},
     {"key twice", Top("image = other.bin\n"), "job:3: image: given twice (first on line 2)"},
     {"no equals", Top("part 25040\n"), "job:3: part 25040: expected \"key = value\""},

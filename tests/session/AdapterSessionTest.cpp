@@ -12,6 +12,7 @@
 #include "hardware/LineMap.h"
 #include "hardware/hard.h"
 #include "session/ChipAccess.h"
+#include "session/Detect.h"
 #include "session/SelfTest.h"
 #include "session/WriteAndVerify.h"
 #include "sim/Decoder.h"
@@ -45,6 +46,7 @@ std::string Label(const Adapter& adapter, const Family& family) {
 struct Conversation {
   std::vector<std::vector<uint8_t>> mosi, miso;
   std::vector<std::vector<bool>> in, out;
+  std::vector<std::vector<sim::I2cByte>> i2c;
   bool operator==(const Conversation&) const = default;
 };
 
@@ -56,6 +58,12 @@ void PrintTo(const Conversation& talk, std::ostream* out) {
       *out << std::dec << " ]";
     }
   };
+  for (const std::vector<sim::I2cByte>& frame : talk.i2c) {
+    *out << "<";
+    for (const sim::I2cByte& byte : frame)
+      *out << ' ' << std::hex << int{byte.value} << (byte.ack ? "" : "/");
+    *out << std::dec << " >";
+  }
   auto bits = [out](const std::vector<std::vector<bool>>& frames) {
     for (const std::vector<bool>& frame : frames) {
       *out << "[";
@@ -71,9 +79,16 @@ void PrintTo(const Conversation& talk, std::ostream* out) {
   bits(talk.out);
 }
 
-Conversation Decoded(const sim::Trace& trace, bool spi) {
+Conversation Decoded(const sim::Trace& trace, ChipFamily family) {
   Conversation talk;
-  if (spi) {
+  if (family == ChipFamily::I2c24) {
+    for (const sim::I2cFrame& frame : sim::DecodeI2c(trace)) {
+      // The ACK polls: as many as the write cycle takes at the adapter's pace.
+      const std::string name = sim::DescribeI2c(frame, 1, 0).name;
+      if (name == "poll" || name == "nack") continue;
+      talk.i2c.push_back(frame.bytes);
+    }
+  } else if (family == ChipFamily::Spi25) {
     for (const sim::SpiFrame& frame : sim::DecodeSpi(trace)) {
       if (!frame.mosi.empty() && frame.mosi.front() == kReadStatus) continue;
       talk.mosi.push_back(frame.mosi);
@@ -109,7 +124,7 @@ class AdapterSessionTest : public SessionTest {
       EXPECT_EQ(written.mismatch.count(), 0u);
       EXPECT_EQ(ReadChip(session, plan, stages, cancel), image);
       session.Close();
-      talk = Decoded(sim().socket().trace(), plan.chip.family == ChipFamily::Spi25);
+      talk = Decoded(sim().socket().trace(), plan.chip.family);
     }
     EXPECT_EQ(memory(), image);
     EXPECT_TRUE(ui.late.empty());
@@ -124,12 +139,18 @@ TEST_F(AdapterSessionTest, EveryAdapterCarriesTheSameConversationWithinTheTiming
                              {"93C66", 16, TimingProfile::Fast},
                              // The reference path's 93xx writes start on a busy chip
                              // (its known finding), so only its SPI here.
-                             {"25010", {}, TimingProfile::Reference}};
+                             {"25010", {}, TimingProfile::Reference},
+                             // The 24-series on every adapter with two-wire lines.
+                             {"24C02", {}, TimingProfile::Fast},
+                             {"24C64", {}, TimingProfile::Fast},
+                             {"24C01", {}, TimingProfile::Reference}};
   for (const Family& family : families) {
     const Conversation onSocket = RoundTrip(DefaultAdapter(), family);
     Close();
-    ASSERT_FALSE(onSocket.mosi.empty() && onSocket.in.empty());
+    ASSERT_FALSE(onSocket.mosi.empty() && onSocket.in.empty() && onSocket.i2c.empty());
+    const bool twoWire = FindChip(family.chip)->family == ChipFamily::I2c24;
     for (const Adapter& adapter : BuiltInAdapters()) {
+      if (twoWire ? !adapter.hasTwoWireLines() : !adapter.hasSerialLines()) continue;
       if (adapter.gang()) continue;  // a board of sockets: GangSessionTest
       SCOPED_TRACE(Label(adapter, family));
       EXPECT_EQ(RoundTrip(adapter, family), onSocket);
@@ -145,27 +166,33 @@ TEST_F(AdapterSessionTest, EveryAdapterCarriesTheSameConversationWithinTheTiming
 TEST_F(AdapterSessionTest, TheLinesEndAtTheirExitLevelsAndTheSocketWiringReturns) {
   for (const Adapter& adapter : BuiltInAdapters()) {
     if (adapter.gang()) continue;  // a board of sockets: GangSessionTest
-    for (TimingProfile timing : {TimingProfile::Fast, TimingProfile::Reference}) {
-      for (const char* socket : {"25040", "empty"}) {
-        SCOPED_TRACE(adapter.name + (timing == TimingProfile::Fast ? " fast " : " reference ") +
-                     socket);
-        SessionOptions options = Simulated(socket);
-        options.adapter = adapter.name;
-        options.access.timing = timing;
-        const LineMap map = LineMapOf(adapter);
-        try {
-          ChipSession session(options, PlanChip({"25040", {}}), "", ui);
-          session.Close();
-        } catch (const ChipNotAnswering&) {
-          EXPECT_EQ(std::string(socket), "empty");
+    std::vector<const char*> parts;
+    if (adapter.hasSerialLines()) parts.push_back("25040");
+    if (adapter.hasTwoWireLines()) parts.push_back("24C02");
+    for (const char* part : parts) {
+      for (TimingProfile timing : {TimingProfile::Fast, TimingProfile::Reference}) {
+        for (const char* socket : {part, "empty"}) {
+          SCOPED_TRACE(adapter.name + (timing == TimingProfile::Fast ? " fast " : " reference ") +
+                       part + " " + socket);
+          // An empty socket sits in the position of the part it is checked for.
+          SessionOptions options = Simulated(socket);
+          options.adapter = adapter.name;
+          options.access.timing = timing;
+          const LineMap map = LineMapOf(adapter);
+          try {
+            ChipSession session(options, PlanChip({part, {}}), "", ui);
+            session.Close();
+          } catch (const ChipNotAnswering&) {
+            EXPECT_EQ(std::string(socket), "empty");
+          }
+          EXPECT_EQ(sim().socket().ReadRegister(sim::kControlOffset), map.exitControl);
+          const uint8_t data = sim().socket().ReadRegister(sim::kDataOffset);
+          EXPECT_EQ(data & ~map.supplyMask, map.exitData);
+          EXPECT_EQ(data & map.supplyMask, 0);
+          EXPECT_EQ(ActiveLineMap().of(ProgrammerLine::Clock).mask,
+                    SocketLineMap().of(ProgrammerLine::Clock).mask);
+          Close();
         }
-        EXPECT_EQ(sim().socket().ReadRegister(sim::kControlOffset), map.exitControl);
-        const uint8_t data = sim().socket().ReadRegister(sim::kDataOffset);
-        EXPECT_EQ(data & ~map.supplyMask, map.exitData);
-        EXPECT_EQ(data & map.supplyMask, 0);
-        EXPECT_EQ(ActiveLineMap().of(ProgrammerLine::Clock).mask,
-                  SocketLineMap().of(ProgrammerLine::Clock).mask);
-        Close();
       }
     }
   }
@@ -196,6 +223,39 @@ TEST_F(AdapterSessionTest, AnEmptySocketOnAnExternallySuppliedCableIsToldApart) 
   Close();
   options.adapter = "stk200";
   EXPECT_THROW(ChipSession(options, PlanChip({"93C66", 16}), "", ui), ChipNotAnswering);
+}
+
+// detect looks only for the families the adapter has lines for: on the I2C
+// adapter a 24xx part is found, and an empty socket is told as the
+// two-wire bus sees it.
+TEST_F(AdapterSessionTest, DetectOnATwoWireAdapterLooksForThe24SeriesAlone) {
+  struct Case {
+    const char* socket;
+    SocketState state;
+    const char* finding;
+  } cases[] = {
+      {"24c16", SocketState::Chip, "part: 24C16"},
+      {"empty", SocketState::NothingAnswers,
+       "nothing answers: no control byte 0xA0..0xAE is acknowledged"},
+      {"stuck-low", SocketState::HeldLow, "SDA stuck low"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.socket);
+    SessionOptions options = Simulated(c.socket);
+    options.adapter = "i2c";
+    Detection detection;
+    {
+      ChipSession session(options, "", ui);
+      if (std::string(c.socket) == "24c16") memory() = Random(2048, 3);
+      detection = DetectChip({}, cancel);
+      session.Close();
+    }
+    EXPECT_EQ(detection.state, c.state);
+    std::string findings;
+    for (const std::string& line : detection.findings) findings += line + "\n";
+    EXPECT_NE(findings.find(c.finding), std::string::npos) << findings;
+    Close();
+  }
 }
 
 // The person moving the jumper when asked: the bridges land where the
@@ -255,8 +315,12 @@ TEST_F(SelfTestTest, AWiringAsItsProfileSaysPassesOnEveryAdapter) {
     const SelfTestResult result = Run(adapter.name, "loopback", {true, true});
     EXPECT_TRUE(result.passed()) << Problems(result);
     EXPECT_TRUE(result.notes.empty());
-    // clock and select bridged in turn, and aux where the adapter has it.
-    EXPECT_EQ(asked.size(), adapter.line(ProgrammerLine::Aux) ? 3u : 2u);
+    // clock and select bridged in turn, and aux where the adapter has it;
+    // nothing on a two-wire adapter, which reads its lines back itself.
+    const size_t bridges = !adapter.hasSerialLines()           ? 0u
+                           : adapter.line(ProgrammerLine::Aux) ? 3u
+                                                               : 2u;
+    EXPECT_EQ(asked.size(), bridges);
   }
   Run("socket", "loopback", {true, true});
   EXPECT_EQ(asked.front(), "bridge pin 14 to pin 11, then press Enter");
@@ -308,6 +372,26 @@ TEST_F(SelfTestTest, EachWiringFaultOfTheSocketIsNamed) {
        "loopback,adapter=dt006",
        {true, false},
        "data-out stays high (its pull-up) whatever data-in does"},
+      // The I2C adapter's own loops: SDA through its open-drain stage, SCL.
+      {"i2c",
+       "empty,invert=data-out",
+       {false, false},
+       "its read-back (S5, pin 12) reads sda inverted: the profile's inversion of D1 or of S5 is "
+       "wrong"},
+      {"i2c",
+       "empty,open=data-in",
+       {false, false},
+       "its read-back (S5, pin 12) stays high whatever sda (D1, pin 3) does: the open-drain stage "
+       "or sda is open"},
+      {"i2c",
+       "stuck-low",
+       {false, false},
+       "its read-back (S5, pin 12) stays low whatever sda (D1, pin 3) does: no pull-up on SDA"},
+      {"i2c",
+       "empty,swap=clock:data-in",
+       {false, false},
+       "sda shows on S4, pin 13, scl's read-back, not on its read-back (S5, pin 12): the "
+       "profile's scl and sda are swapped"},
       {"spipgm",
        "stuck-low",
        {false, false},

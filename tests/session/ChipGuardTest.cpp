@@ -419,6 +419,27 @@ TEST_P(ChipGuardTest, APartHoldingItsContentTwicePassesBeforeAChange) {
   }
 }
 
+// A two-byte part that holds a byte or two at its start and is erased
+// beyond: the width reads find 0xFF where a one-byte part would show the
+// bytes moved on, which tells nothing, so the chosen part stands.
+TEST_P(ChipGuardTest, AMostlyErasedTwoBytePartIsNotTakenForAOneBytePart) {
+  for (const char* part : {"24C32", "24C256"}) {
+    const ChipPlan plan = PlanChip({part, {}});
+    std::vector<uint8_t> content(plan.chip.sizeBytes, 0xFF);
+    content[0] = 0x12;
+    for (const char* change : {"", "write"}) {
+      SCOPED_TRACE(std::string(part) + " " + change);
+      const SessionOptions options = OnFace(WithImage(Lower(part), content));
+      EXPECT_NO_THROW({
+        ChipSession session(options, plan, change, ui);
+        session.Close();
+      });
+      EXPECT_EQ(memory(), content);
+      Close();
+    }
+  }
+}
+
 // The port stops after N accesses, for N through the whole check before a
 // change: every cell holds its old value or, in the one written, the
 // marker; and wherever one changed, the failure names it, at 0 where the

@@ -90,11 +90,16 @@ class DetectTest : public SessionTest {
 
 TEST_F(DetectTest, EveryPartIsNamedOrAmongTheCandidatesAndNeverMistaken) {
   for (const ChipInfo& chip : kCatalogue) {
-    for (const bool erased : {true, false}) {
+    // Erased, erased but for its first byte (what the content tells is
+    // little there), and random content.
+    for (const char* kind : {"erased", "first byte only", "random"}) {
       const std::string name(chip.name);
-      SCOPED_TRACE(name + (erased ? " erased" : " with content"));
-      const std::vector<uint8_t> content =
-          erased ? std::vector<uint8_t>(chip.sizeBytes, 0xFF) : Random(chip.sizeBytes);
+      SCOPED_TRACE(name + " " + kind);
+      const bool erased = kind == std::string("erased");
+      const bool random = kind == std::string("random");
+      std::vector<uint8_t> content =
+          random ? Random(chip.sizeBytes) : std::vector<uint8_t>(chip.sizeBytes, 0xFF);
+      if (!erased && !random) content[0] = 0x12;
       const Detection d = Detect(Lower(name), content);
       EXPECT_EQ(memory(), content) << "detect wrote";
       Close();
@@ -113,7 +118,7 @@ TEST_F(DetectTest, EveryPartIsNamedOrAmongTheCandidatesAndNeverMistaken) {
       if (erased) {
         EXPECT_EQ(candidates, ErasedLookAlikes(chip));
         EXPECT_EQ(d.part.has_value(), d.sizes.size() == 1);
-      } else {
+      } else if (random) {
         EXPECT_TRUE(d.part.has_value()) << d.findings.back();
         if (chip.family == ChipFamily::Spi25) {
           EXPECT_EQ(d.spiAddressBytes, chip.spiAddressBytes);

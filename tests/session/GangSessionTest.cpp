@@ -366,6 +366,34 @@ TEST_F(GangSessionTest, EraseAndFillReachEveryChip) {
   }
 }
 
+// The operation's bus trace (the workbench's Bus pane) begins after every
+// socket's check: a read shows its READ frames alone, shared by all four.
+TEST_F(GangSessionTest, TheBusTraceHoldsTheOperationAfterTheChecks) {
+  BusTrace bus;
+  bus.record = true;
+  options_ = Simulated("25040");
+  options_.adapter = "gang";
+  options_.bus = &bus;
+  options_.access.timing = TimingProfile::Fast;
+  plan_ = PlanChip({"25040", {}});
+  {
+    GangSession gang(options_, plan_, "write", ui);
+    Stages progress;
+    gang.Read(progress, progress.cancel);
+    gang.Close();
+  }
+  // The power-down's rest levels select a 25xx with no clock: no frame.
+  std::vector<sim::GangFrame<sim::SpiFrame>> frames;
+  for (const auto& frame : sim::DecodeGangSpi(bus.trace)) {
+    if (frame.frames[0].bits > 0) frames.push_back(frame);
+  }
+  ASSERT_EQ(frames.size(), 2u);  // 512 bytes in two READs of 256
+  for (const auto& frame : frames) {
+    EXPECT_EQ(frame.sockets, 0x0F);
+    EXPECT_EQ(sim::DescribeSpi(frame.frames[0], 1, true).name, "READ");
+  }
+}
+
 // The 24-series cannot share the board, and a single-chip session refuses it.
 TEST_F(GangSessionTest, TheTwoWireChipsAndSingleChipSessionsAreRefused) {
   SessionOptions options = Simulated("24c02");

@@ -33,7 +33,7 @@ struct BusWaits {
 class I2cDriver {
  public:
   explicit I2cDriver(Socket& socket, BusWaits waits = {}) : socket_(socket), w_(waits) {
-    socket_.SetTwoWire(true);
+    socket_.SetWiring(SocketWiring::SocketTwoWire());
   }
 
   BusWaits& waits() { return w_; }
