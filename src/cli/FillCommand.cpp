@@ -58,7 +58,7 @@ void setup_fill(CLI::App& app) {
   command->footer(
       "Example:\n"
       "  lpt-eeprom fill -c 93C66 --value 0x0055\n"
-      "The value must fit the word: 8 bits for 25xx and 93xx --org 8, 16 bits for x16.");
+      "The value must fit the word: 8 bits for 25xx, 24xx and 93xx --org 8, 16 bits for x16.");
   RunOnParse(*command, [options] { return run_fill(*options); });
 }
 

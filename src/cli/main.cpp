@@ -11,8 +11,8 @@
 int main(int argc, char** argv) {
   using namespace lpt::cli;
   CLI::App app(
-      "lpt-eeprom: read and write 25-series (SPI) and 93-series (Microwire) EEPROMs "
-      "in a socket on the parallel port.",
+      "lpt-eeprom: read and write 25-series (SPI), 93-series (Microwire) and 24-series (I2C) "
+      "EEPROMs in a socket or on a cable on the parallel port.",
       kProgramName);
   app.require_subcommand(1);
   app.set_version_flag("--version", lpt::VersionLine(kProgramName),
