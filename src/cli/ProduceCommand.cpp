@@ -1,8 +1,10 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
+#include "chips/Adapter.h"
 #include "cli/CommandRunner.h"
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
@@ -68,8 +70,11 @@ class TerminalProduction final : public ProductionUi {
   }
   void ChipDone(const ChipOutcome& chip) override {
     bar_.Finish();
-    std::printf("chip %llu: %s: %s (%s)\n", static_cast<unsigned long long>(chip.count),
-                chip.values.c_str(), chip.outcome.c_str(), SecondsText(chip.seconds).c_str());
+    const std::string socket =
+        chip.socket == 0 ? std::string() : " (socket " + std::to_string(chip.socket) + ")";
+    std::printf("chip %llu%s: %s: %s (%s)\n", static_cast<unsigned long long>(chip.count),
+                socket.c_str(), chip.values.c_str(), chip.outcome.c_str(),
+                SecondsText(chip.seconds).c_str());
     std::fflush(stdout);
   }
   StageProgress& Progress() override { return bar_; }
@@ -95,14 +100,16 @@ int run_report(const ProduceOptions& options, const Job& job, JobRecord& record)
   CheckOutputFile(csvPath, "--csv");
   record.CreateTables();
   const std::vector<ChipRow> rows = record.Rows();
-  std::string csv = "time,station,part,adapter,value,values,crc32,outcome\n";
+  // The socket last: a gang board's, added after the others.
+  std::string csv = "time,station,part,adapter,value,values,crc32,outcome,socket\n";
   for (const ChipRow& r : rows) {
     csv += CsvCell(r.time) + "," + CsvCell(r.station) + "," + CsvCell(r.part) + "," +
            CsvCell(r.adapter) + "," + CsvCell(r.index) + "," + CsvCell(r.values) + "," +
-           CsvCell(r.crc32) + "," + CsvCell(r.outcome) + "\n";
-    std::printf("%s  %-10s #%-5s %-40s %-8s %s\n", r.time.c_str(), r.station.c_str(),
+           CsvCell(r.crc32) + "," + CsvCell(r.outcome) + "," + CsvCell(r.socket) + "\n";
+    const std::string socket = r.socket.empty() ? std::string() : "socket " + r.socket + ": ";
+    std::printf("%s  %-10s #%-5s %-40s %-8s %s%s\n", r.time.c_str(), r.station.c_str(),
                 r.index.c_str(), r.values.c_str(), r.crc32.empty() ? "-" : r.crc32.c_str(),
-                r.outcome.c_str());
+                socket.c_str(), r.outcome.c_str());
   }
   WriteFileAtomically(csvPath, std::vector<uint8_t>(csv.begin(), csv.end()));
   const PoolCounts counts = record.Counts();
@@ -138,7 +145,19 @@ int run_produce(const ProduceOptions& options) {
   session.verbose = options.verbose;
   session.access.timing = TimingProfile::Fast;
   session.waitsForChip = true;
-  ChipSession chips(session, plan, "program chips for job " + job.name, TerminalUi());
+  const std::string change = "program chips for job " + job.name;
+  // A gang board fills every socket in each cycle; its session checks the
+  // sockets itself.
+  std::unique_ptr<GangSession> gang;
+  std::unique_ptr<ChipSession> single;
+  if (ChooseAdapter(session.adapter, std::getenv(kAdapterVariable)).gang()) {
+    GangOptions board;
+    board.waitsForChips = true;
+    gang = std::make_unique<GangSession>(session, plan, change, TerminalUi(), board);
+  } else {
+    single = std::make_unique<ChipSession>(session, plan, change, TerminalUi());
+  }
+  ChipSession& chips = gang ? gang->session() : *single;
   // Each chip's row names the wiring that programmed it.
   Job run = job;
   run.adapter =
@@ -158,9 +177,11 @@ int run_produce(const ProduceOptions& options) {
           ", record " + record.Describe());
   ProductionOptions production;
   production.count = options.count;
-  const Tally tally =
-      RunProduction(job, chips, plan, image.bytes, image.whole() ? std::vector<bool>{} : image.set,
-                    record, production, ui, InterruptFlag());
+  const std::vector<bool> set = image.whole() ? std::vector<bool>{} : image.set;
+  const Tally tally = gang ? RunGangProduction(job, *gang, plan, image.bytes, set, record,
+                                               production, ui, InterruptFlag())
+                           : RunProduction(job, chips, plan, image.bytes, set, record, production,
+                                           ui, InterruptFlag());
   chips.Close();
   const PoolCounts counts = record.Counts();
   std::printf("%llu verified, %llu failed; %s; the pool: %llu of %llu values left\n",
@@ -207,6 +228,9 @@ void setup_produce(CLI::App& app) {
       "chip that verified; one left reserved by a run that was cut short is voided\n"
       "by the next run. Ctrl-C between chips ends the run (exit code 0); during a\n"
       "chip it powers the socket down and voids the chip's value (exit code 130).\n"
+      "On a gang board (--adapter gang) each cycle writes every socket that holds a\n"
+      "chip, each chip with its own value; it starts once all four hold one, or\n"
+      "2 s after the last chip went in, and waits until every socket is empty.\n"
       "Exit code 1 when a chip failed its verify.");
   RunOnParse(*command, [options] { return run_produce(*options); });
 }

@@ -54,11 +54,11 @@ void SimPort::MakeGang() {
   const std::size_t sockets = gang ? config_.adapter->sockets() : 1;
   std::vector<std::optional<sim::SimConfig>> configs = sim::GangConfigs(config_, sockets);
   if (!gang) return;
-  if (config_.feed) throw UsageError("sim: feed= feeds one socket, not a gang board");
   std::vector<sim::SocketWiring> wirings = sim::SocketWiringsOf(*config_.adapter);
   wirings.front() = socket_.wiring();  // socket 1 with the cable's faults
   socket_.SetGang(wirings);
   // Socket 1 keeps the config above, with its own keys applied.
+  feedsFirst_ = configs.front().has_value();
   if (!configs.front()) {
     socket_.Insert(nullptr);
   } else if (!config_.socketKeys.empty()) {
@@ -71,6 +71,7 @@ void SimPort::MakeGang() {
     }
     socket_.Insert(sim::MakeChip(config_));
     storedImage_ = socket_.chip()->Memory();
+    if (config_.feed) socket_.Insert(nullptr);
   }
   for (std::size_t n = 1; n < sockets; ++n) {
     GangSocket own;
@@ -94,7 +95,7 @@ void SimPort::MakeGang() {
                          "that run has ended");
       }
     }
-    socket_.InsertAt(n, own.config ? sim::MakeChip(*own.config) : nullptr);
+    socket_.InsertAt(n, own.config && !config_.feed ? sim::MakeChip(*own.config) : nullptr);
     if (socket_.chipAt(n) != nullptr) own.stored = socket_.chipAt(n)->Memory();
     gang_.push_back(std::move(own));
   }
@@ -122,15 +123,26 @@ void SimPort::FollowFeed() {
   const uint64_t period = config_.gapMs + config_.holdMs;
   const uint64_t slot = period == 0 ? 0 : ms / period;
   const bool present = slot < *config_.feed && ms % period >= config_.gapMs;
-  if (socket_.chip() != nullptr && (!present || fedChips_ != slot + 1)) {
-    removed_.push_back(socket_.chip()->Memory());
-    if (const sim::TimingLog* log = timing(); log != nullptr && !log->empty()) {
-      removedViolations_ += log->Summary();
+  const bool changes = !present || fedChips_ != slot + 1;
+  // A gang board's sockets are filled and emptied together; an empty=N
+  // socket is never fed.
+  for (std::size_t n = 0; n < socket_.sockets(); ++n) {
+    sim::Chip* chip = socket_.chipAt(n);
+    if (chip == nullptr || !changes) continue;
+    removed_.push_back(chip->Memory());
+    removedFrom_.push_back(n + 1);
+    if (const sim::TimingLog* log = timingAt(n); log != nullptr && !log->empty()) {
+      removedViolations_ +=
+          (socket_.sockets() > 1 ? "socket " + std::to_string(n + 1) + ": " : "") + log->Summary();
     }
-    socket_.Insert(nullptr);
+    socket_.InsertAt(n, nullptr);
   }
   if (present && fedChips_ < slot + 1) {
-    socket_.Insert(sim::MakeChip(config_));
+    for (std::size_t n = 0; n < socket_.sockets(); ++n) {
+      const sim::SimConfig* own = n == 0 ? (feedsFirst_ ? &config_ : nullptr)
+                                         : (gang_[n - 1].config ? &*gang_[n - 1].config : nullptr);
+      if (own != nullptr) socket_.InsertAt(n, sim::MakeChip(*own));
+    }
     fedChips_ = slot + 1;
   }
 }
@@ -238,7 +250,7 @@ void SimPort::StoreImage() {
   for (std::size_t n = 1; n < socket_.sockets(); ++n) {
     GangSocket& own = gang_[n - 1];
     sim::Chip* chip = socket_.chipAt(n);
-    if (!own.config || own.config->image.empty() || chip == nullptr) continue;
+    if (!own.config || own.config->image.empty() || config_.feed || chip == nullptr) continue;
     if (chip->Memory() == own.stored) continue;
     sim::StoreImage(*chip, own.config->image);
     own.stored = chip->Memory();

@@ -60,8 +60,14 @@ class SimPort final : public PortBackend {
   // above. The timing log of one, nullptr as for timing().
   std::size_t sockets() const { return socket_.sockets(); }
   sim::TimingLog* timingAt(std::size_t socket);
-  // feed=: what each chip taken out of the socket held, in order.
+  // feed=: what each chip taken out of the socket held, in order, and the
+  // socket each came from (1 for socket 1; on a gang board the sockets of
+  // one load in socket order).
   const std::vector<std::vector<uint8_t>>& removedChips() const { return removed_; }
+  const std::vector<std::size_t>& removedFrom() const { return removedFrom_; }
+  // The timing rules broken on the chips taken out, as the socket's
+  // summary says them; empty when none.
+  const std::string& removedViolations() const { return removedViolations_; }
   bool StartTraceFile(const std::string& path) override;
   void FinishTraceFile() override;
 
@@ -90,6 +96,8 @@ class SimPort final : public PortBackend {
   std::vector<uint8_t> storedImage_;  // what the image file holds
   uint64_t fedChips_ = 0;             // feed=: chips inserted so far
   std::vector<std::vector<uint8_t>> removed_;
+  std::vector<std::size_t> removedFrom_;
+  bool feedsFirst_ = true;         // socket 1 is fed (not empty=1)
   std::string removedViolations_;  // the timing rules broken on chips taken out
   std::string setUpNote_;
   // Declared after the socket, which hands it every access: gone first.

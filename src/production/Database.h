@@ -39,6 +39,9 @@ class Database {
   }
   // The column type of a row number that counts up by itself.
   virtual const char* SerialKey() const = 0;
+  // Whether table has the column: a record made by an older version may
+  // lack one that was added since.
+  virtual bool HasColumn(const std::string& table, const std::string& column) = 0;
   // What the messages call the database: a file's name, or the connection
   // with its password masked.
   virtual std::string Describe() const = 0;

@@ -71,7 +71,11 @@ void JobRecord::CreateTables() {
         std::string("CREATE TABLE IF NOT EXISTS chips (id ") + db_->SerialKey() +
         ", job TEXT NOT NULL, time TEXT NOT NULL, station TEXT NOT NULL, part TEXT NOT NULL, "
         "adapter TEXT NOT NULL, idx TEXT NOT NULL, chip_values TEXT NOT NULL, crc32 TEXT NOT "
-        "NULL, outcome TEXT NOT NULL)");
+        "NULL, outcome TEXT NOT NULL, socket TEXT NOT NULL DEFAULT '')");
+    // A record from before gang boards: its rows name no socket.
+    if (!db_->HasColumn("chips", "socket")) {
+      db_->Query("ALTER TABLE chips ADD COLUMN socket TEXT NOT NULL DEFAULT ''");
+    }
     db_->Commit();
   } catch (...) {
     db_->Rollback();
@@ -147,7 +151,7 @@ std::optional<uint64_t> JobRecord::Reserve() {
 }
 
 void JobRecord::Finish(uint64_t index, const std::string& crc32, const std::string& outcome,
-                       ValueState state) {
+                       ValueState state, std::size_t socket) {
   const char* word = state == ValueState::Used     ? "used"
                      : state == ValueState::Voided ? "void"
                                                    : "free";
@@ -157,7 +161,8 @@ void JobRecord::Finish(uint64_t index, const std::string& crc32, const std::stri
         "UPDATE pool SET state = $3, changed = $4 WHERE job = $1 AND idx = $2 AND state = "
         "'reserved'",
         {job_.name, std::to_string(index), word, TimeNow()});
-    AddRow(std::to_string(index + 1), ValuesText(job_, index), crc32, outcome);
+    AddRow(std::to_string(index + 1), ValuesText(job_, index), crc32, outcome,
+           socket == 0 ? std::string() : std::to_string(socket));
     db_->Commit();
   } catch (...) {
     db_->Rollback();
@@ -166,20 +171,21 @@ void JobRecord::Finish(uint64_t index, const std::string& crc32, const std::stri
 }
 
 void JobRecord::AddRow(const std::string& index, const std::string& values,
-                       const std::string& crc32, const std::string& outcome) {
+                       const std::string& crc32, const std::string& outcome,
+                       const std::string& socket) {
   db_->Query(
-      "INSERT INTO chips (job, time, station, part, adapter, idx, chip_values, crc32, outcome) "
-      "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)",
-      {job_.name, TimeNow(), station_, job_.part.chip, job_.adapter, index, values, crc32,
-       outcome});
+      "INSERT INTO chips (job, time, station, part, adapter, idx, chip_values, crc32, outcome, "
+      "socket) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
+      {job_.name, TimeNow(), station_, job_.part.chip, job_.adapter, index, values, crc32, outcome,
+       socket});
 }
 
 std::vector<ChipRow> JobRecord::Rows() {
   std::vector<ChipRow> rows;
   for (auto& r : db_->Query("SELECT time, station, part, adapter, idx, chip_values, crc32, "
-                            "outcome FROM chips WHERE job = $1 ORDER BY id",
+                            "outcome, socket FROM chips WHERE job = $1 ORDER BY id",
                             {job_.name})) {
-    rows.push_back({r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]});
+    rows.push_back({r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8]});
   }
   return rows;
 }

@@ -6,6 +6,7 @@
 // marked used in another after the verify, so that after a crash the
 // reservations left behind are found and voided, and no value is ever on
 // two chips.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -29,6 +30,7 @@ struct ChipRow {
   std::string values;  // "serial=1002 mac=..."
   std::string crc32;   // of the image written, 8 hex digits; empty where nothing was
   std::string outcome;
+  std::string socket;  // a gang board's socket, "1".."4"; empty for a single socket
 };
 
 struct PoolCounts {
@@ -52,9 +54,10 @@ class JobRecord {
   // The next value number (from 0), reserved for this station; nullopt
   // when the pool is used up.
   std::optional<uint64_t> Reserve();
-  // The chip's row and its value's new state, in one transaction.
+  // The chip's row and its value's new state, in one transaction; socket:
+  // the gang board's socket it was in (from 1), 0 for a single socket.
   void Finish(uint64_t index, const std::string& crc32, const std::string& outcome,
-              ValueState state);
+              ValueState state, std::size_t socket = 0);
   std::vector<ChipRow> Rows();
   PoolCounts Counts();
   // The value numbers (from 0) in each state, for checks after a run.
@@ -63,7 +66,7 @@ class JobRecord {
 
  private:
   void AddRow(const std::string& index, const std::string& values, const std::string& crc32,
-              const std::string& outcome);
+              const std::string& outcome, const std::string& socket = "");
 
   std::unique_ptr<Database> db_;
   const Job& job_;

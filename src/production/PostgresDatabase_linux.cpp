@@ -63,6 +63,13 @@ class PostgresDatabase final : public Database {
     Query("SELECT pg_advisory_xact_lock(2118046)");
   }
   const char* SerialKey() const override { return "BIGSERIAL PRIMARY KEY"; }
+  bool HasColumn(const std::string& table, const std::string& column) override {
+    const Rows rows = Query(
+        "SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = current_schema() "
+        "AND table_name = $1 AND column_name = $2",
+        {table, column});
+    return !rows.empty() && rows[0][0] != "0";
+  }
   std::string Describe() const override { return shown_; }
 
  private:

@@ -1,13 +1,11 @@
 #include "production/Production.h"
 
-#include <cstdio>
-
 #include "hardware/TimeSource.h"
+#include "production/CycleParts.h"
 #include "production/PatchForm.h"
 #include "session/ChipAccess.h"
 #include "session/ChipGuard.h"
 #include "session/WriteAndVerify.h"
-#include "support/Checksums.h"
 
 namespace lpt {
 
@@ -37,16 +35,6 @@ bool WaitFor(bool chip, ChipSession& session, const ProductionOptions& options,
   return !cancel.Raised();
 }
 
-std::string Crc32Text(const std::vector<uint8_t>& bytes) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%08x", Crc32(bytes));
-  return text;
-}
-
-std::string Plural(uint64_t n, const char* one) {
-  return std::to_string(n) + " " + one + (n == 1 ? "" : "s");
-}
-
 }  // namespace
 
 Tally RunProduction(const Job& job, ChipSession& session, const ChipPlan& plan,
@@ -54,13 +42,7 @@ Tally RunProduction(const Job& job, ChipSession& session, const ChipPlan& plan,
                     JobRecord& record, const ProductionOptions& options, ProductionUi& ui,
                     const CancelFlag& cancel) {
   Tally tally;
-  // The fields are written whatever the image leaves out.
-  std::vector<bool> fieldSet = set;
-  if (!fieldSet.empty()) {
-    for (const JobField& field : job.fields) {
-      for (uint32_t i = 0; i < field.length; ++i) fieldSet.at(field.address + i) = true;
-    }
-  }
+  const std::vector<bool> fieldSet = SetWithFields(job, set);
   const std::string part(plan.chip.name);
   for (uint64_t count = 1;; ++count) {
     if (options.count && count > *options.count) {

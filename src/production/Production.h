@@ -12,6 +12,7 @@
 #include "production/JobRecord.h"
 #include "session/Cancel.h"
 #include "session/ChipSession.h"
+#include "session/GangSession.h"
 #include "session/Progress.h"
 
 namespace lpt {
@@ -31,8 +32,9 @@ struct ChipOutcome {
   uint64_t index = 0;  // its value number in the pool, from 0
   std::string values;  // "serial=1002"
   bool verified = false;
-  std::string outcome;  // "verified", "verify failed: 2 bytes differ, first at 0x011"
-  double seconds = 0;   // from the chip's reservation to its outcome
+  std::string outcome;     // "verified", "verify failed: 2 bytes differ, first at 0x011"
+  double seconds = 0;      // from the chip's reservation to its outcome
+  std::size_t socket = 0;  // a gang board's socket, from 1; 0 for a single socket
 };
 
 class ProductionUi {
@@ -51,6 +53,10 @@ struct ProductionOptions {
   std::optional<uint64_t> count;  // stop after this many chips
   uint32_t pollMs = 100;          // between two looks at the socket
   uint32_t debouncePolls = 3;     // looks in a row that must agree
+  // A gang board: a cycle starts once every socket holds a chip, or once
+  // the sockets that do have stayed the same this long (the last chips of
+  // a batch).
+  uint32_t gangSettleMs = 2000;
 };
 
 struct Tally {
@@ -67,5 +73,18 @@ Tally RunProduction(const Job& job, ChipSession& session, const ChipPlan& plan,
                     const std::vector<uint8_t>& image, const std::vector<bool>& set,
                     JobRecord& record, const ProductionOptions& options, ProductionUi& ui,
                     const CancelFlag& cancel);
+
+// The same on a gang board (gang opened with waitsForChips): each cycle
+// waits for chips in its sockets, gives each chip its own value (in socket
+// order, as far as the pool and count go; a socket left without one is
+// not written), writes and verifies them all at once, and records each
+// chip's outcome with its socket. A chip that fails gives back or voids its
+// own value as on-fail says; the others keep theirs. Then it waits until
+// every socket is empty. A cancel or port failure during the write voids
+// the values of every chip in it.
+Tally RunGangProduction(const Job& job, GangSession& gang, const ChipPlan& plan,
+                        const std::vector<uint8_t>& image, const std::vector<bool>& set,
+                        JobRecord& record, const ProductionOptions& options, ProductionUi& ui,
+                        const CancelFlag& cancel);
 
 }  // namespace lpt

@@ -55,6 +55,11 @@ class SqliteDatabase final : public Database {
   void BeginReserving() override { Query("BEGIN IMMEDIATE"); }
   void BeginCreating() override { Query("BEGIN IMMEDIATE"); }
   const char* SerialKey() const override { return "INTEGER PRIMARY KEY AUTOINCREMENT"; }
+  bool HasColumn(const std::string& table, const std::string& column) override {
+    const Rows rows =
+        Query("SELECT COUNT(*) FROM pragma_table_info($1) WHERE name = $2", {table, column});
+    return !rows.empty() && rows[0][0] != "0";
+  }
   std::string Describe() const override { return path_; }
 
  private:

@@ -100,7 +100,7 @@ GangSession::GangSession(const SessionOptions& options, const ChipPlan& plan,
     }
     results_.resize(session_->adapter().sockets());
     for (std::size_t n = 0; n < results_.size(); ++n) results_[n].socket = n + 1;
-    CheckSockets(!change.empty(), gang, true);
+    if (!gang.waitsForChips) CheckSockets(!change.empty(), gang, true);
     // The command's trace begins after the checks, as on a single socket.
     session_->StartBusTrace();
   } catch (...) {
@@ -133,8 +133,19 @@ void GangSession::PowerUp() {
 
 const std::vector<SocketResult>& GangSession::CheckAgain(bool changes) {
   PowerUp();
-  CheckSockets(changes, GangOptions{true}, false);
+  GangOptions leftOut;
+  leftOut.skipEmpty = true;
+  CheckSockets(changes, leftOut, false);
   return results_;
+}
+
+void GangSession::LeaveOut(uint8_t sockets, const std::string& why) {
+  for (std::size_t n = 0; n < results_.size(); ++n) {
+    if ((sockets & inUse_ & Bit(n)) == 0) continue;
+    inUse_ = static_cast<uint8_t>(inUse_ & ~Bit(n));
+    results_[n].outcome = SocketOutcome::LeftOut;
+    results_[n].problem = why;
+  }
 }
 
 void GangSession::CheckSockets(bool changes, const GangOptions& gang, bool refuse) {

@@ -34,6 +34,9 @@ class FastChip;
 struct GangOptions {
   // An empty socket is left out (and said so) rather than refused.
   bool skipEmpty = false;
+  // The front end waits for chips itself (produce): the session opens
+  // without the check, and CheckAgain looks at the sockets.
+  bool waitsForChips = false;
 };
 
 enum class SocketOutcome {
@@ -81,6 +84,10 @@ class GangSession {
   // The sockets as the check left them: LeftOut ones with their problem.
   const std::vector<SocketResult>& checked() const { return results_; }
   ChipSession& session() { return *session_; }
+
+  // Sockets (bit n: socket n+1) the commands leave out until the next
+  // CheckAgain, though they hold a chip (produce: no value is left for it).
+  void LeaveOut(uint8_t sockets, const std::string& why);
 
   // Every socket in use read at once: each result's bytes and CRC-32.
   std::vector<SocketResult> Read(Progress& progress, const CancelFlag& cancel);

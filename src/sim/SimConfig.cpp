@@ -254,7 +254,8 @@ constexpr SimKey kKeys[] =
         {"feed", "N", KeyScope::MemoryChip,
          [](SimConfig& c, std::string_view v) { return Number(c.feed, v, kMaxCount); },
          "N chips one after another, each in the socket for hold-ms after gap-ms empty; "
-         "each starts as image= (else blank), which is not stored back"},
+         "each starts as image= (else blank), which is not stored back; a gang board: N loads, "
+         "a chip in every socket but the empty= ones, each as its socket's image"},
         {"hold-ms", "N", KeyScope::MemoryChip,
          [](SimConfig& c, std::string_view v) { return Number(c.holdMs, v, kMaxFeedMs); },
          "feed=: how long each chip stays in the socket (default 2000)"},

@@ -11,8 +11,10 @@
 #include "session/ChipAccess.h"
 #include "session/ChipSession.h"
 #include "session/Detect.h"
+#include "session/GangSession.h"
 #include "session/ReadPasses.h"
 #include "session/WriteAndVerify.h"
+#include "workbench/SocketLines.h"
 #include "workbench/Workbench.h"
 
 namespace lpt::workbench {
@@ -92,6 +94,7 @@ struct Workbench::Job {
   std::vector<uint8_t> bytes;  // write, verify: the buffer
   std::string label;           // "write the 25640 on sim:25640, profile reference"
   uint32_t passes = 1;         // read
+  bool gang = false;           // the adapter is a gang board: every socket at once
 };
 
 struct Workbench::Outcome {
@@ -105,6 +108,7 @@ struct Workbench::Outcome {
   uint64_t unchanged = 0;          // bytes a write skipped: the chip held them
   std::optional<Detection> detection;
   std::optional<PassComparison> passes;  // a read of more than one pass
+  std::vector<SocketResult> sockets;     // a gang board: each socket's outcome
   double seconds = 0;
 };
 
@@ -182,7 +186,9 @@ void Workbench::Run(Job& job, WorkerProgress& progress, const CancelFlag& cancel
             ? "write " + std::to_string(plan.length) + " bytes to " + ChipLabel(plan)
         : job.operation == Operation::Erase ? "erase " + ChipLabel(plan)
                                             : "";
-    if (job.operation == Operation::Detect) {
+    if (job.gang && job.operation != Operation::Detect) {
+      RunGang(job, options, change, ui, progress, cancel, outcome);
+    } else if (job.operation == Operation::Detect) {
       // No part is assumed: the session skips the check a command makes.
       ChipSession session(options, "", ui);
       progress.Begin("detect", 0);
@@ -239,6 +245,97 @@ void Workbench::Run(Job& job, WorkerProgress& progress, const CancelFlag& cancel
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
+// The operation on every socket of a gang board at once. An empty socket
+// is left out and said so: the board need not be full.
+void Workbench::RunGang(Job& job, const SessionOptions& options, const std::string& change,
+                        SessionUi& ui, WorkerProgress& progress, const CancelFlag& cancel,
+                        Outcome& outcome) {
+  const ChipPlan& plan = job.plan;
+  GangOptions board;
+  board.skipEmpty = true;
+  GangSession gang(options, plan, change, ui, board);
+  switch (job.operation) {
+    case Operation::Read:
+      progress.Begin("read", plan.length);
+      outcome.sockets = gang.Read(progress, cancel);
+      break;
+    case Operation::Verify:
+      progress.Begin("verify", plan.length);
+      outcome.sockets = gang.Verify({job.bytes}, {}, progress, cancel);
+      break;
+    case Operation::Write:
+    case Operation::Erase:
+      outcome.sockets =
+          gang.Write({job.operation == Operation::Write ? ImageRequest(job.bytes) : EraseRequest()},
+                     progress, cancel);
+      break;
+    case Operation::Detect:
+      break;
+  }
+  gang.Close();
+  const std::size_t shown = ShownSocket(outcome.sockets);
+  if (shown < outcome.sockets.size()) {
+    outcome.chip = outcome.sockets[shown].bytes;
+    outcome.mismatch = outcome.sockets[shown].mismatch;
+  }
+}
+
+// The buffer and the log after an operation on a gang board: a line per
+// socket, and a failure where any socket failed.
+std::optional<Failure> Workbench::FinishGang(Job& job, Outcome& outcome, const std::string& took) {
+  const ChipPlan& plan = job.plan;
+  const std::size_t shown = ShownSocket(outcome.sockets);
+  std::size_t served = 0, failed = 0;
+  for (const SocketResult& socket : outcome.sockets) {
+    if (socket.outcome != SocketOutcome::LeftOut) ++served;
+    if (socket.outcome == SocketOutcome::Failed) ++failed;
+  }
+  const std::string shownText =
+      shown < outcome.sockets.size()
+          ? "; the buffer shows socket " + std::to_string(outcome.sockets[shown].socket) + "'s"
+          : "";
+  const char* done = job.operation == Operation::Read     ? "read"
+                     : job.operation == Operation::Write  ? "wrote and verified"
+                     : job.operation == Operation::Verify ? "verified"
+                                                          : "erased and checked";
+  switch (job.operation) {
+    case Operation::Read:
+      if (shown < outcome.sockets.size()) {
+        buffer_.Reset(std::move(outcome.chip));
+        filePath_.clear();
+        cursor_ = anchor_ = 0;
+        selection_ = {};
+      }
+      break;
+    case Operation::Erase:
+      buffer_.ClearDifferences();
+      break;
+    case Operation::Write:
+    case Operation::Verify:
+      if (shown < outcome.sockets.size()) buffer_.SetDifferences(outcome.chip);
+      if (job.operation == Operation::Write && failed == 0) buffer_.MarkWritten();
+      break;
+    case Operation::Detect:
+      break;
+  }
+  Log(job.label + ": " + done + " " + std::to_string(plan.length) + " bytes on " +
+      std::to_string(served) + (served == 1 ? " socket" : " sockets") + took +
+      (failed > 0 ? ", " + std::to_string(failed) + " of them failed" : "") + shownText);
+  for (const SocketLine& line : SocketLines(plan, outcome.sockets, done)) {
+    Log(job.label + ": " + line.text, line.failure);
+  }
+  if (failed == 0) return std::nullopt;
+  // The box names every socket that failed and what the first one saw.
+  std::string which, first;
+  for (const SocketResult& socket : outcome.sockets) {
+    if (socket.outcome != SocketOutcome::Failed) continue;
+    which += (which.empty() ? "" : ", ") + std::to_string(socket.socket);
+    if (first.empty()) first = socket.problem;
+  }
+  return Failure{(failed == 1 ? "socket " : "sockets ") + which + " failed: " + first,
+                 WorstExitCode(outcome.sockets)};
+}
+
 bool Workbench::Start(Operation operation) {
   if (busy_) return false;
   if (operation == Operation::Read && !AskAboutUnsaved()) return false;
@@ -252,20 +349,22 @@ bool Workbench::Start(Operation operation) {
   job->label = std::string(OperationName(operation)) + what + " on " + PortText(port_) +
                (base ? " at " + port_.detail : "") + ", profile " + profile_;
   if (adapter_ != kDefaultAdapterName) job->label += ", adapter " + adapter_;
-  if (operation == Operation::Read && passes_ > 1) {
-    job->passes = passes_;
-    job->label += ", " + std::to_string(passes_) + " passes";
-  }
   try {
     PortSetting port = port_;
     if (port.kind == PortSetting::Kind::Sim) port.detail = SimImageFor(port.detail);
     job->options = SessionOptionsFor(port);
     // A profile file with a mistake is named before any line moves.
-    LoadAdapter(adapter_);
+    job->gang = LoadAdapter(adapter_).gang();
     job->options.adapter = adapter_;
   } catch (...) {
     Fail(FailureOf(std::current_exception()));
     return false;
+  }
+  // One read of a gang board gives every socket's bits: passes are for a
+  // doubtful contact on one socket.
+  if (operation == Operation::Read && passes_ > 1 && !job->gang) {
+    job->passes = passes_;
+    job->label += ", " + std::to_string(passes_) + " passes";
   }
   const bool changes = operation == Operation::Write || operation == Operation::Erase;
   if (changes && port_.kind != PortSetting::Kind::Sim) {
@@ -309,6 +408,8 @@ void Workbench::Finish(Job& job, Outcome& outcome) {
   std::optional<Failure> failure;
   if (!outcome.ok) {
     failure = outcome.failure;
+  } else if (job.gang && job.operation != Operation::Detect) {
+    failure = FinishGang(job, outcome, took);
   } else {
     const ChipPlan& plan = job.plan;
     switch (job.operation) {

@@ -374,16 +374,33 @@ std::string Workbench::SimImageFor(const std::string& simText) {
   // Each session builds its simulated chip afresh: an image file of the
   // workbench's own keeps the chip's memory from one operation to the next.
   const std::optional<ChipInfo> chip = FindChip(config.chip);
-  if (!config.image.empty() || !chip) return text;
-  if (simFolder_.empty()) simFolder_ = TempFolder();
-  const std::filesystem::path image =
-      std::filesystem::path(simFolder_) / (std::string(chip->name) + ".bin");
-  if (!std::filesystem::exists(image)) {
-    std::ofstream file(image, std::ios::binary);
-    const std::vector<char> blank(chip->sizeBytes, static_cast<char>(kErasedByte));
-    file.write(blank.data(), static_cast<std::streamsize>(blank.size()));
+  if (!chip) return text;
+  // A gang board's other sockets keep theirs alike (image2=, ...).
+  std::size_t sockets = 1;
+  try {
+    sockets = config.adapter ? config.adapter->sockets() : LoadAdapter(adapter_).sockets();
+  } catch (const std::exception&) {
+    // A profile with a mistake is named when the operation starts.
   }
-  return text + ",image=" + image.string();
+  for (std::size_t n = 1; n <= sockets; ++n) {
+    const std::string suffix = n == 1 ? "" : std::to_string(n);
+    const bool given = n == 1 ? !config.image.empty()
+                              : std::any_of(config.socketKeys.begin(), config.socketKeys.end(),
+                                            [n](const sim::SimConfig::SocketKey& key) {
+                                              return key.socket == n && key.key == "image";
+                                            });
+    if (given) continue;
+    if (simFolder_.empty()) simFolder_ = TempFolder();
+    const std::filesystem::path image =
+        std::filesystem::path(simFolder_) / (std::string(chip->name) + suffix + ".bin");
+    if (!std::filesystem::exists(image)) {
+      std::ofstream file(image, std::ios::binary);
+      const std::vector<char> blank(chip->sizeBytes, static_cast<char>(kErasedByte));
+      file.write(blank.data(), static_cast<std::streamsize>(blank.size()));
+    }
+    text += ",image" + suffix + "=" + image.string();
+  }
+  return text;
 }
 
 }  // namespace lpt::workbench

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,11 @@
 #include "workbench/PartRows.h"
 #include "workbench/PortSetting.h"
 #include "workbench/WorkbenchView.h"
+
+namespace lpt {
+struct SessionOptions;
+class SessionUi;
+}  // namespace lpt
 
 namespace lpt::workbench {
 
@@ -148,7 +154,11 @@ class Workbench {
   struct Outcome;
   class WorkerProgress;
   static void Run(Job& job, WorkerProgress& progress, const CancelFlag& cancel, Outcome& outcome);
+  static void RunGang(Job& job, const SessionOptions& options, const std::string& change,
+                      SessionUi& ui, WorkerProgress& progress, const CancelFlag& cancel,
+                      Outcome& outcome);
   void Finish(Job& job, Outcome& outcome);
+  std::optional<Failure> FinishGang(Job& job, Outcome& outcome, const std::string& took);
   void Log(const std::string& text, bool failure = false);
   void Fail(const Failure& failure);
   bool Succeed();

@@ -51,7 +51,7 @@ TEST_F(ProduceCommandTest, ARunSaysEachChipAndTheReportWritesTheRecord) {
   const std::vector<uint8_t> csv = FileBytes("board-record.csv");
   const std::string text(csv.begin(), csv.end());
   EXPECT_EQ(text.substr(0, text.find('\n')),
-            "time,station,part,adapter,value,values,crc32,outcome");
+            "time,station,part,adapter,value,values,crc32,outcome,socket");
   EXPECT_NE(text.find(",bench1,25040,socket,2,serial=2,"), std::string::npos) << text;
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
 }
@@ -80,6 +80,34 @@ TEST_F(ProduceCommandTest, TheJobsAdapterDrivesTheRunAndIsInTheRecord) {
   EXPECT_EQ(bad.exitCode, 3) << Said(bad);
   EXPECT_EQ(bad.err.rfind("lpt-eeprom: board.job:1: adapter: ", 0), 0u) << bad.err;
   EXPECT_NE(bad.err.find("mine.adapter:2"), std::string::npos) << bad.err;
+}
+
+// On the gang board each load's chips are written together, each with its
+// own value; a line and a row per chip name its socket, and a chip that
+// fails is its socket's alone.
+TEST_F(ProduceCommandTest, AGangRunSaysEachChipsSocketAndTheRecordKeepsIt) {
+  MakeJob(kJob);
+  const ToolRun run =
+      Run({"produce", "board.job", "--adapter", "gang", "--port",
+           "sim:25040,time=virtual,feed=1,hold-ms=5000,empty=3,fault4=bad-bit,bad-addr4=0x15",
+           "--count", "3", "--station", "bench1"});
+  EXPECT_EQ(run.exitCode, 1) << Said(run);
+  EXPECT_NE(run.out.find("chip 1 (socket 1): serial=1: verified"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("chip 2 (socket 2): serial=2: verified"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("chip 3 (socket 4): serial=3: verify failed: 1 of 512 bytes differ"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("; its value is void"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("2 verified, 1 failed; 3 chips, as asked"), std::string::npos) << run.out;
+
+  ASSERT_EQ(Run({"produce", "board.job", "--report"}).exitCode, 0);
+  const std::vector<uint8_t> csv = FileBytes("board-record.csv");
+  const std::string text(csv.begin(), csv.end());
+  EXPECT_NE(text.find(",bench1,25040,gang,2,serial=2,"), std::string::npos) << text;
+  EXPECT_NE(text.find(",verified,2\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(",gang,3,serial=3,"), std::string::npos) << text;
+  EXPECT_EQ(text.find(",verified,3\n"), std::string::npos) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << text;
 }
 
 }  // namespace

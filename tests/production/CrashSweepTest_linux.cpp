@@ -4,7 +4,8 @@
 // second run on the same record finishes the job. Whatever the point, no
 // value is on two chips, none is left reserved, every value that the
 // record calls used is on exactly one chip that holds the whole image with
-// it, and the pool adds up.
+// it, and the pool adds up. The same on the gang board, two sockets filled
+// in each load.
 //
 // Linux only: each kill is a fork of this process.
 #include <gtest/gtest.h>
@@ -20,7 +21,6 @@
 namespace lpt::test {
 namespace {
 
-constexpr uint64_t kChips = 3;
 constexpr size_t kChipBytes = 512;
 constexpr uint64_t kFirstReports = 12;
 constexpr unsigned kChildSeconds = 60;
@@ -39,6 +39,9 @@ class CountingDatabase final : public Database {
   }
   void BeginCreating() override { inner_->BeginCreating(); }
   const char* SerialKey() const override { return inner_->SerialKey(); }
+  bool HasColumn(const std::string& table, const std::string& column) override {
+    return inner_->HasColumn(table, column);
+  }
   std::string Describe() const override { return inner_->Describe(); }
 
  protected:
@@ -61,7 +64,7 @@ class CrashSweepTest : public ProductionTest {
     std::ofstream out(file, std::ios::binary);
     if (ActiveSimPort() == nullptr) return;  // killed before the socket was opened
     std::vector<std::vector<uint8_t>> chips = RemovedChips();
-    if (sim::Chip* chip = ActiveSimPort()->socket().chip()) chips.push_back(chip->Memory());
+    for (auto& chip : ChipsInSockets()) chips.push_back(std::move(chip));
     for (const auto& c : chips) out.write(reinterpret_cast<const char*>(c.data()), c.size());
   }
   std::vector<std::vector<uint8_t>> ReadChips(const std::string& file) const {
@@ -101,7 +104,7 @@ class CrashSweepTest : public ProductionTest {
         }
       };
       try {
-        Run(job, record, "feed=" + std::to_string(kChips), kChips);
+        Run(job, record, feed_, chips_);
       } catch (...) {
         _exit(kFinished + 1);
       }
@@ -122,8 +125,8 @@ class CrashSweepTest : public ProductionTest {
     std::vector<std::vector<uint8_t>> chips = ReadChips(PathOf("killed.chips"));
     auto record = Record(job);
     ui = RecordingProduction();
-    const Tally tally = Run(job, *record, "feed=" + std::to_string(kChips), kChips);
-    EXPECT_EQ(tally.verified, kChips);
+    const Tally tally = Run(job, *record, feed_, chips_);
+    EXPECT_EQ(tally.verified, chips_);
     for (const auto& chip : RemovedChips()) chips.push_back(chip);
     CloseSocket();
 
@@ -148,36 +151,53 @@ class CrashSweepTest : public ProductionTest {
     }
     const PoolCounts counts = record->Counts();
     EXPECT_EQ(counts.used + counts.voided + counts.free(), counts.size);
-    EXPECT_GE(counts.used, kChips);
+    EXPECT_GE(counts.used, chips_);
     voided_ += counts.voided;
   }
 
+  // Every kill point of a run of chips on the sockets feed gives.
+  void Sweep(const std::string& feed, uint64_t chips) {
+    feed_ = feed;
+    chips_ = chips;
+    const Job job = LoadJobText(kSerialJob);
+    uint64_t killAt = 1;
+    for (; RunKilledAt(job, killAt); ++killAt) {
+      CheckAfterRecovery(job, killAt);
+      ASSERT_FALSE(HasFailure());
+      ASSERT_LT(killAt, 100000u) << "the run never finished";
+    }
+    const uint64_t points = killAt - 1;
+    EXPECT_GT(points, chips_ * 5) << "fewer kill points than the steps of the chips' cycles";
+    // The progress reports of the writes and verifies: the first one by one,
+    // then in growing steps until the run gets through.
+    uint64_t reports = 0;
+    for (uint64_t at = 1; RunKilledAt(job, at, true);
+         at = at < kFirstReports ? at + 1 : at + at / 2) {
+      CheckAfterRecovery(job, at);
+      ASSERT_FALSE(HasFailure());
+      ++reports;
+    }
+    const std::string where = gang_ ? " on two sockets of the gang board" : "";
+    std::cout << "[ sweep    ] " << points << " kill points at statements and steps, " << reports
+              << " in writes and verifies, over a run of " << chips_ << " chips" << where
+              << "; after the recovery runs " << voided_
+              << " values were void in all, none reserved, none on two chips\n";
+  }
+
+  std::string feed_;
+  uint64_t chips_ = 0;
   uint64_t voided_ = 0;
 };
 
 TEST_F(CrashSweepTest, NoValueIsOnTwoChipsWhereverTheRunIsKilled) {
-  const Job job = LoadJobText(kSerialJob);
-  uint64_t killAt = 1;
-  for (; RunKilledAt(job, killAt); ++killAt) {
-    CheckAfterRecovery(job, killAt);
-    ASSERT_FALSE(HasFailure());
-    ASSERT_LT(killAt, 100000u) << "the run never finished";
-  }
-  const uint64_t points = killAt - 1;
-  EXPECT_GT(points, kChips * 5) << "fewer kill points than the steps of the chips' cycles";
-  // The progress reports of the writes and verifies: the first one by one,
-  // then in growing steps until the run gets through.
-  uint64_t reports = 0;
-  for (uint64_t at = 1; RunKilledAt(job, at, true);
-       at = at < kFirstReports ? at + 1 : at + at / 2) {
-    CheckAfterRecovery(job, at);
-    ASSERT_FALSE(HasFailure());
-    ++reports;
-  }
-  std::cout << "[ sweep    ] " << points << " kill points at statements and steps, " << reports
-            << " in writes and verifies, over a run of " << kChips << " chips; after the "
-            << "recovery runs " << voided_
-            << " values were void in all, none reserved, none on two chips\n";
+  Sweep("feed=3", 3);
+}
+
+// Two loads of two chips: a kill during a load's write leaves both its
+// chips' values reserved, which the next run voids.
+TEST_F(CrashSweepTest, NoValueIsOnTwoChipsWhereverAGangRunIsKilled) {
+  gang_ = true;
+  Sweep("feed=2,empty=3,empty=4", 4);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // A production run in-process on the simulated socket in virtual time,
-// with chips fed one after another (feed=), its record in a SQLite file in
+// with chips fed one after another (feed=; on the gang board, a load of
+// chips at a time), its record in a SQLite file in
 // a fresh folder, and a person's side that keeps what it was told and may
 // stop the run at a given point of a chip's cycle.
 #include <gtest/gtest.h>
@@ -59,6 +60,12 @@ first = 1000
 last = 1009
 )";
 
+// The image with kSerialJob's serial in it.
+inline std::vector<uint8_t> WithSerial(std::vector<uint8_t> image, uint32_t serial) {
+  for (int i = 0; i < 4; ++i) image[0x10 + i] = static_cast<uint8_t>(serial >> (8 * i));
+  return image;
+}
+
 class ProductionTest : public TempFolderTest {
  protected:
   void SetUp() override {
@@ -71,12 +78,15 @@ class ProductionTest : public TempFolderTest {
     TempFolderTest::TearDown();
   }
   // Closes the port after checking that every chip saw the datasheet's
-  // timing.
+  // timing, those taken out included.
   static void CloseSocket() {
     if (SimPort* port = ActiveSimPort()) {
-      if (sim::TimingLog* log = port->timing()) {
-        EXPECT_TRUE(log->empty()) << log->Summary();
+      for (std::size_t n = 0; n < port->sockets(); ++n) {
+        if (sim::TimingLog* log = port->timingAt(n)) {
+          EXPECT_TRUE(log->empty()) << "socket " << n + 1 << ": " << log->Summary();
+        }
       }
+      EXPECT_EQ(port->removedViolations(), "");
     }
     ResetPorts();
   }
@@ -94,23 +104,45 @@ class ProductionTest : public TempFolderTest {
     // Chips changed faster than by hand, so that a test polls less, on a
     // port as slow as a legacy one and chips that finish a write early, so
     // that a busy chip is asked less often.
-    const std::string timing = socket.find("hold-ms") == std::string::npos
-                                   ? ",hold-ms=1000,gap-ms=400,access-ns=1000,twc-actual-us=200"
-                                   : "";
+    std::string timing = socket.find("hold-ms") == std::string::npos
+                             ? ",hold-ms=1000,gap-ms=400,access-ns=1000,twc-actual-us=200"
+                             : "";
+    if (gang_ && !timing.empty())
+      timing += ",twc-actual-us2=200,twc-actual-us3=200,twc-actual-us4=200";
     options_.port = "sim:" + simChip_ + ",time=virtual," + socket + timing;
     options_.access.timing = TimingProfile::Fast;
     options_.waitsForChip = true;
     plan_ = PlanChip(job.part);
+    production_.count = count;
+    if (gang_) {
+      // A board that is not full starts a cycle before its chips go again.
+      production_.gangSettleMs = 500;
+      options_.adapter = "gang";
+      GangOptions board;
+      board.waitsForChips = true;
+      GangSession session(options_, plan_, "", sessionUi_, board);
+      const Tally tally =
+          RunGangProduction(job, session, plan_, image_, {}, record, production_, ui, cancel);
+      session.Close();
+      return tally;
+    }
     ChipSession session(options_, plan_, "", sessionUi_);
-    ProductionOptions production;
-    production.count = count;
     const Tally tally =
-        RunProduction(job, session, plan_, image_, {}, record, production, ui, cancel);
+        RunProduction(job, session, plan_, image_, {}, record, production_, ui, cancel);
     session.Close();
     return tally;
   }
   static std::vector<std::vector<uint8_t>> RemovedChips() {
     return ActiveSimPort()->removedChips();
+  }
+  // The chips the sockets hold now, socket 1 first (none where empty).
+  static std::vector<std::vector<uint8_t>> ChipsInSockets() {
+    std::vector<std::vector<uint8_t>> chips;
+    sim::Socket& socket = ActiveSimPort()->socket();
+    for (std::size_t n = 0; n < socket.sockets(); ++n) {
+      if (sim::Chip* chip = socket.chipAt(n)) chips.push_back(chip->Memory());
+    }
+    return chips;
   }
   // The serial a chip holds at 0x10, little-endian.
   static uint32_t SerialOn(const std::vector<uint8_t>& chip) {
@@ -120,6 +152,8 @@ class ProductionTest : public TempFolderTest {
 
   std::vector<uint8_t> image_;
   std::string simChip_ = "25040";  // what the fed chips are
+  bool gang_ = false;              // the gang board (sim keys: its sockets' own)
+  ProductionOptions production_;
   RecordingProduction ui;
   RecordingUi sessionUi_;
   SessionOptions options_;

@@ -8,11 +8,6 @@
 namespace lpt::test {
 namespace {
 
-std::vector<uint8_t> WithSerial(std::vector<uint8_t> image, uint32_t serial) {
-  for (int i = 0; i < 4; ++i) image[0x10 + i] = static_cast<uint8_t>(serial >> (8 * i));
-  return image;
-}
-
 TEST_F(ProductionTest, EachChipGetsTheNextValueAndTheRecordSaysSo) {
   const Job job = LoadJobText(kSerialJob);
   auto record = Record(job);
@@ -162,6 +157,29 @@ TEST_F(ProductionTest, ARunAfterACrashVoidsWhatThisStationLeftReserved) {
   EXPECT_EQ(record->ValuesIn("reserved"), std::vector<uint64_t>{1});
   EXPECT_EQ(record->Rows().back().outcome, "voided: reserved by a run that did not finish");
   EXPECT_EQ(record->Reserve(), 2u);
+}
+
+// A record made before chips had a socket keeps its rows and takes new ones.
+TEST_F(ProductionTest, ARecordWithoutTheSocketColumnGainsIt) {
+  const Job job = LoadJobText(kSerialJob);
+  {
+    auto old = OpenSqlite(PathOf("board.db"));
+    old->Query(
+        "CREATE TABLE chips (id INTEGER PRIMARY KEY AUTOINCREMENT, job TEXT NOT NULL, time TEXT "
+        "NOT NULL, station TEXT NOT NULL, part TEXT NOT NULL, adapter TEXT NOT NULL, idx TEXT NOT "
+        "NULL, chip_values TEXT NOT NULL, crc32 TEXT NOT NULL, outcome TEXT NOT NULL)");
+    old->Query(
+        "INSERT INTO chips (job, time, station, part, adapter, idx, chip_values, crc32, outcome) "
+        "VALUES ('board', 't', 'bench1', '25040', 'socket', '1', 'serial=1000', '', 'verified')");
+  }
+  auto record = Record(job);
+  record->Open();
+  ASSERT_EQ(record->Reserve(), 0u);
+  record->Finish(0, "00000000", "verified", ValueState::Used, 3);
+  const std::vector<ChipRow> rows = record->Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].socket, "");
+  EXPECT_EQ(rows[1].socket, "3");
 }
 
 TEST_F(ProductionTest, AnotherJobUnderTheSameNameIsRefused) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "program/ExitCodes.h"
+#include "support/Checksums.h"
 #include "support/TextParse.h"
 #include "workbench/WorkbenchFixture.h"
 
@@ -326,6 +327,68 @@ TEST(ProgressTextTest, SaysBytesRateAndTimeLeft) {
   EXPECT_EQ(ProgressText({"read", 0, 8192, 0.0}), "0 of 8192 bytes");
   EXPECT_EQ(ProgressText({"read", 2048, 8192, 1.0}), "2048 of 8192 bytes, 2.0 KB/s, 3 s left");
   EXPECT_EQ(ProgressText({"write", 100, 8192, 1.0}), "100 of 8192 bytes, 100 B/s, 1 min 21 s left");
+}
+
+// On the gang board every socket is served at once and the log has a line
+// per socket with its outcome and CRC-32: a write to four sockets where one
+// chip reads a bit wrong (the others verified, the failure boxed with that
+// socket), then a read with socket 3 empty (left out, the others read).
+TEST_F(WorkbenchTest, AGangOperationLogsEverySocketsOutcomeAndCrc) {
+  const std::vector<uint8_t> image = Pattern(512);
+  const std::string crc = "CRC-32 " + HexText(Crc32(image), 8);
+  UsePart({"25040", {}}, std::vector<uint8_t>(512, 0xFF),
+          ",image2=" + File("chip2.bin") + ",image3=" + File("chip3.bin") +
+              ",fault4=bad-bit,bad-addr4=0x20,bad-bit4=1");
+  workbench.SetAdapter("gang");
+  WriteBytes(File("wanted.bin"), image);
+  ASSERT_TRUE(workbench.Open(File("wanted.bin")));
+  Run(Operation::Write);
+  auto socketLines = [&] {
+    std::vector<LogLine> lines;
+    for (const LogLine& line : workbench.log()) {
+      for (char n = '1'; n <= '4'; ++n) {
+        if (Contains(line.text, std::string(": socket ") + n + ": ")) lines.push_back(line);
+      }
+    }
+    return lines;
+  };
+  std::vector<LogLine> lines = socketLines();
+  ASSERT_EQ(lines.size(), 4u);
+  for (int n = 0; n < 3; ++n) {
+    EXPECT_TRUE(
+        Contains(lines[n].text, "socket " + std::to_string(n + 1) + ": wrote and verified; " + crc))
+        << lines[n].text;
+    EXPECT_FALSE(lines[n].failure);
+    EXPECT_EQ(ActiveSimPort()->socket().chipAt(n)->Memory(), image) << n;
+  }
+  EXPECT_TRUE(Contains(lines[3].text,
+                       "socket 4: verify failed: 1 of 512 bytes differ; first at "
+                       "0x020"))
+      << lines[3].text;
+  EXPECT_TRUE(lines[3].failure);
+  EXPECT_EQ(workbench.lastFailure().exitCode, kExitVerifyMismatch);
+  ASSERT_EQ(view.boxes.size(), 1u);
+  EXPECT_TRUE(Contains(view.boxes[0], "socket 4 failed: verify failed")) << view.boxes[0];
+  // The buffer marks what the failed socket got wrong.
+  EXPECT_EQ(workbench.buffer().DifferenceCount(), 1u);
+  EXPECT_TRUE(workbench.buffer().Differs(0x20));
+  ResetPorts();
+
+  view.boxes.clear();
+  workbench.SetPort({PortSetting::Kind::Sim, "25040,time=virtual,image=" + File("chip.bin") +
+                                                 ",image2=" + File("chip2.bin") + ",empty=3"});
+  view.unsavedAnswer = UnsavedAnswer::Discard;
+  Run(Operation::Read);
+  lines = socketLines();
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_TRUE(Contains(lines[4].text, "socket 1: read; " + crc)) << lines[4].text;
+  EXPECT_TRUE(Contains(lines[5].text, "socket 2: read; " + crc)) << lines[5].text;
+  EXPECT_TRUE(Contains(lines[6].text, "socket 3: left out: empty (")) << lines[6].text;
+  EXPECT_FALSE(lines[6].failure);
+  EXPECT_TRUE(Contains(lines[7].text, "socket 4: read; CRC-32 ")) << lines[7].text;
+  EXPECT_EQ(workbench.buffer().bytes(), image);
+  EXPECT_EQ(workbench.lastFailure().exitCode, 0) << workbench.lastFailure().message;
+  EXPECT_TRUE(view.boxes.empty());
 }
 
 }  // namespace

@@ -179,6 +179,7 @@ void WorkbenchWindow::BuildPickers() {
 
   pickers->addWidget(new QLabel("  Adapter "));
   adapter_ = new QComboBox;
+  adapter_->setObjectName("adapter");
   adapter_->setEditable(true);
   adapter_->setInsertPolicy(QComboBox::NoInsert);
   for (const Adapter& adapter : BuiltInAdapters()) adapter_->addItem(Q(adapter.name));

@@ -82,6 +82,32 @@ class WorkbenchWindowTest : public QObject {
     QVERIFY(window_->statusLabel()->text().startsWith("512 bytes, CRC-32 0x"));
   }
 
+  // The adapter picker offers the gang board; a read on it says each
+  // socket's outcome in the log, an empty one left out.
+  void aGangReadLogsEverySocket() {
+    auto* adapter = window_->findChild<QComboBox*>("adapter");
+    QVERIFY(adapter != nullptr);
+    QVERIFY(adapter->findText("gang") >= 0);
+    adapter->setFocus();
+    adapter->lineEdit()->selectAll();
+    QTest::keyClicks(adapter, "gang");
+    QTest::keyClick(adapter, Qt::Key_Return);
+    QCOMPARE(window_->workbench().adapter(), std::string("gang"));
+    window_->workbench().SetPort(
+        {PortSetting::Kind::Sim,
+         "25040,time=virtual,image=" + path("chip.bin").toStdString() + ",empty=2"});
+
+    QTest::mouseClick(toolButton(window_->action(Operation::Read)), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!window_->workbench().Busy(), 30000);
+    QTRY_VERIFY(window_->action(Operation::Read)->isEnabled());
+    const QString log = window_->logPane()->toPlainText();
+    QVERIFY2(log.contains("read 512 bytes on 3 sockets"), qPrintable(log));
+    QVERIFY2(log.contains("socket 1: read; CRC-32 0x"), qPrintable(log));
+    QVERIFY2(log.contains("socket 2: left out: empty ("), qPrintable(log));
+    QVERIFY2(log.contains("socket 4: read; CRC-32 0x"), qPrintable(log));
+    QCOMPARE(cell(0, 16), QString("@ABCDEFGHIJKLMNO"));
+  }
+
   // Hex digits typed on a clicked byte edit it; closing then asks first,
   // and staying keeps the window open.
   void typedDigitsEditAndClosingAsksFirst() {
