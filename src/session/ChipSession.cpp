@@ -110,10 +110,10 @@ void ChipSession::Open(std::string_view simChip, const std::string& change, cons
     if (!refused.empty()) throw UsageError(refused);
   }
   if (adapter_.gang() && !options.gang) {
-    throw UsageError("adapter " + adapter_.name + " is a gang board of " +
-                     std::to_string(adapter_.sockets()) +
-                     " sockets; it takes write, read, verify, erase and fill, and this command "
-                     "speaks to one chip (use a single-socket adapter)");
+    throw UsageError(
+        "adapter " + adapter_.name + " is a gang board of " + std::to_string(adapter_.sockets()) +
+        " sockets; it takes write, read, verify, erase, fill and produce, and this command "
+        "speaks to one chip (use a single-socket adapter)");
   }
   if (adapter_.gang() && (plan == nullptr || !options.access.fast())) {
     throw UsageError("adapter " + adapter_.name +
