@@ -57,20 +57,47 @@ class InterruptTest : public CliTest, public ::testing::WithParamInterface<Signa
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  // Waits until the run has streamed this much of its trace (the body goes
-  // to a temporary file beside the target as it runs): a measure of how far
-  // it got that a busy machine does not stretch as it stretches time.
-  void WaitForTrace(const std::string& target, uintmax_t bytes) const {
+  // Waits until the trace the run streams (its body goes to a temporary
+  // file beside the target as it runs) holds this many SPI frames that
+  // begin with WRITE: a measure of how far the run got that a busy machine
+  // stretches neither in time nor in the trace the check before the write
+  // leaves.
+  void WaitForWriteFrames(const std::string& target, int frames) const {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < giveUp) {
       for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
         const std::string name = entry.path().filename().string();
-        std::error_code ignored;
-        if (name.rfind(target + ".tmp-", 0) == 0 && entry.file_size(ignored) >= bytes) return;
+        if (name.rfind(target + ".tmp-", 0) == 0 && WriteFrames(entry.path()) >= frames) return;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ADD_FAILURE() << "the run never streamed " << bytes << " bytes of its trace";
+    ADD_FAILURE() << "the run never streamed " << frames << " WRITE frames";
+  }
+
+  // The frames whose first byte is WRITE (0x02, A8 in bit 3 on a 25040) in
+  // the VCD body's changes of CS ('c'), SCK ('k') and SI ('i').
+  static int WriteFrames(const std::filesystem::path& body) {
+    std::ifstream in(body);
+    bool cs = true, sck = false, si = false;
+    int bits = 0, count = 0;
+    uint8_t first = 0;
+    for (std::string line; std::getline(in, line);) {
+      if (line.size() != 2 || (line[0] != '0' && line[0] != '1')) continue;
+      const bool level = line[0] == '1';
+      if (line[1] == 'c') {
+        if (cs && !level) bits = 0;
+        cs = level;
+      } else if (line[1] == 'i') {
+        si = level;
+      } else if (line[1] == 'k') {
+        if (!cs && !sck && level && bits < 8) {
+          first = static_cast<uint8_t>((first << 1) | (si ? 1 : 0));
+          if (++bits == 8 && (first & ~0x08) == 0x02) ++count;
+        }
+        sck = level;
+      }
+    }
+    return count;
   }
 
   std::string Stderr() const {
@@ -85,13 +112,13 @@ TEST_P(InterruptTest, PowersDownStoresTheChipAndTheTraceAndSaysSo) {
   MakeBlankChip(512);
   MakeFile("in.bin", Pattern(512));
   // Real time on the reference path: the write takes seconds, so the signal
-  // lands inside it once the trace shows the run well under way: about half
-  // of the write's 800 KB, past start-up and the check before the write (its
-  // marker at the half of an erased chip, with its write cycle, included).
+  // lands inside it once the trace shows its first pages: past the check
+  // before the write, whose marker at the half of an erased chip and its
+  // restoring are two WRITE frames of their own.
   const pid_t child = Start({"write", "-c", "25040", "-i", "in.bin", "-q", "--trace", "write.vcd",
                              "--timing", "reference", "--port", "sim:25040,image=chip.img"});
   ASSERT_GT(child, 0);
-  WaitForTrace("write.vcd", 400 * 1024);
+  WaitForWriteFrames("write.vcd", 4);
   kill(child, GetParam().signal);
   EXPECT_EQ(ExitCodeOf(child), 128 + GetParam().signal) << Stderr();
   EXPECT_NE(Stderr().find("interrupted"), std::string::npos) << Stderr();
