@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <sstream>
 #include <utility>
 
 #include "hardware/DelUnit.h"
@@ -121,7 +122,12 @@ void ChipSession::Open(std::string_view simChip, const std::string& change, cons
   }
   const PortChoice port = ChosenPort(options, simChip, adapter_);
   ConfigurePorts(port);
-  if (const std::string note = ActivePort->SetUpNote(); !note.empty()) ui.Tell(note);
+  // One line each: the port may have several things to say (a gang
+  // board's images made erased, one per socket).
+  std::istringstream notes(ActivePort->SetUpNote());
+  for (std::string note; std::getline(notes, note);) {
+    if (!note.empty()) ui.Tell(note);
+  }
   if (sim::Trace* trace = ActivePort->RegisterTrace()) {
     // A long job would hold millions of events: none is kept in memory, and
     // a requested trace goes to its file as the run goes.

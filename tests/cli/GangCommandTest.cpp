@@ -3,6 +3,7 @@
 // each simulated chip's image file holding what it should.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,20 @@ TEST_F(GangCommandTest, EveryCommandServesEverySocket) {
     EXPECT_EQ(run.exitCode, 0) << Said(run);
     for (int n = 1; n <= 4; ++n) EXPECT_EQ(FileBytes(Numbered("s", n, ".img")), Bytes(512, 0xFF));
   }
+}
+
+// Images that do not exist yet are made erased, one note each, every line
+// of it with the tool's name as every message of the tool has.
+TEST_F(GangCommandTest, EachImageMadeErasedIsANoteOfItsOwn) {
+  const ToolRun run = Gang({"read", "-o", "dump-%n.bin"}, "25040");
+  EXPECT_EQ(run.exitCode, 0) << Said(run);
+  std::istringstream lines(run.err);
+  int made = 0;
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_EQ(line.rfind("lpt-eeprom: ", 0), 0u) << line;
+    if (line.find("did not exist; made it erased") != std::string::npos) ++made;
+  }
+  EXPECT_EQ(made, 4) << Said(run);
 }
 
 // A chip that fails its verify is named by its socket (exit code 1) and the
