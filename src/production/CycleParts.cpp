@@ -21,6 +21,15 @@ std::string Crc32Text(const std::vector<uint8_t>& bytes) {
   return text;
 }
 
+ValueState ValueStateAfter(const Job& job, bool verified) {
+  if (verified) return ValueState::Used;
+  return job.onFail == OnFail::Void ? ValueState::Voided : ValueState::Free;
+}
+
+std::string FailedValueText(ValueState state) {
+  return state == ValueState::Voided ? "; its value is void" : "; its value goes to the next chip";
+}
+
 std::string Plural(uint64_t n, const char* one) {
   return std::to_string(n) + " " + one + (n == 1 ? "" : "s");
 }

@@ -178,14 +178,9 @@ Tally RunGangProduction(const Job& job, GangSession& gang, const ChipPlan& plan,
         outcome.values = ValuesText(job, chip.index);
         outcome.verified = result.outcome == SocketOutcome::Done;
         outcome.outcome = outcome.verified ? "verified" : result.problem;
-        const ValueState state = outcome.verified             ? ValueState::Used
-                                 : job.onFail == OnFail::Void ? ValueState::Voided
-                                                              : ValueState::Free;
+        const ValueState state = ValueStateAfter(job, outcome.verified);
         record.Finish(chip.index, Crc32Text(chip.bytes), outcome.outcome, state, outcome.socket);
-        if (!outcome.verified) {
-          outcome.outcome += state == ValueState::Voided ? "; its value is void"
-                                                         : "; its value goes to the next chip";
-        }
+        if (!outcome.verified) outcome.outcome += FailedValueText(state);
         outcome.seconds = seconds;
         ui.ChipDone(outcome);
         (outcome.verified ? tally.verified : tally.failed) += 1;

@@ -114,14 +114,9 @@ Tally RunProduction(const Job& job, ChipSession& session, const ChipPlan& plan,
     ui.Step(CycleStep::Written, count);
     chip.verified = result.mismatch.count() == 0;
     chip.outcome = chip.verified ? "verified" : MismatchText(plan, result.mismatch);
-    const ValueState state = chip.verified                ? ValueState::Used
-                             : job.onFail == OnFail::Void ? ValueState::Voided
-                                                          : ValueState::Free;
+    const ValueState state = ValueStateAfter(job, chip.verified);
     record.Finish(*index, Crc32Text(bytes), chip.outcome, state);
-    if (!chip.verified) {
-      chip.outcome +=
-          state == ValueState::Voided ? "; its value is void" : "; its value goes to the next chip";
-    }
+    if (!chip.verified) chip.outcome += FailedValueText(state);
     chip.seconds = (CurrentTime().TickCount() - startMs) / 1000.0;
     ui.Step(CycleStep::Recorded, count);
     ui.ChipDone(chip);
