@@ -60,13 +60,17 @@ std::string CommandList(const CLI::App& app) {
   return list;
 }
 
+// "--prot", "-x": what the parser takes for an option's name.
+bool LooksLikeOption(const std::string& argument) {
+  return argument.size() > 1 && argument[0] == '-';
+}
+
 // What the deepest command parsed did not take: an option it lacks, or an
 // argument too many.
 std::string UnexpectedText(const CLI::App& command) {
   const std::vector<std::string> left = command.remaining();
   if (left.empty()) return "unexpected arguments";
-  const auto option = std::find_if(
-      left.begin(), left.end(), [](const std::string& a) { return a.size() > 1 && a[0] == '-'; });
+  const auto option = std::find_if(left.begin(), left.end(), LooksLikeOption);
   if (option == left.end()) return "unexpected argument '" + left.front() + "'";
   const std::string name = option->substr(0, option->find('='));
   return "unknown option '" + name + "'" + Suggestion(name, OptionNames(command));
@@ -77,7 +81,7 @@ std::string NoCommandText(const CLI::App& app) {
   const std::vector<std::string> left = app.remaining();
   if (left.empty()) return "name a command: " + CommandList(app);
   const std::string& given = left.front();
-  if (given.size() > 1 && given[0] == '-') {
+  if (LooksLikeOption(given)) {
     return "unknown option '" + given + "'" + Suggestion(given, OptionNames(app));
   }
   std::vector<std::string> names;
@@ -100,10 +104,7 @@ std::string OwnWords(const CLI::App& app, const CLI::App& command, const CLI::Er
   // mistyped option is the mistake to name.
   if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr) {
     const std::vector<std::string> left = command.remaining();
-    if (std::any_of(left.begin(), left.end(),
-                    [](const std::string& a) { return a.size() > 1 && a[0] == '-'; })) {
-      return UnexpectedText(command);
-    }
+    if (std::any_of(left.begin(), left.end(), LooksLikeOption)) return UnexpectedText(command);
   }
   std::smatch match;
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
