@@ -47,7 +47,7 @@ int run_info(const InfoOptions& options) {
   if (options.base) port.base = ParsePortBase(*options.base);
   port.inpoutAfterNtport = true;  // as every chip command
   ConfigurePorts(port);
-  if (const std::string note = ActivePort->SetUpNote(); !note.empty()) ReportError(note);
+  for (const std::string& note : ActivePort->SetUpNotes()) ReportError(note);
   ModuleChain chain(StandardModules());
   if (!chain.StartUp()) {
     // The chain has shut down again and the delay was never calibrated.

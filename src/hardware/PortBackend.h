@@ -37,9 +37,10 @@ class PortBackend {
   virtual void Write(uint16_t port, uint8_t value) = 0;
   // What a person is told the backend is ("direct 0x378", "ppdev /dev/parport0", "sim 25040").
   virtual std::string Describe() const = 0;
-  // What a person should be told about the backend once it is built (the
-  // simulated socket made its image file); empty for nothing.
-  virtual std::string SetUpNote() const { return ""; }
+  // What a person should be told about the backend once it is built, one
+  // line each (the simulated socket made an image file, one per socket of
+  // a gang board); empty for nothing.
+  virtual std::vector<std::string> SetUpNotes() const { return {}; }
 
   // What start-up and shut-down ask. The defaults fit a backend with nothing
   // to open or give back, such as a test double in memory.

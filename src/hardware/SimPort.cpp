@@ -186,9 +186,9 @@ void SimPort::MakeMissingImage(const sim::SimConfig& config) {
     throw UsageError("image \"" + config.image +
                      "\" did not exist and could not be made: " + failure.what());
   }
-  setUpNote_ += std::string(setUpNote_.empty() ? "" : "\n") + "sim: image " + config.image +
-                " did not exist; made it erased (" + std::to_string(info->sizeBytes) +
-                " bytes of 0xFF, the " + std::string(info->name) + "'s size)";
+  setUpNotes_.push_back("sim: image " + config.image + " did not exist; made it erased (" +
+                        std::to_string(info->sizeBytes) + " bytes of 0xFF, the " +
+                        std::string(info->name) + "'s size)");
 }
 
 void SimPort::ClaimImage() {

@@ -28,7 +28,7 @@ class SimPort final : public PortBackend {
   uint8_t Read(uint16_t port) override;
   void Write(uint16_t port, uint8_t value) override;
   std::string Describe() const override;
-  std::string SetUpNote() const override { return setUpNote_; }
+  std::vector<std::string> SetUpNotes() const override { return setUpNotes_; }
 
   // The socket needs no port rights: probe=fault stands in for a fault, so
   // that the driver path runs for real while the traffic stays here.
@@ -99,7 +99,7 @@ class SimPort final : public PortBackend {
   std::vector<std::size_t> removedFrom_;
   bool feedsFirst_ = true;         // socket 1 is fed (not empty=1)
   std::string removedViolations_;  // the timing rules broken on chips taken out
-  std::string setUpNote_;
+  std::vector<std::string> setUpNotes_;
   // Declared after the socket, which hands it every access: gone first.
   std::unique_ptr<sim::VcdFileStream> traceFile_;
 };

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <sstream>
 #include <utility>
 
 #include "hardware/DelUnit.h"
@@ -122,12 +121,7 @@ void ChipSession::Open(std::string_view simChip, const std::string& change, cons
   }
   const PortChoice port = ChosenPort(options, simChip, adapter_);
   ConfigurePorts(port);
-  // One line each: the port may have several things to say (a gang
-  // board's images made erased, one per socket).
-  std::istringstream notes(ActivePort->SetUpNote());
-  for (std::string note; std::getline(notes, note);) {
-    if (!note.empty()) ui.Tell(note);
-  }
+  for (const std::string& note : ActivePort->SetUpNotes()) ui.Tell(note);
   if (sim::Trace* trace = ActivePort->RegisterTrace()) {
     // A long job would hold millions of events: none is kept in memory, and
     // a requested trace goes to its file as the run goes.

@@ -103,7 +103,7 @@ int ProgramMain(const std::vector<std::string>& args, const char* portEnvironmen
       return kExitOk;
     }
     ConfigurePorts(options.port);
-    if (const std::string note = ActivePort->SetUpNote(); !note.empty()) {
+    for (const std::string& note : ActivePort->SetUpNotes()) {
       std::fprintf(stderr, "%s: %s\n", kProgramName, note.c_str());
     }
     toolkit.StartUp();
